@@ -1,0 +1,54 @@
+# Sourced by the demo and test commands: a private X display, a Wine
+# prefix inside the build folder and a persistent wineserver.
+# Call zarvek_env_start once; zarvek_env_stop runs on exit.
+
+ZARVEK_ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+ZARVEK_BUILD="${ZARVEK_BUILD:-$ZARVEK_ROOT/build}"
+export WINEPREFIX="$ZARVEK_BUILD/wineprefix"
+export WINEDEBUG=-all
+export WINEDLLOVERRIDES="mscoree,mshtml="
+export WINEARCH=win32
+
+ZARVEK_XVFB_PID=""
+
+zarvek_env_stop() {
+  wineserver -k >/dev/null 2>&1 || true
+  if [ -n "$ZARVEK_XVFB_PID" ]; then
+    kill "$ZARVEK_XVFB_PID" 2>/dev/null || true
+    wait "$ZARVEK_XVFB_PID" 2>/dev/null || true
+    ZARVEK_XVFB_PID=""
+  fi
+}
+
+zarvek_env_start() {
+  mkdir -p "$ZARVEK_BUILD"
+  # A free display number: the first without a lock file.
+  local n=90
+  while [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ]; do n=$((n + 1)); done
+  Xvfb ":$n" -screen 0 1280x1024x24 -nolisten tcp >"$ZARVEK_BUILD/xvfb.log" 2>&1 &
+  ZARVEK_XVFB_PID=$!
+  export DISPLAY=":$n"
+  trap zarvek_env_stop EXIT
+  local i
+  for i in $(seq 1 50); do
+    [ -e "/tmp/.X11-unix/X$n" ] && break
+    sleep 0.1
+  done
+
+  if [ ! -f "$WINEPREFIX/.zarvek-ready" ]; then
+    echo "env: creating Wine prefix in $WINEPREFIX (once per build folder)" >&2
+    rm -rf "$WINEPREFIX"
+    wineboot -i >/dev/null 2>&1 || true
+    wineserver -w || true
+    # The tool windows ask for the Japanese UI face by name; map it to
+    # the IPA Gothic face installed by the set-up.
+    wine reg add 'HKCU\Software\Wine\Fonts\Replacements' /v 'ＭＳ Ｐゴシック' /d 'IPAPGothic' /f >/dev/null 2>&1 || true
+    wine reg add 'HKCU\Software\Wine\Fonts\Replacements' /v 'MS PGothic' /d 'IPAPGothic' /f >/dev/null 2>&1 || true
+    wineserver -w || true
+    touch "$WINEPREFIX/.zarvek-ready"
+  fi
+  # A persistent server keeps every Wine start cheap and owns no pipe of
+  # ctest's: start it and warm it up before any test runs.
+  wineserver -p
+  wine cmd /c exit >/dev/null 2>&1 </dev/null || true
+}

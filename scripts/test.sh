@@ -1,0 +1,11 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds, and runs every test through ctest
+# under Wine with a private Xvfb display.
+set -euo pipefail
+ROOT="$(cd "$(dirname "$0")/.." && pwd)"
+export ZARVEK_BUILD="${ZARVEK_BUILD:-$ROOT/build}"
+bash "$ROOT/scripts/build.sh"
+source "$ROOT/scripts/env.sh"
+zarvek_env_start
+cd "$ZARVEK_BUILD"
+ctest --output-on-failure -j "$(nproc)" --timeout 600 "$@"
