@@ -22,18 +22,19 @@ zarvek_env_stop() {
 
 zarvek_env_start() {
   mkdir -p "$ZARVEK_BUILD"
-  # A free display number: the first without a lock file.
-  local n=90
-  while [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ]; do n=$((n + 1)); done
-  Xvfb ":$n" -screen 0 1280x1024x24 -nolisten tcp >"$ZARVEK_BUILD/xvfb.log" 2>&1 &
+  # Xvfb picks a free display itself and writes its number to fd 3.
+  local dfile="$ZARVEK_BUILD/xvfb.display"
+  rm -f "$dfile"
+  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp \
+      3>"$dfile" >"$ZARVEK_BUILD/xvfb.log" 2>&1 &
   ZARVEK_XVFB_PID=$!
-  export DISPLAY=":$n"
   trap zarvek_env_stop EXIT
   local i
-  for i in $(seq 1 50); do
-    [ -e "/tmp/.X11-unix/X$n" ] && break
-    sleep 0.1
+  for i in $(seq 1 100); do
+    [ -s "$dfile" ] && break
+    sleep 0.05
   done
+  export DISPLAY=":$(head -n1 "$dfile")"
 
   if [ ! -f "$WINEPREFIX/.zarvek-ready" ]; then
     echo "env: creating Wine prefix in $WINEPREFIX (once per build folder)" >&2
