@@ -24,11 +24,6 @@ struct ViewTransform {
   int32_t Mirror;  // +1, or -1 when the x axis is mirrored
 };
 
-// Physical length of one pixel of a header:
-// Calibration * 1000 * Width / (Magnification * 512), in extended
-// precision. A zero Magnification gives 0 (see geometry.cpp).
-long double PixelLength(const ImageHeader& hdr);
-
 // Builds the transform from the image's two headers; resets both
 // FreeAngle fields to 0.0 when ImageHdr.FreeAngle is not 0.
 ViewTransform BuildViewTransform(ImageRecord* image);

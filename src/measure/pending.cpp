@@ -31,7 +31,6 @@ int32_t ReadBkSts() { return 0; }
 void WriteBkSts(HostList*, int32_t) {}
 
 // --- geometry (measure/geometry.cpp) ---
-long double PixelLength(const ImageHeader&) { return 1; }
 ViewTransform BuildViewTransform(ImageRecord* image) {
   ViewTransform vt = {};
   vt.ImageW = image->ImageHdr.Width;
@@ -95,6 +94,7 @@ TDist2Info* AsDist2(void*) { return nullptr; }
 TDist3Info* AsDist3(void*) { return nullptr; }
 
 // --- calculation (measure/calc.cpp) ---
+long double PixelLength(const ImageHeader&) { return 1; }
 void ZARVEK_STDCALL TDist2Info::Calculate() {}
 void ZARVEK_STDCALL TDist3Info::Calculate() {}
 
