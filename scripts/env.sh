@@ -52,4 +52,9 @@ zarvek_env_start() {
   # ctest's: start it and warm it up before any test runs.
   wineserver -p
   wine cmd /c exit >/dev/null 2>&1 </dev/null || true
+  # Without a window manager, hiding a managed window makes Wine wait
+  # two seconds for a withdrawal that never comes: keep the windows of
+  # the test prefix unmanaged (set on every start, so it holds whether or
+  # not the server wrote the registry back last time).
+  wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1 </dev/null || true
 }

@@ -111,7 +111,10 @@ TDistInfo* TDistProc::CurrentPlacement() const {
   if (CurImage >= ImageCount()) return nullptr;
   HostList* objects = Image(CurImage)->Objects;
   if (CurObject >= objects->Count) return nullptr;
-  if (objects->At(CurObject) != CurPlaced) return nullptr;
+  // The address alone could be a new object in freed memory: the entry
+  // must also still be one of this library's measurements.
+  void* entry = objects->At(CurObject);
+  if (entry != CurPlaced || AsDistInfo(entry) != CurPlaced) return nullptr;
   return CurPlaced;
 }
 

@@ -1,19 +1,157 @@
 #include "ui/dist_form.h"
 
+#include "family/combi.h"
+#include "family/host_messages.h"
+#include "measure/dist_info.h"
 #include "measure/dist_proc.h"
+#include "ui/paste_form.h"
 
 namespace zarvek {
 
 TDistForm* DistForm = nullptr;
 
 namespace {
-const wchar_t kCaption[] = L"\x8DDD\x96E2\x30FB\x89D2\x5EA6\x8A08\x6E2C";
+
+const wchar_t kCaption[] = L"距離・角度計測";
 constexpr int kClientW = 248;
 constexpr int kClientH = 354;
 // Single border with a caption but no caption buttons, always on top.
 constexpr DWORD kStyle = WS_POPUP | WS_CAPTION | WS_CLIPCHILDREN;
 constexpr DWORD kExStyle = WS_EX_TOPMOST;
+constexpr int kEditChars = 4;
+
+// ---- glyphs ----
+
+class PenScope {
+ public:
+  PenScope(HDC dc, int width, COLORREF c)
+      : pen_(CreatePen(PS_SOLID, width, c)), select_(dc, pen_.get()) {}
+
+ private:
+  UniqueGdiObject pen_;
+  SelectGuard select_;
+};
+
+void PaintPointerGlyph(HDC dc, int, int) {
+  static const POINT kArrow[] = {{5, 2},   {5, 16},  {8, 13}, {10, 18},
+                                 {12, 17}, {10, 12}, {14, 12}};
+  PenScope pen(dc, 1, RGB(0, 0, 0));
+  SelectGuard brush(dc, GetStockObject(WHITE_BRUSH));
+  Polygon(dc, kArrow, 7);
+}
+
+void PaintLineGlyph(HDC dc, int, int) {
+  PenScope pen(dc, 2, RGB(0, 0, 0));
+  MoveToEx(dc, 4, 15, nullptr);
+  LineTo(dc, 15, 4);
+}
+
+void PaintAngleGlyph(HDC dc, int, int) {
+  PenScope pen(dc, 2, RGB(0, 0, 0));
+  MoveToEx(dc, 4, 4, nullptr);
+  LineTo(dc, 15, 10);
+  LineTo(dc, 4, 16);
+}
+
+void PaintResetGlyph(HDC dc, int, int) {
+  const COLORREF green = RGB(0, 128, 0);
+  {
+    PenScope pen(dc, 2, green);
+    // Counter-clockwise from the upper right round to the right.
+    Arc(dc, 2, 2, 14, 14, 14, 2, 14, 8);
+  }
+  static const POINT kHead[] = {{10, 8}, {15, 8}, {13, 4}};
+  PenScope pen(dc, 1, green);
+  UniqueGdiObject fill(CreateSolidBrush(green));
+  SelectGuard brush(dc, fill.get());
+  Polygon(dc, kHead, 3);
+}
+
+void PaintCloseGlyph(HDC dc, int, int) {
+  PenScope pen(dc, 2, RGB(192, 0, 0));
+  MoveToEx(dc, 3, 3, nullptr);
+  LineTo(dc, 12, 12);
+  MoveToEx(dc, 12, 3, nullptr);
+  LineTo(dc, 3, 12);
+}
+
+// ---- numbers ----
+
+// Decimal text of v; buf holds at least 12 characters.
+void FormatInt(int32_t v, wchar_t* buf) {
+  wchar_t tmp[12];
+  int n = 0;
+  int64_t a = v;
+  bool neg = a < 0;
+  if (neg) a = -a;
+  do {
+    tmp[n++] = static_cast<wchar_t>(L'0' + a % 10);
+    a /= 10;
+  } while (a > 0);
+  int k = 0;
+  if (neg) buf[k++] = L'-';
+  while (n > 0) buf[k++] = tmp[--n];
+  buf[k] = 0;
+}
+
+void SetEditValue(Edit* edit, int32_t v) {
+  wchar_t buf[12];
+  FormatInt(v, buf);
+  edit->SetText(buf);
+}
+
+bool IsXTag(int32_t tag) { return tag % 2 == 0; }
+
+// Whether an edit's tag belongs to the page of measurement m.
+bool TagFits(int32_t tag, TDistInfo* m) {
+  if (tag >= 10 && tag <= 13) return AsDist2(m) != nullptr;
+  if (tag >= 20 && tag <= 25) return AsDist3(m) != nullptr;
+  return false;
+}
+
 }  // namespace
+
+void PrepareThumbnail(PreviewBitmap& image, int32_t previewColor) {
+  image.SetPenColor(ColorToRgb(previewColor));
+  image.SetBrushColor(RGB(0, 0, 0));
+  HDC dc = image.Canvas();
+  if (!dc) return;
+  SetBkColor(dc, RGB(0, 0, 0));
+  RECT all = {0, 0, image.Width(), image.Height()};
+  FillRect(dc, &all, static_cast<HBRUSH>(GetCurrentObject(dc, OBJ_BRUSH)));
+}
+
+int32_t ShownX(int32_t x, int16_t width) { return x - width / 2; }
+int32_t ShownY(int32_t y, int16_t height) { return height / 2 - y; }
+
+int32_t ParseCoordinate(const wchar_t* text) {
+  constexpr int kMaxDigits = 8;
+  const wchar_t* p = text;
+  bool neg = false;
+  if (*p == L'+' || *p == L'-') neg = *p++ == L'-';
+  int digits = 0;
+  int32_t v = 0;
+  for (; *p; ++p) {
+    if (*p < L'0' || *p > L'9' || ++digits > kMaxDigits) return kAbsent;
+    v = v * 10 + (*p - L'0');
+  }
+  if (digits == 0) return kAbsent;
+  return neg ? -v : v;
+}
+
+// ---- creation ----
+
+TDistForm::TDistForm() = default;
+
+TDistForm::~TDistForm() {
+  // Destroyed directly (not released by Finish): a paste window it opened
+  // goes with it.
+  if (DistForm == this) {
+    DistForm = nullptr;
+    DestroyPasteForm();
+  }
+  DestroyHandle();
+}
 
 TDistForm* TDistForm::CreateForm() {
   auto* f = new TDistForm();
@@ -24,33 +162,358 @@ TDistForm* TDistForm::CreateForm() {
   return f;
 }
 
+Edit* TDistForm::AddEdit(Container* page, int id, Bounds b, int32_t tag) {
+  Edit* e = Add<Edit>();
+  e->Create(page->Handle(), id, b, L"0", kEditChars);
+  e->Tag = tag;
+  e->OnExit = [this, e] { EditExit(e); };
+  e->OnKeyPress = [this, e](wchar_t& key) { EditKeyPress(e, key); };
+  return e;
+}
+
 bool TDistForm::Build() {
   if (!CreateFormWindow(kCaption, kClientW, kClientH, kStyle, kExStyle))
     return false;
-  AddControl(L"STATIC", L"X.Pos , Y.Pos", WS_VISIBLE | SS_CENTER, 156, 4, 84,
-             17, ctl::PosTitleLbl);
-  posPanel_ = AddControl(L"STATIC", L"+000 , +000",
-                         WS_VISIBLE | SS_CENTER | SS_CENTERIMAGE, 156, 20, 84,
-                         18, ctl::PosPanel);
+  pointerGlyph_.reset(new Glyph(20, 20, &PaintPointerGlyph));
+  lineGlyph_.reset(new Glyph(20, 20, &PaintLineGlyph));
+  angleGlyph_.reset(new Glyph(20, 20, &PaintAngleGlyph));
+  resetGlyph_.reset(new Glyph(16, 16, &PaintResetGlyph));
+  closeGlyph_.reset(new Glyph(16, 16, &PaintCloseGlyph));
+
+  const HWND form = Handle();
+  auto forwardKey = [this](uint16_t& key, uint8_t shift) {
+    FormKeyDown(key, shift);
+  };
+  using Align = Label::Align;
+
+  // Controls that take the focus are made in tab order.
+  dummyButton_ = Add<Button>();
+  if (!dummyButton_->Create(form, ctl::DummyButton, {0, 0, 9, 9},
+                            L"DummyButton", Button::Style::Push, nullptr,
+                            false))
+    return false;
+
+  Label* title = Add<Label>();
+  title->Create(form, ctl::PosTitleLbl, {156, 4, 84, 17}, L"X.Pos , Y.Pos",
+                Align::Centre, true);
+  title->SetColors(COLOR_BTNTEXT, COLOR_BTNFACE);
+  posPanel_ = Add<Label>();
+  posPanel_->Create(form, ctl::PosPanel, {156, 20, 84, 18}, L"+000 , +000",
+                    Align::Centre, true);
+  posPanel_->SetColors(COLOR_HIGHLIGHTTEXT, COLOR_HIGHLIGHT);
+
+  pageControl_ = Add<PageControl>();
+  if (!pageControl_->Create(form, ctl::PageControl1, {4, 44, 240, 217}))
+    return false;
+
+  // Two-point page.
+  dist2Page_ = pageControl_->AddPage(ctl::Dist2TabSheet);
+  if (!dist2Page_) return false;
+  HWND page = dist2Page_->Handle();
+  Add<Label>()->Create(page, ctl::DIst2XPosLabel, {72, 8, 50, 12}, L"X.Pos",
+                       Align::Centre);
+  Add<Label>()->Create(page, ctl::DIst2YPosLabel, {128, 8, 50, 12}, L"Y.Pos",
+                       Align::Centre);
+  Add<Label>()->Create(page, ctl::DIst2Point1Label, {46, 28, 20, 12},
+                       L"点１", Align::Right);
+  Add<Label>()->Create(page, ctl::DIst2Point2Label, {46, 52, 20, 12},
+                       L"点２", Align::Right);
+  dist2Edits_[0] = AddEdit(dist2Page_, ctl::Dist2SXEdit, {72, 24, 50, 20}, 10);
+  dist2Edits_[1] = AddEdit(dist2Page_, ctl::Dist2SYEdit, {128, 24, 50, 20}, 11);
+  dist2Edits_[2] = AddEdit(dist2Page_, ctl::Dist2EXEdit, {72, 48, 50, 20}, 12);
+  dist2Edits_[3] = AddEdit(dist2Page_, ctl::Dist2EYEdit, {128, 48, 50, 20}, 13);
+  p2Preview_ = Add<ImageBox>();
+  p2Preview_->Create(page, ctl::P2PreviewImage, {4, 108, 96, 96});
+  p2Paste_ = Add<Button>();
+  p2Paste_->Create(page, ctl::P2PasteButton, {118, 172, 103, 25},
+                   L"貼り付け...", Button::Style::Push);
+  p2Paste_->OnClick = [this] { PasteButtonClick(); };
+  p2Paste_->OnKeyDown = forwardKey;
+
+  // Three-point page.
+  dist3Page_ = pageControl_->AddPage(ctl::Dist3TabSheet);
+  if (!dist3Page_) return false;
+  page = dist3Page_->Handle();
+  Add<Label>()->Create(page, ctl::DIst3XPosLabel, {72, 8, 50, 12}, L"X.Pos",
+                       Align::Centre);
+  Add<Label>()->Create(page, ctl::DIst3YPosLabel, {128, 8, 50, 12}, L"Y.Pos",
+                       Align::Centre);
+  Add<Label>()->Create(page, ctl::DIst3Point1Label, {46, 28, 20, 12},
+                       L"点１", Align::Right);
+  Add<Label>()->Create(page, ctl::DIst3Point2Label, {46, 52, 20, 12},
+                       L"点２", Align::Right);
+  Add<Label>()->Create(page, ctl::DIst3Point3Label, {46, 76, 20, 12},
+                       L"点３", Align::Right);
+  dist3Edits_[0] = AddEdit(dist3Page_, ctl::Dist3SX1Edit, {72, 24, 50, 20}, 20);
+  dist3Edits_[1] = AddEdit(dist3Page_, ctl::Dist3SY1Edit, {128, 24, 50, 20}, 21);
+  dist3Edits_[2] = AddEdit(dist3Page_, ctl::Dist3EX1Edit, {72, 48, 49, 20}, 22);
+  dist3Edits_[3] = AddEdit(dist3Page_, ctl::Dist3EY1Edit, {128, 48, 49, 20}, 23);
+  dist3Edits_[4] = AddEdit(dist3Page_, ctl::Dist3EX2Edit, {72, 72, 49, 20}, 24);
+  dist3Edits_[5] = AddEdit(dist3Page_, ctl::Dist3EY2Edit, {128, 72, 49, 20}, 25);
+  p3Preview_ = Add<ImageBox>();
+  p3Preview_->Create(page, ctl::P3PreviewImage, {4, 108, 96, 96});
+  p3Paste_ = Add<Button>();
+  p3Paste_->Create(page, ctl::P3PasteButton, {118, 172, 103, 25},
+                   L"貼り付け...", Button::Style::Push);
+  p3Paste_->OnClick = [this] { PasteButtonClick(); };
+  p3Paste_->OnKeyDown = forwardKey;
+
+  noSetPage_ = pageControl_->AddPage(ctl::NoSetTabSheet);
+  if (!noSetPage_) return false;
+  pageControl_->SetActivePage(noSetPage_);
+
+  bkStsBox_ = Add<CheckBox>();
+  bkStsBox_->Create(form, ctl::BkStsCheckBox, {16, 268, 225, 17},
+                    L"文字の背景を透過");
+  bkStsBox_->OnKeyDown = forwardKey;
+
+  Button* del = Add<Button>();
+  del->Create(form, ctl::DeleteBtn, {17, 292, 100, 25}, L"削除",
+              Button::Style::Glyph);
+  del->OnClick = [this] { DeleteBtnClick(); };
+  del->OnKeyDown = forwardKey;
+  Button* reset = Add<Button>();
+  reset->Create(form, ctl::ResetBtn, {17, 324, 100, 25}, L"ﾘｾｯﾄ",
+                Button::Style::Glyph, resetGlyph_.get());
+  reset->OnClick = [this] { ResetBtnClick(); };
+  reset->OnKeyDown = forwardKey;
+  Button* close = Add<Button>();
+  close->Create(form, ctl::CloseBtn, {129, 324, 100, 25}, L"閉じる",
+                Button::Style::Glyph, closeGlyph_.get());
+  close->OnClick = [this] { CloseBtnClick(); };
+  close->OnKeyDown = forwardKey;
+
+  // The tool buttons take no focus.
+  noSetButton_ = Add<SpeedButton>();
+  noSetButton_->Create(form, ctl::NoSetSpeedButton, {16, 8, 25, 25},
+                       pointerGlyph_.get(), 0, false);
+  noSetButton_->Tag = 0;
+  dist2Button_ = Add<SpeedButton>();
+  dist2Button_->Create(form, ctl::Dist2SpeedButton, {43, 8, 25, 25},
+                       lineGlyph_.get(), 1, true);
+  dist2Button_->Tag = 1;
+  dist3Button_ = Add<SpeedButton>();
+  dist3Button_->Create(form, ctl::Dist3SpeedButton, {68, 8, 25, 25},
+                       angleGlyph_.get(), 1, true);
+  dist3Button_->Tag = 2;
+  for (SpeedButton* b : {noSetButton_, dist2Button_, dist3Button_})
+    b->OnClick = [this, b] { ProcSpeedButtonClick(b); };
+  AddHint(noSetButton_->Handle(), L"描画状態解除");
+  AddHint(dist2Button_->Handle(), L"２点間");
+  AddHint(dist3Button_->Handle(), L"３点間");
+
+  FormCreate();
   return true;
 }
 
+void TDistForm::FormCreate() {
+  // Loading the window never writes the setting: the click handler is
+  // detached while the box takes the stored state.
+  bkStsBox_->OnClick = nullptr;
+  bkStsBox_->SetChecked(ReadBkSts() == 0);
+  bkStsBox_->OnClick = [this] { BkStsCheckBoxClick(); };
+}
+
+// ---- operations for the controller ----
+
 void TDistForm::SetPosText(const char* text) {
-  if (!posPanel_) return;
-  SetWindowTextA(posPanel_, text);
-  UpdateWindow(posPanel_);
+  if (posPanel_) posPanel_->SetText(text);
 }
 
-void TDistForm::SetDist2Down(bool down) { dist2Down_ = down; }
-void TDistForm::SetDist3Down(bool down) { dist3Down_ = down; }
-
-void TDistForm::UpdateView() {
-  Updating = true;
-  if (!Visible()) Show();
-  Updating = false;
+void TDistForm::SetDist2Down(bool down) {
+  if (dist2Button_) dist2Button_->SetDown(down);
 }
+void TDistForm::SetDist3Down(bool down) {
+  if (dist3Button_) dist3Button_->SetDown(down);
+}
+bool TDistForm::Dist2Down() const { return dist2Button_ && dist2Button_->Down(); }
+bool TDistForm::Dist3Down() const { return dist3Button_ && dist3Button_->Down(); }
 
 void TDistForm::HideView() { Hide(); }
+
+void TDistForm::UpdateView() {
+  TDistProc* proc = DistProc;
+  if (!proc || !Live()) return;
+  if (!PreviewReady) {
+    PrepareThumbnail(p2Preview_->Picture(), proc->View->PreviewColor);
+    PrepareThumbnail(p3Preview_->Picture(), proc->View->PreviewColor);
+    PreviewReady = true;
+  }
+  const bool wasUpdating = Updating;
+  Updating = true;
+  if (!Visible()) Show();
+
+  TDistInfo* found = nullptr;
+  int32_t image = -1;
+  int count = 0;
+  const bool placing = proc->CurImage != -1;
+  if (placing) {
+    // The measurement being drawn shows its live values on a page that
+    // cannot be used meanwhile.
+    found = proc->CurrentPlacement();
+    image = proc->CurImage;
+    count = found ? 1 : 0;
+    pageControl_->SetEnabled(false);
+  } else {
+    // Exactly one selected measurement is shown; the scan stops at the
+    // second, which already means the empty page.
+    const int32_t n = proc->ImageCount();
+    for (int32_t i = 0; i < n && count < 2; ++i) {
+      HostList* objects = proc->Image(i)->Objects;
+      for (int32_t j = 0; j < objects->Count; ++j) {
+        TDistInfo* m = AsDistInfo(objects->At(j));
+        if (!m || m->Selected != 1) continue;
+        found = m;
+        image = i;
+        if (++count == 2) break;
+      }
+    }
+    pageControl_->SetEnabled(true);
+  }
+
+  if (count == 1 && (AsDist2(found) || AsDist3(found))) {
+    ShowMeasurement(*proc, found, image, placing);
+  } else {
+    ShownObject = nullptr;
+    pageControl_->SetActivePage(noSetPage_);
+  }
+  pageControl_->RepaintNow();
+  Updating = wasUpdating;
+}
+
+void TDistForm::ShowMeasurement(TDistProc& proc, TDistInfo* m, int32_t image,
+                                bool placing) {
+  ShownObject = m;
+  ShownImage = image;
+  const ImageHeader& hdr = proc.Image(image)->ImageHdr;
+  if (TDist2Info* d2 = AsDist2(m)) {
+    SetEditValue(dist2Edits_[0], ShownX(d2->X1, hdr.Width));
+    SetEditValue(dist2Edits_[1], ShownY(d2->Y1, hdr.Height));
+    SetEditValue(dist2Edits_[2], ShownX(d2->X2, hdr.Width));
+    SetEditValue(dist2Edits_[3], ShownY(d2->Y2, hdr.Height));
+    pageControl_->SetActivePage(dist2Page_);
+    ShowPreview(&p2Preview_->Picture());
+    p2Paste_->SetEnabled(!placing);
+    return;
+  }
+  TDist3Info* d3 = AsDist3(m);
+  SetEditValue(dist3Edits_[0], ShownX(d3->X1, hdr.Width));
+  SetEditValue(dist3Edits_[1], ShownY(d3->Y1, hdr.Height));
+  SetEditValue(dist3Edits_[2], ShownX(d3->X2, hdr.Width));
+  SetEditValue(dist3Edits_[3], ShownY(d3->Y2, hdr.Height));
+  if (d3->X3 == kAbsent) {
+    dist3Edits_[4]->SetText(L"");
+    dist3Edits_[5]->SetText(L"");
+  } else {
+    SetEditValue(dist3Edits_[4], ShownX(d3->X3, hdr.Width));
+    SetEditValue(dist3Edits_[5], ShownY(d3->Y3, hdr.Height));
+  }
+  pageControl_->SetActivePage(dist3Page_);
+  ShowPreview(&p3Preview_->Picture());
+  p3Paste_->SetEnabled(!placing);
+}
+
+void TDistForm::ShowPreview(PreviewImage* image) {
+  if (!image) return;
+  if (HDC dc = image->Canvas()) {
+    RECT all = {0, 0, image->Width(), image->Height()};
+    FillRect(dc, &all, static_cast<HBRUSH>(GetCurrentObject(dc, OBJ_BRUSH)));
+  }
+  if (ShownObject)
+    ShownObject->DrawPreview(image);
+  else
+    image->Repaint();
+}
+
+bool TDistForm::ShownObjectPresent(TDistProc& proc) const {
+  if (!ShownObject || ShownImage < 0 || ShownImage >= proc.ImageCount())
+    return false;
+  HostList* objects = proc.Image(ShownImage)->Objects;
+  for (int32_t j = 0; j < objects->Count; ++j)
+    if (objects->At(j) == ShownObject) return true;
+  return false;
+}
+
+// ---- event handlers ----
+
+void TDistForm::BkStsCheckBoxClick() {
+  TDistProc* proc = DistProc;
+  if (!proc) return;
+  // A settings file that cannot be written still leaves the blocks
+  // switched (they were set first), so the panels are redrawn anyway.
+  try {
+    WriteBkSts(proc->ImageRecordList, bkStsBox_->Checked() ? 0 : 1);
+  } catch (...) {
+  }
+  proc->RedrawImage(-1);
+}
+
+void TDistForm::ProcSpeedButtonClick(SpeedButton* sender) {
+  TDistProc* proc = DistProc;
+  if (!proc) return;
+  int32_t mode;
+  switch (sender->Tag) {
+    case 0:
+      SetDist2Down(false);
+      SetDist3Down(false);
+      mode = kModeNone;
+      break;
+    case 1:
+      mode = sender->Down() ? kModeDist2 : kModeNone;
+      break;
+    default:
+      mode = sender->Down() ? kModeDist3 : kModeNone;
+      break;
+  }
+  proc->SetDrawMode(mode);
+  UpdateView();
+}
+
+void TDistForm::DeleteBtnClick() {
+  uint16_t key = kVkDelete;
+  FormKeyDown(key, 0);
+}
+
+void TDistForm::FormKeyDown(uint16_t& key, uint8_t shift) {
+  if (TDistProc* proc = DistProc) proc->HandleKey(key, shift);
+}
+
+void TDistForm::ResetBtnClick() {
+  TDistProc* proc = DistProc;
+  if (!proc) return;
+  // A drag whose measurements are about to go ends first.
+  if (proc->Dragging != 0) proc->AbandonDrag();
+  const int32_t n = proc->ImageCount();
+  for (int32_t i = 0; i < n; ++i) {
+    ImageRecord* rec = proc->Image(i);
+    HostList* objects = rec->Objects;
+    const int32_t before = objects->Count;
+    for (int32_t j = before - 1; j >= 0; --j)
+      if (j < objects->Count && AsDistInfo(objects->At(j)))
+        RemoveFromImage(rec, j);
+    if (objects->Count != before) proc->RedrawImage(i);
+  }
+  // A measurement that was being drawn went with the rest.
+  proc->CurImage = -1;
+  proc->CurObject = -1;
+  proc->CurPlaced = nullptr;
+  UpdateView();
+  if (proc->HostLocked) {
+    proc->SetHostControlsEnabled(true);
+    proc->HostLocked = 0;
+  }
+}
+
+void TDistForm::CloseBtnClick() { FormClose(); }
+
+void TDistForm::FormClose() {
+  TDistProc* proc = DistProc;
+  if (!proc) return;
+  // Finish releases this window (its destruction waits for the queued
+  // messages) and frees the controller; nothing of either is used after.
+  proc->FreeOnFinish = 1;
+  proc->Finish();
+}
 
 void TDistForm::OnHide() {
   TDistProc* proc = DistProc;
@@ -60,21 +523,128 @@ void TDistForm::OnHide() {
   proc->SetDrawMode(kModeNone);
 }
 
-void TDistForm::FormClose() {
+void TDistForm::EditKeyPress(Edit* sender, wchar_t& key) {
+  if (key != L'\r') return;
+  key = 0;  // neither inserted nor a beep
+  EditExit(sender);
+}
+
+void TDistForm::EditExit(Edit* sender) {
   TDistProc* proc = DistProc;
-  if (!proc) return;
-  proc->FreeOnFinish = 1;
-  proc->Finish();
+  if (Updating || !ShownObject || !proc) return;
+  // The host may have deleted the measurement since it was shown.
+  if (!ShownObjectPresent(*proc)) return;
+  TDistInfo* m = ShownObject;
+  const int32_t tag = sender->Tag;
+  if (!TagFits(tag, m)) return;
+
+  wchar_t text[32];
+  sender->GetText(text, 32);
+  const int32_t v = ParseCoordinate(text);
+  const ImageHeader& hdr = proc->Image(ShownImage)->ImageHdr;
+  const int coord = tag % 10;
+  int32_t* target = IsXTag(tag) ? m->PointX(coord / 2) : m->PointY(coord / 2);
+  if (!target) return;
+  const int32_t value = v != kAbsent ? (IsXTag(tag) ? hdr.Width / 2 + v
+                                                    : hdr.Height / 2 - v)
+                                     : *target;
+  // Text that is no number keeps the coordinate; for a point 3 that is
+  // absent that means no edit at all, which would otherwise clamp the
+  // absent marker into the image and make up a point.
+  TDist3Info* d3 = AsDist3(m);
+  const bool absentPoint3 = d3 && coord >= 4 && d3->X3 == kAbsent;
+  if (!(v == kAbsent && absentPoint3)) m->Edit(kEditSetCoord, coord, value, 0, 0, 0);
+  m->UpdateState = 2;
+  proc->RedrawImage(ShownImage);
+  UpdateView();
+}
+
+void TDistForm::FormActivate(WPARAM wp, LPARAM lp) {
+  const bool wasUpdating = Updating;
+  Updating = true;
+  DefWindowProcW(Handle(), WM_ACTIVATE, wp, lp);
+  Updating = wasUpdating;
+  if (LOWORD(wp) == WA_INACTIVE) return;
+  // Leave the focus on the window itself: no edit holds it, and the
+  // Delete key reaches FormKeyDown.
+  Updating = true;
+  dummyButton_->SetVisible(true);
+  SetFocus(dummyButton_->Handle());
+  dummyButton_->SetVisible(false);
+  SetFocus(Handle());
+  Updating = wasUpdating;
+  UpdateView();
+}
+
+void TDistForm::PasteButtonClick() {
+  TDistProc* proc = DistProc;
+  if (!proc || !ShownObject || PasteForm) return;
+  proc->PasteActive = 1;
+  SetEnabled(false);
+  PasteForm = TPasteForm::CreateForm();
+  if (!PasteForm) {
+    proc->PasteActive = 0;
+    SetEnabled(true);
+    return;
+  }
+  PasteForm->Show();
+  if (proc->DrawMode == kModeDist2 || proc->DrawMode == kModeDist3)
+    RestoreCursor = static_cast<int16_t>(kCursorPasteDone);
+  PastedMarks.assign(static_cast<size_t>(proc->ImageCount()), 0);
+  if (ShownImage >= 0 && ShownImage < proc->ImageCount())
+    PastedMarks[static_cast<size_t>(ShownImage)] = 1;
+  proc->SendCursor(kCursorArrow);
+  proc->SendCursor(kCursorDefault);
+}
+
+void TDistForm::PasteTo(int32_t imageIndex) {
+  TDistProc* proc = DistProc;
+  if (!proc || !ShownObject || imageIndex == ShownImage) return;
+  if (imageIndex < 0 || imageIndex >= proc->ImageCount()) return;
+  // Images added since the paste window opened have no mark yet; they
+  // get one now.
+  if (static_cast<size_t>(imageIndex) >= PastedMarks.size())
+    PastedMarks.resize(static_cast<size_t>(imageIndex) + 1, 0);
+  if (PastedMarks[static_cast<size_t>(imageIndex)] != 0) return;
+  // The source must still be in its image: the host may have deleted it.
+  if (!ShownObjectPresent(*proc)) return;
+  PastedMarks[static_cast<size_t>(imageIndex)] = 1;
+  TDistInfo* copy = ShownObject->CreateWith(proc->KindId, proc->SubId);
+  if (!copy) return;
+  copy->OwnerImage = proc->Image(imageIndex);
+  copy->Assign(ShownObject);
+  copy->Selected = 0;
+  AddToImage(copy, true);
+  copy->UpdateState = 2;
+}
+
+void TDistForm::PasteClosed() {
+  TDistProc* proc = DistProc;
+  if (proc) proc->PasteActive = 0;
+  SetEnabled(true);
+  if (proc) proc->SendCursor(RestoreCursor);
 }
 
 LRESULT TDistForm::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
   switch (msg) {
     case WM_CLOSE:
-      FormClose();
+      if (Live()) FormClose();
+      return 0;
+    case WM_ACTIVATE:
+      if (!Live()) break;
+      FormActivate(wp, lp);
+      return 0;
+    case WM_KEYDOWN:
+      if (wp == VK_TAB || !Live()) break;
+      {
+        uint16_t key = static_cast<uint16_t>(wp);
+        FormKeyDown(key, CurrentShiftState());
+      }
       return 0;
     default:
-      return Form::HandleMessage(msg, wp, lp);
+      break;
   }
+  return Form::HandleMessage(msg, wp, lp);
 }
 
 }  // namespace zarvek

@@ -1,0 +1,162 @@
+// Benchmark of the drawing and mouse paths, run through the reference
+// host and the real plug-in. Prints medians in microseconds, each beside
+// the host's own repaint of the same 512 x 512 panel without objects.
+#include <windows.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <vector>
+
+#include "ref_host.h"
+
+namespace {
+
+double Now() {
+  static LARGE_INTEGER freq = [] {
+    LARGE_INTEGER f;
+    QueryPerformanceFrequency(&f);
+    return f;
+  }();
+  LARGE_INTEGER t;
+  QueryPerformanceCounter(&t);
+  return static_cast<double>(t.QuadPart) * 1e6 / freq.QuadPart;
+}
+
+// Median of n timed runs of f, in microseconds.
+double Median(int n, const std::function<void(int)>& f) {
+  std::vector<double> t;
+  t.reserve(n);
+  for (int i = 0; i < n; ++i) {
+    double a = Now();
+    f(i);
+    t.push_back(Now() - a);
+  }
+  std::sort(t.begin(), t.end());
+  return t[t.size() / 2];
+}
+
+using DrawSlot = bool(__stdcall*)(void*);
+bool CallDraw(zarvek::TAnaBase* obj) {
+  void** vtbl = *reinterpret_cast<void***>(obj);
+  return reinterpret_cast<DrawSlot>(vtbl[zarvek::VtableIndex(5)])(obj);
+}
+
+// Four 512 x 512 images, one per panel.
+void SetUpImages(refhost::Host& host) {
+  for (int i = 0; i < 4; ++i) {
+    refhost::ImageSpec spec;
+    spec.fileName = "bench" + std::to_string(i) + ".tif";
+    host.AddImage(spec);
+  }
+  host.SetSlotImages({0, 1, 2, 3});
+  host.SetPanels({0, 1, 2, 3});
+}
+
+void PlaceTwoPoint(refhost::Host& host, int panel, int x1, int y1, int x2,
+                   int y2) {
+  host.MouseDown(panel, x1, y1);
+  host.MouseMove(panel, (x1 + x2) / 2, (y1 + y2) / 2);
+  host.MouseMove(panel, x2, y2);
+  host.MouseUp(panel, x2, y2);
+}
+
+void PlaceThreePoint(refhost::Host& host, int panel, int x1, int y1, int x2,
+                     int y2, int x3, int y3) {
+  host.MouseDown(panel, x1, y1);
+  host.MouseMove(panel, x2, y2);
+  host.MouseUp(panel, x2, y2);
+  host.MouseMove(panel, x3, y3);
+  host.MouseDown(panel, x3, y3);
+  host.MouseUp(panel, x3, y3);
+}
+
+// Chooses a tool the way the tool window's buttons do: the host has no
+// other way in, so the benchmark clicks them.
+void ChooseTool(refhost::Host& host, int controlId) {
+  HWND tool = host.ToolWnd();
+  HWND button = GetDlgItem(tool, controlId);
+  if (button) SendMessageW(button, BM_CLICK, 0, 0);
+}
+
+}  // namespace
+
+int main() {
+  refhost::Host host;
+  if (!host.Load()) {
+    std::fprintf(stderr, "bench: cannot load Zarvek.dll\n");
+    return 1;
+  }
+  SetUpImages(host);
+  host.Open();
+  host.Start();
+
+  const int kRuns = 400;
+  double bare = Median(kRuns, [&](int) { host.RepaintBare(0); });
+
+  // One finished, selected two-point measurement.
+  PlaceTwoPoint(host, 0, 100, 100, 300, 220);
+  zarvek::TAnaBase* two =
+      static_cast<zarvek::TAnaBase*>(host.Objects(0)->At(0));
+  host.RepaintBare(0);
+  double drawTwo = Median(kRuns, [&](int) { CallDraw(two); });
+
+  // The three-point tool (control 1012 on the tool window).
+  ChooseTool(host, 1012);
+  PlaceThreePoint(host, 0, 200, 300, 400, 300, 260, 450);
+  zarvek::TAnaBase* three =
+      static_cast<zarvek::TAnaBase*>(host.Objects(0)->At(1));
+  double drawThree = Median(kRuns, [&](int) { CallDraw(three); });
+
+  // Two more measurements: four result blocks on image 0.
+  ChooseTool(host, 1011);
+  PlaceTwoPoint(host, 0, 50, 400, 150, 480);
+  ChooseTool(host, 1012);
+  PlaceThreePoint(host, 0, 300, 60, 450, 80, 420, 160);
+  int count = host.Objects(0)->Count;
+  double overlay = Median(kRuns, [&](int) {
+    for (int i = 0; i < count; ++i)
+      CallDraw(static_cast<zarvek::TAnaBase*>(host.Objects(0)->At(i)));
+  });
+
+  // Fill the other images with three finished measurements each, then
+  // place a fourth in image 0's neighbour while timing the mouse moves.
+  for (int panel = 1; panel < 4; ++panel) {
+    for (int k = 0; k < 3; ++k) {
+      ChooseTool(host, 1011);
+      PlaceTwoPoint(host, panel, 40 + 100 * k, 60, 90 + 100 * k, 400);
+    }
+  }
+  ChooseTool(host, 1011);
+  host.MouseDown(1, 30, 450);
+  host.TakeLog();
+  double move = Median(kRuns, [&](int i) {
+    host.MouseMove(1, 100 + (i % 200), 300 + (i % 50));
+  });
+  host.MouseUp(1, 200, 300);
+
+  // A drag of a leg with four selected measurements, one per image.
+  ChooseTool(host, 1010);  // no tool: selecting and moving
+  host.MouseDown(0, 200, 160);  // on the leg of the first two-point one
+  host.MouseUp(0, 200, 160);
+  for (int panel = 1; panel < 4; ++panel) {
+    host.MouseDown(panel, 65, 230, 0, 1);  // Shift adds
+    host.MouseUp(panel, 65, 230, 0, 1);
+  }
+  host.MouseDown(0, 200, 160);
+  double drag = Median(kRuns, [&](int i) {
+    host.MouseMove(0, 190 + (i % 20), 150 + (i % 20));
+  });
+  host.MouseUp(0, 200, 160);
+  host.Close(0);
+  host.Pump();
+
+  std::printf("bare repaint of a 512x512 panel (median): %8.1f us\n", bare);
+  std::printf("Draw, finished selected two-point:        %8.1f us\n", drawTwo);
+  std::printf("Draw, finished selected three-point:      %8.1f us\n", drawThree);
+  std::printf("overlay of %d measurements (all Draws):    %8.1f us  (%.0f%% of bare repaint; target <= 50%%)\n",
+              count, overlay, 100.0 * overlay / bare);
+  std::printf("mouse move while placing, 4 panels:       %8.1f us  (target < 4000 us)\n", move);
+  std::printf("drag move of a leg, 4 selected in 4 imgs: %8.1f us\n", drag);
+  return 0;
+}

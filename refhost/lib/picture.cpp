@@ -1,0 +1,92 @@
+#include "picture.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "view_map.h"
+
+namespace refhost {
+
+namespace {
+constexpr uint32_t kBase = 0x202830;
+constexpr uint32_t kGrid = 0x404858;
+constexpr uint32_t kGridMajor = 0x6070A0;
+constexpr uint32_t kCentre = 0xA0B0E0;
+constexpr uint32_t kDisc = 0x30A040;
+constexpr uint32_t kRect = 0xD06030;
+constexpr uint32_t kTriangle = 0xB040B0;
+
+// Sign of the edge function of (x, y) against the edge a -> b.
+double Edge(double ax, double ay, double bx, double by, double x, double y) {
+  return (bx - ax) * (y - ay) - (by - ay) * (x - ax);
+}
+}  // namespace
+
+PictureBuffer MakeFillPicture(int width, int height, uint32_t colour) {
+  PictureBuffer p;
+  p.width = std::max(width, 0);
+  p.height = std::max(height, 0);
+  p.pixels.assign(static_cast<size_t>(p.width) * p.height, colour);
+  return p;
+}
+
+PictureBuffer MakeSamplePicture(int width, int height) {
+  PictureBuffer p = MakeFillPicture(width, height, kBase);
+  const int w = p.width, h = p.height;
+  const int cx = w / 2, cy = h / 2;
+  // Disc in the upper left quarter, rectangle outline in the upper right,
+  // triangle in the lower half.
+  const double discX = w * 0.3, discY = h * 0.3, discR = std::min(w, h) * 0.1;
+  const int rx0 = w * 6 / 10, ry0 = h * 2 / 10, rx1 = w * 8 / 10,
+            ry1 = h * 4 / 10;
+  const double t0x = w * 0.5, t0y = h * 0.6, t1x = w * 0.35, t1y = h * 0.85,
+               t2x = w * 0.65, t2y = h * 0.85;
+  for (int y = 0; y < h; ++y) {
+    uint32_t* row = &p.pixels[static_cast<size_t>(y) * w];
+    for (int x = 0; x < w; ++x) {
+      uint32_t c = kBase;
+      int gx = x - cx, gy = y - cy;
+      if (gx % 32 == 0 || gy % 32 == 0) c = kGrid;
+      if (gx % 128 == 0 || gy % 128 == 0) c = kGridMajor;
+      if (gx == 0 || gy == 0) c = kCentre;
+      double dx = x - discX, dy = y - discY;
+      if (dx * dx + dy * dy <= discR * discR) c = kDisc;
+      bool inRect = x >= rx0 && x <= rx1 && y >= ry0 && y <= ry1;
+      bool onRectEdge = inRect && (x - rx0 < 3 || rx1 - x < 3 ||
+                                   y - ry0 < 3 || ry1 - y < 3);
+      if (onRectEdge) c = kRect;
+      double e0 = Edge(t0x, t0y, t1x, t1y, x, y);
+      double e1 = Edge(t1x, t1y, t2x, t2y, x, y);
+      double e2 = Edge(t2x, t2y, t0x, t0y, x, y);
+      if ((e0 <= 0 && e1 <= 0 && e2 <= 0) || (e0 >= 0 && e1 >= 0 && e2 >= 0))
+        c = kTriangle;
+      row[x] = c;
+    }
+  }
+  return p;
+}
+
+void RenderPicture(const zarvek::ImageRecord& rec, const PictureBuffer& pic,
+                   uint32_t* bits, int bitmapW, int bitmapH,
+                   uint32_t outside) {
+  if (!bits || bitmapW <= 0 || bitmapH <= 0) return;
+  ViewMap m = MapOf(rec);
+  // The bitmap is the view; the mapping takes the view size from the
+  // header, which the host keeps equal to the bitmap's.
+  const bool usable = m.scale != 0 && std::isfinite(m.scale) &&
+                      std::isfinite(m.centreX) && std::isfinite(m.centreY);
+  for (int Y = 0; Y < bitmapH; ++Y) {
+    uint32_t* row = bits + static_cast<size_t>(Y) * bitmapW;
+    for (int X = 0; X < bitmapW; ++X) {
+      uint32_t c = outside;
+      if (usable) {
+        Pt q = ViewToImage(m, X, Y);
+        if (q.x >= 0 && q.y >= 0 && q.x < pic.width && q.y < pic.height)
+          c = pic.pixels[static_cast<size_t>(q.y) * pic.width + q.x];
+      }
+      row[X] = c;
+    }
+  }
+}
+
+}  // namespace refhost

@@ -1,0 +1,638 @@
+#include "ref_host.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+#include "foreign_object.h"
+#include "host_list.h"
+#include "picture.h"
+#include "png_file.h"
+#include "win_owner.h"
+
+namespace refhost {
+
+using zarvek::ImageRecord;
+
+namespace {
+
+const wchar_t kHostClass[] = L"ZarvekRefHost";
+const wchar_t kAppClass[] = L"ZarvekRefHostApp";
+constexpr int kPosPanelId = 1001;
+
+int32_t Addr(const void* p) {
+  return static_cast<int32_t>(reinterpret_cast<intptr_t>(p));
+}
+
+bool HasBlock(UINT msg) {
+  return msg == zarvek::kMsgHostControls || msg == zarvek::kMsgRedrawPanel ||
+         msg == zarvek::kMsgRedrawPanels;
+}
+
+using Entry7 = uint32_t(__stdcall*)(int32_t, int32_t, int32_t, int32_t,
+                                    int32_t, int32_t, int32_t);
+using EntryVersion = void(__stdcall*)(int32_t);
+
+void CopyCode(char (&dst)[4], const char (&src)[4]) {
+  std::memcpy(dst, src, 4);
+}
+
+struct ImageEntry {
+  std::unique_ptr<ImageRecord> rec;
+  std::unique_ptr<RefList> objects;
+  std::unique_ptr<RefBitmap> bitmap;
+  PictureBuffer picture;
+  uint32_t outside = 0;
+};
+
+}  // namespace
+
+struct Host::Impl {
+  OwnedWindow appWnd;
+  OwnedWindow hostWnd;
+  RefList images{false};
+  std::vector<std::unique_ptr<ImageEntry>> entries;
+  std::unique_ptr<zarvek::ViewState> view{new zarvek::ViewState()};
+  zarvek::DisplayMap map{};
+  std::vector<int32_t> slotImages;
+  OwnedModule module;
+  zarvek::HostStartInfo start{};
+  bool open = false;
+  std::vector<LoggedMessage> log;
+  bool controlsEnabled = true;
+  int32_t lastCursor = 0;
+  bool analysisEnded = false;
+  int repaints = 0;
+  CanvasDefaults defaults;
+
+  static LRESULT CALLBACK WndProc(HWND h, UINT msg, WPARAM wp,
+                                  LPARAM lp) noexcept;
+  LRESULT OnHostMessage(UINT msg, WPARAM wp, LPARAM lp);
+  uint8_t Call(const char* name, int32_t a1, int32_t a2 = 0, int32_t a3 = 0,
+               int32_t a4 = 0, int32_t a5 = 0, int32_t a6 = 0,
+               int32_t a7 = 0);
+  ImageEntry* EntryOf(int image) const {
+    if (image < 0 || image >= static_cast<int>(entries.size())) return nullptr;
+    return entries[image].get();
+  }
+  int PanelImage(int panel) const;
+  void Repaint(int panel, bool objects);
+};
+
+namespace {
+bool RegisterClasses() {
+  static bool done = false;
+  if (done) return true;
+  HINSTANCE inst = GetModuleHandleW(nullptr);
+  WNDCLASSEXW wc = {};
+  wc.cbSize = sizeof wc;
+  wc.lpfnWndProc = &Host::Impl::WndProc;
+  wc.hInstance = inst;
+  wc.lpszClassName = kHostClass;
+  bool a = RegisterClassExW(&wc) != 0 ||
+           GetLastError() == ERROR_CLASS_ALREADY_EXISTS;
+  wc.lpfnWndProc = DefWindowProcW;
+  wc.lpszClassName = kAppClass;
+  bool b = RegisterClassExW(&wc) != 0 ||
+           GetLastError() == ERROR_CLASS_ALREADY_EXISTS;
+  done = a && b;
+  return done;
+}
+}  // namespace
+
+LRESULT CALLBACK Host::Impl::WndProc(HWND h, UINT msg, WPARAM wp,
+                                     LPARAM lp) noexcept {
+  auto* self = reinterpret_cast<Impl*>(GetWindowLongPtrW(h, GWLP_USERDATA));
+  if (self && msg >= zarvek::kMsgAnalysisEnded &&
+      msg <= zarvek::kMsgRedrawPanels) {
+    try {
+      return self->OnHostMessage(msg, wp, lp);
+    } catch (...) {
+      return 0;
+    }
+  }
+  return DefWindowProcW(h, msg, wp, lp);
+}
+
+LRESULT Host::Impl::OnHostMessage(UINT msg, WPARAM wp, LPARAM lp) {
+  using namespace zarvek;
+  if (msg != kMsgAnalysisEnded && msg != kMsgHostControls &&
+      msg != kMsgRedrawPanel && msg != kMsgSetCursor &&
+      msg != kMsgRedrawPanels)
+    return DefWindowProcW(hostWnd.get(), msg, wp, lp);
+  LoggedMessage m;
+  m.msg = msg;
+  m.wParam = wp;
+  m.lParam = lp;
+  if (HasBlock(msg) && lp)
+    std::memcpy(m.block.data(), reinterpret_cast<const void*>(lp),
+                m.block.size());
+  log.push_back(m);
+  switch (msg) {
+    case kMsgAnalysisEnded:
+      analysisEnded = true;
+      open = false;
+      break;
+    case kMsgHostControls:
+      controlsEnabled = wp == 0;
+      break;
+    case kMsgSetCursor:
+      lastCursor = static_cast<int32_t>(wp);
+      break;
+    case kMsgRedrawPanel: {
+      int32_t panel = m.I32(0);
+      if (panel >= 0 && panel < view->PanelCount && panel < kMaxPanels)
+        Repaint(panel, true);
+      break;
+    }
+    case kMsgRedrawPanels:
+      for (int p = 0; p < kMaxPanels; ++p) {
+        int32_t panel = m.I32(4 * p);
+        if (panel >= 0 && panel < view->PanelCount && panel < kMaxPanels)
+          Repaint(panel, true);
+      }
+      break;
+  }
+  return 0;
+}
+
+uint8_t Host::Impl::Call(const char* name, int32_t a1, int32_t a2, int32_t a3,
+                         int32_t a4, int32_t a5, int32_t a6, int32_t a7) {
+  if (!module) return 0;
+  auto fn = reinterpret_cast<Entry7>(
+      reinterpret_cast<void*>(GetProcAddress(module.get(), name)));
+  if (!fn) return 0;
+  return static_cast<uint8_t>(fn(a1, a2, a3, a4, a5, a6, a7) & 0xFF);
+}
+
+int Host::Impl::PanelImage(int panel) const {
+  if (panel < 0 || panel >= zarvek::kMaxPanels) return -1;
+  int32_t s = view->Panels[panel].Slot;
+  if (s < 0 || s >= static_cast<int32_t>(slotImages.size())) return -1;
+  int image = slotImages[s];
+  return EntryOf(image) ? image : -1;
+}
+
+void Host::Impl::Repaint(int panel, bool objects) {
+  int image = PanelImage(panel);
+  ImageEntry* e = EntryOf(image);
+  if (!e || !e->bitmap->Valid()) return;
+  ++repaints;
+  GdiFlush();
+  RenderPicture(*e->rec, e->picture, e->bitmap->Bits(), e->bitmap->Width(),
+                e->bitmap->Height(), e->outside);
+  if (!objects) return;
+  RefList& list = *e->objects;
+  for (int32_t i = 0; i < list.Count; ++i) {
+    auto* obj = static_cast<zarvek::TAnaBase*>(list.At(i));
+    if (obj) obj->Draw();
+  }
+  GdiFlush();
+}
+
+// ---- LoggedMessage ----
+
+int32_t LoggedMessage::I32(int offset) const {
+  int32_t v = 0;
+  if (offset >= 0 && offset + 4 <= static_cast<int>(block.size()))
+    std::memcpy(&v, block.data() + offset, 4);
+  return v;
+}
+
+int16_t LoggedMessage::I16(int offset) const {
+  int16_t v = 0;
+  if (offset >= 0 && offset + 2 <= static_cast<int>(block.size()))
+    std::memcpy(&v, block.data() + offset, 2);
+  return v;
+}
+
+std::string Describe(const LoggedMessage& m) {
+  using namespace zarvek;
+  char buf[512];
+  auto flags = [&](int at) {
+    std::string s;
+    for (int i = 0; i < kRedrawFlagCount; ++i) {
+      if (i) s += ',';
+      s += std::to_string(m.block[at + i]);
+    }
+    return s;
+  };
+  switch (m.msg) {
+    case kMsgAnalysisEnded:
+      std::snprintf(buf, sizeof buf, "0x1400 AnalysisEnded wParam=%ld lParam=%ld",
+                    static_cast<long>(m.wParam), static_cast<long>(m.lParam));
+      return buf;
+    case kMsgHostControls: {
+      std::string states;
+      for (int i = 0; i < 8; ++i) {
+        if (i) states += ',';
+        states += std::to_string(m.block[i]);
+      }
+      std::snprintf(buf, sizeof buf, "0x1402 HostControls wParam=%ld states=%s",
+                    static_cast<long>(m.wParam), states.c_str());
+      return buf;
+    }
+    case kMsgRedrawPanel:
+      std::snprintf(buf, sizeof buf,
+                    "0x1410 RedrawPanel panel=%d reserved=%d codes=%d,%d,%d,%d "
+                    "flags=%s",
+                    m.I32(0), m.I32(4), m.I32(8), m.I32(12), m.I32(16),
+                    m.I32(20), flags(28).c_str());
+      return buf;
+    case kMsgSetCursor:
+      std::snprintf(buf, sizeof buf, "0x1415 SetCursor cursor=%d",
+                    static_cast<int32_t>(m.wParam));
+      return buf;
+    case kMsgRedrawPanels: {
+      // The panel list with its run of trailing -1 entries folded.
+      int last = kMaxPanels - 1;
+      while (last >= 0 && m.I32(4 * last) == -1) --last;
+      std::string list;
+      for (int p = 0; p <= last; ++p) {
+        if (p) list += ',';
+        list += std::to_string(m.I32(4 * p));
+      }
+      int rest = kMaxPanels - 1 - last;
+      if (rest > 0) {
+        if (!list.empty()) list += ',';
+        list += "-1x" + std::to_string(rest);
+      }
+      std::snprintf(buf, sizeof buf,
+                    "0x1416 RedrawPanels panels=%s codes=%d,%d,%d,%d flags=%s",
+                    list.c_str(), m.I16(100), m.I16(102), m.I16(104),
+                    m.I16(106), flags(112).c_str());
+      return buf;
+    }
+    default:
+      std::snprintf(buf, sizeof buf, "0x%04X wParam=%ld lParam=%ld", m.msg,
+                    static_cast<long>(m.wParam), static_cast<long>(m.lParam));
+      return buf;
+  }
+}
+
+// ---- Host ----
+
+Host::Host() : impl_(new Impl) {
+  Impl& d = *impl_;
+  for (int p = 0; p < zarvek::kMaxPanels; ++p) d.view->Panels[p].Slot = -1;
+  d.view->ToolLeft = 40;
+  d.view->ToolTop = 40;
+  d.view->PreviewColor = 0x0000FF00;  // green thumbnails
+  // Slot s shows image s until the tests say otherwise.
+  for (int s = 0; s < zarvek::kMaxPanels; ++s) d.slotImages.push_back(s);
+  d.map.SlotImages = d.slotImages.data();
+  if (!RegisterClasses()) return;
+  HINSTANCE inst = GetModuleHandleW(nullptr);
+  d.appWnd.reset(CreateWindowExW(0, kAppClass, L"Reference host",
+                                 WS_OVERLAPPEDWINDOW, 0, 0, 320, 200, nullptr,
+                                 nullptr, inst, nullptr));
+  d.hostWnd.reset(CreateWindowExW(0, kHostClass, L"Reference host window",
+                                  WS_OVERLAPPEDWINDOW, 0, 0, 320, 200, nullptr,
+                                  nullptr, inst, nullptr));
+  if (d.hostWnd)
+    SetWindowLongPtrW(d.hostWnd.get(), GWLP_USERDATA,
+                      reinterpret_cast<LONG_PTR>(&d));
+}
+
+Host::~Host() {
+  Impl& d = *impl_;
+  // An analysis still open is closed quietly, and the plug-in's windows
+  // get their queued messages, before its code goes away.
+  if (d.module && d.open) Close(1);
+  Pump();
+  // The plug-in's objects are destroyed by its own code: empty the lists
+  // while the module is still loaded.
+  for (auto& e : d.entries) e->objects->Clear();
+  Pump();
+  d.module.reset();
+  if (d.hostWnd) SetWindowLongPtrW(d.hostWnd.get(), GWLP_USERDATA, 0);
+}
+
+HWND Host::HostWindow() const { return impl_->hostWnd.get(); }
+HWND Host::AppWindow() const { return impl_->appWnd.get(); }
+
+int Host::AddImage(const ImageSpec& spec) {
+  Impl& d = *impl_;
+  auto e = std::make_unique<ImageEntry>();
+  e->rec.reset(new ImageRecord());  // zero-filled
+  ImageRecord& r = *e->rec;
+  const int vw = spec.viewWidth < 0 ? spec.width : spec.viewWidth;
+  const int vh = spec.viewHeight < 0 ? spec.height : spec.viewHeight;
+  zarvek::ImageHeader& a = r.ImageHdr;
+  zarvek::ImageHeader& v = r.ViewHdr;
+  a.Width = static_cast<int16_t>(spec.width);
+  a.Height = static_cast<int16_t>(spec.height);
+  v.Width = static_cast<int16_t>(vw);
+  v.Height = static_cast<int16_t>(vh);
+  a.Magnification = spec.magnification;
+  v.Magnification = spec.viewMagnification;
+  a.Calibration = v.Calibration = spec.calibration;
+  a.PosX = spec.posX;
+  a.PosY = spec.posY;
+  v.PosX = spec.viewPosX;
+  v.PosY = spec.viewPosY;
+  a.Orientation = spec.orientation;
+  v.Orientation = spec.viewOrientation;
+  a.FreeAngle = spec.freeAngle;
+  v.FreeAngle = spec.viewFreeAngle;
+  CopyCode(a.KindCode, spec.kindCode);
+  CopyCode(v.KindCode, spec.kindCode);
+  CopyCode(a.AltKindCode, spec.altKindCode);
+  CopyCode(v.AltKindCode, spec.altKindCode);
+  r.HostSelected = spec.hostSelected ? 1 : 0;
+  std::strncpy(r.FileName, spec.fileName.c_str(), zarvek::kFileNameLength - 1);
+  for (int k = 0; k < zarvek::kTextBlockCount; ++k) {
+    r.TextBlockPos[k].X = 4;
+    r.TextBlockPos[k].Y = 4 + 80 * k;
+  }
+  e->objects = std::make_unique<RefList>(true);
+  e->bitmap = std::make_unique<RefBitmap>(vw, vh, d.defaults);
+  r.Objects = e->objects.get();
+  r.DisplayBitmap = e->bitmap.get();
+  e->outside = PixelOf(spec.fillColor);
+  e->picture = spec.picture == Picture::Sample
+                   ? MakeSamplePicture(spec.width, spec.height)
+                   : MakeFillPicture(spec.width, spec.height, e->outside);
+  if (spec.picture == Picture::Sample) e->outside = 0x000000;
+  if (e->bitmap->Valid())
+    RenderPicture(r, e->picture, e->bitmap->Bits(), vw, vh, e->outside);
+  d.entries.push_back(std::move(e));
+  d.images.Add(&r);
+  return static_cast<int>(d.entries.size()) - 1;
+}
+
+int Host::ImageCount() const { return static_cast<int>(impl_->entries.size()); }
+
+ImageRecord* Host::Image(int image) {
+  ImageEntry* e = impl_->EntryOf(image);
+  return e ? e->rec.get() : nullptr;
+}
+
+zarvek::HostList* Host::Images() { return &impl_->images; }
+
+zarvek::HostList* Host::Objects(int image) {
+  ImageEntry* e = impl_->EntryOf(image);
+  return e ? e->objects.get() : nullptr;
+}
+
+void Host::SetPanels(std::vector<int> slots) {
+  zarvek::ViewState& v = *impl_->view;
+  const int n = std::min<int>(static_cast<int>(slots.size()), zarvek::kMaxPanels);
+  v.PanelCount = n;
+  for (int p = 0; p < zarvek::kMaxPanels; ++p)
+    v.Panels[p].Slot = p < n ? slots[p] : -1;
+}
+
+void Host::SetSlotImages(std::vector<int> images) {
+  Impl& d = *impl_;
+  d.slotImages.assign(images.begin(), images.end());
+  // Slots beyond the list show nothing; keep room so that any slot a panel
+  // names can be read.
+  if (d.slotImages.size() < static_cast<size_t>(zarvek::kMaxPanels))
+    d.slotImages.resize(zarvek::kMaxPanels, -1);
+  d.map.SlotImages = d.slotImages.data();
+}
+
+zarvek::ViewState* Host::View() { return impl_->view.get(); }
+zarvek::DisplayMap* Host::Map() { return &impl_->map; }
+int Host::PanelImage(int panel) const { return impl_->PanelImage(panel); }
+
+HDC Host::Canvas(int image) {
+  ImageEntry* e = impl_->EntryOf(image);
+  return e ? e->bitmap->Canvas() : nullptr;
+}
+
+int Host::BitmapWidth(int image) const {
+  ImageEntry* e = impl_->EntryOf(image);
+  return e ? e->bitmap->Width() : 0;
+}
+
+int Host::BitmapHeight(int image) const {
+  ImageEntry* e = impl_->EntryOf(image);
+  return e ? e->bitmap->Height() : 0;
+}
+
+uint32_t Host::Pixel(int image, int x, int y) const {
+  ImageEntry* e = impl_->EntryOf(image);
+  if (!e || !e->bitmap->Valid() || x < 0 || y < 0 ||
+      x >= e->bitmap->Width() || y >= e->bitmap->Height())
+    return 0xFFFFFFFF;
+  GdiFlush();
+  return e->bitmap->Bits()[static_cast<size_t>(y) * e->bitmap->Width() + x] &
+         0x00FFFFFF;
+}
+
+const uint32_t* Host::Pixels(int image) const {
+  ImageEntry* e = impl_->EntryOf(image);
+  if (!e || !e->bitmap->Valid()) return nullptr;
+  GdiFlush();
+  return e->bitmap->Bits();
+}
+
+bool Host::CanvasAsSet(int image) const {
+  ImageEntry* e = impl_->EntryOf(image);
+  return e && e->bitmap->StateAsSet();
+}
+
+int Host::ListErrors() const {
+  int n = impl_->images.BadDeletes();
+  for (auto& e : impl_->entries) n += e->objects->BadDeletes();
+  return n;
+}
+
+zarvek::TAnaCombiBase* Host::AddForeignObject(int image, int32_t kindId,
+                                              const char* className,
+                                              bool selected, int32_t label) {
+  ImageEntry* e = impl_->EntryOf(image);
+  if (!e) return nullptr;
+  ImageRecord& r = *e->rec;
+  RefList& list = *e->objects;
+  auto* obj = new ForeignObject(kindId, className);
+  obj->OwnerImage = &r;
+  obj->Selected = selected ? 1 : 0;
+  if (!IsFamilyCombi(obj)) {
+    list.Add(obj);
+    return obj;
+  }
+  // Added the way the family's plug-ins add a result block: the oldest
+  // block goes when four are present, the new one takes the lowest free
+  // letter, then the blocks are ranked in list order.
+  auto combis = [&] {
+    std::vector<int32_t> at;
+    for (int32_t i = 0; i < list.Count; ++i)
+      if (IsFamilyCombi(static_cast<zarvek::TAnaBase*>(list.At(i))))
+        at.push_back(i);
+    return at;
+  };
+  std::vector<int32_t> before = combis();
+  if (before.size() >= 4) list.Delete(before.front());
+  if (label == kAutoLabel) {
+    auto taken = [&](int32_t n) {
+      for (int32_t i : combis())
+        if (static_cast<zarvek::TAnaCombiBase*>(list.At(i))->LabelIndex == n)
+          return true;
+      return false;
+    };
+    label = 0;
+    while (taken(label)) ++label;
+  }
+  obj->LabelIndex = label;
+  list.Add(obj);
+  int32_t rank = 0;
+  for (int32_t i : combis())
+    static_cast<zarvek::TAnaCombiBase*>(list.At(i))->TextPos = rank++;
+  r.CombiCount = before.size() >= 4 ? 4 : static_cast<int32_t>(before.size()) + 1;
+  if (label >= 0 && label < 26)
+    obj->SetLine(0, std::string(1, static_cast<char>('A' + label)) + " " +
+                        obj->ClassName());
+  return obj;
+}
+
+int Host::ForeignAlive() { return ForeignObject::Alive(); }
+
+int Host::ForeignDraws(const zarvek::TAnaBase* obj) {
+  ForeignObject* f = ForeignObject::Find(obj);
+  return f ? f->Draws() : -1;
+}
+
+bool Host::Load(const std::wstring& path) {
+  impl_->module.reset(LoadLibraryW(path.c_str()));
+  return static_cast<bool>(impl_->module);
+}
+
+HMODULE Host::Module() const { return impl_->module.get(); }
+
+FARPROC Host::Export(const char* name) const {
+  return impl_->module ? GetProcAddress(impl_->module.get(), name) : nullptr;
+}
+
+FARPROC Host::ExportAt(int ordinal) const {
+  return impl_->module ? GetProcAddress(impl_->module.get(),
+                                        MAKEINTRESOURCEA(ordinal))
+                       : nullptr;
+}
+
+uint8_t Host::Open(int32_t kindId, int32_t subId) {
+  Impl& d = *impl_;
+  d.start = {};
+  d.start.AppHandle = Addr(d.appWnd.get());
+  d.start.HostWnd = Addr(d.hostWnd.get());
+  d.start.KindId = kindId;
+  d.start.SubId = subId;
+  d.analysisEnded = false;
+  uint8_t r = d.Call("OpenAnalysis", Addr(&d.start), Addr(&d.images),
+                     Addr(d.view.get()), 0, 0, Addr(&d.map), 0);
+  d.open = true;
+  return r;
+}
+
+uint8_t Host::Start() { return impl_->Call("StartAnalysis", 0); }
+
+uint8_t Host::Close(uint8_t mode) {
+  Impl& d = *impl_;
+  // The request record is larger than the one byte read, as a host's is.
+  uint8_t request[16] = {};
+  request[0] = mode;
+  uint8_t r = d.Call("CloseAnalysis", Addr(request));
+  d.open = false;
+  return r;
+}
+
+uint8_t Host::MouseDown(int panel, int x, int y, uint8_t button,
+                        uint8_t shift) {
+  Impl& d = *impl_;
+  zarvek::MouseButtonRecord rec{button, shift, x, y, panel};
+  return d.Call("ImageMouseOn", Addr(&rec), Addr(&d.images),
+                Addr(d.view.get()), 0, 0, Addr(&d.map), 0);
+}
+
+uint8_t Host::MouseMove(int panel, int x, int y, uint8_t shift) {
+  Impl& d = *impl_;
+  zarvek::MouseMoveRecord rec{shift, x, y, panel};
+  return d.Call("ImageMouseMove", Addr(&rec), Addr(&d.images),
+                Addr(d.view.get()), 0, 0, Addr(&d.map), 0);
+}
+
+uint8_t Host::MouseUp(int panel, int x, int y, uint8_t button,
+                      uint8_t shift) {
+  Impl& d = *impl_;
+  zarvek::MouseButtonRecord rec{button, shift, x, y, panel};
+  return d.Call("ImageMouseOff", Addr(&rec), Addr(&d.images),
+                Addr(d.view.get()), 0, 0, Addr(&d.map), 0);
+}
+
+uint8_t Host::KeyDown(uint16_t vk, uint8_t shift) {
+  zarvek::KeyEventRecord rec{vk, shift};
+  return impl_->Call("KeyDown", Addr(&rec));
+}
+
+uint8_t Host::Wheel(uint8_t& flag) {
+  zarvek::WheelEventRecord rec = {};
+  rec.WheelFlag = flag;
+  uint8_t r = impl_->Call("ImageWheel", Addr(&rec));
+  flag = rec.WheelFlag;
+  return r;
+}
+
+void Host::GetVersionNo(void* buffer) {
+  auto fn = reinterpret_cast<EntryVersion>(
+      reinterpret_cast<void*>(Export("GetVersionNo")));
+  if (fn) fn(Addr(buffer));
+}
+
+zarvek::HostStartInfo& Host::StartInfo() { return impl_->start; }
+
+HWND Host::ToolWnd() const {
+  return reinterpret_cast<HWND>(static_cast<intptr_t>(impl_->start.ToolWnd));
+}
+
+std::string Host::ReadoutText() const {
+  HWND tool = ToolWnd();
+  if (!tool || !IsWindow(tool)) return "";
+  HWND panel = GetDlgItem(tool, kPosPanelId);
+  if (!panel) return "";
+  char buf[128] = {};
+  GetWindowTextA(panel, buf, sizeof buf);
+  return buf;
+}
+
+std::vector<LoggedMessage> Host::TakeLog() {
+  std::vector<LoggedMessage> out;
+  out.swap(impl_->log);
+  return out;
+}
+
+const std::vector<LoggedMessage>& Host::Log() const { return impl_->log; }
+
+void Host::Pump() {
+  MSG m;
+  // Dispatching may post more; a bounded number of rounds keeps a window
+  // that re-posts forever from hanging the host.
+  for (int round = 0; round < 1000; ++round) {
+    if (!PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE)) break;
+    TranslateMessage(&m);
+    DispatchMessageW(&m);
+  }
+}
+
+bool Host::ControlsEnabled() const { return impl_->controlsEnabled; }
+int32_t Host::LastCursor() const { return impl_->lastCursor; }
+bool Host::AnalysisEnded() const { return impl_->analysisEnded; }
+
+void Host::Repaint(int panel) { impl_->Repaint(panel, true); }
+void Host::RepaintBare(int panel) { impl_->Repaint(panel, false); }
+int Host::RepaintCount() const { return impl_->repaints; }
+
+bool Host::SaveImagePng(int image, const std::wstring& path) {
+  ImageEntry* e = impl_->EntryOf(image);
+  if (!e || !e->bitmap->Valid()) return false;
+  GdiFlush();
+  return WritePng(path, e->bitmap->Bits(), e->bitmap->Width(),
+                  e->bitmap->Height());
+}
+
+bool Host::SavePanelPng(int panel, const std::wstring& path) {
+  return SaveImagePng(PanelImage(panel), path);
+}
+
+}  // namespace refhost

@@ -1,0 +1,205 @@
+// The reference host: plays the closed imaging host for tests, the session
+// runner and the benchmark. It knows the plug-in family only through the
+// family headers and loads the real plug-in DLL by name.
+//
+// One Host owns a hidden host window (class "ZarvekRefHost") that logs and
+// handles the five host messages, a hidden application window, the image
+// list with one record, object list and display bitmap per image, the
+// display state and the display map, and the records it passes to the
+// plug-in's entry points.
+#pragma once
+#include <windows.h>
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "family/ana_base.h"
+#include "family/host_messages.h"
+#include "family/host_objects.h"
+#include "family/host_records.h"
+
+namespace refhost {
+
+// Byte offsets of the distance plug-in's measurement fields, as this host
+// reads them from objects in its lists.
+namespace off {
+constexpr int PlaceState = 232;
+constexpr int EditCopy = 236;
+constexpr int MeasureKind = 240;
+constexpr int UpdateState = 244;
+// Two-point measurement.
+constexpr int D2Distance = 248;
+constexpr int D2LineAngle = 264;
+constexpr int D2X1 = 276;  // X1, Y1, X2, Y2 follow as int32
+// Three-point measurement.
+constexpr int D3Distance12 = 248;
+constexpr int D3Distance13 = 264;
+constexpr int D3VertexAngle = 280;
+constexpr int D3X1 = 292;  // X1, Y1, X2, Y2, X3, Y3 follow as int32
+}  // namespace off
+
+enum class Picture {
+  Sample,  // calibrated grid with a few shapes
+  Fill,    // one colour
+};
+
+struct ImageSpec {
+  std::string fileName = "sample.tif";
+  int width = 512, height = 512;          // ImageHdr
+  int viewWidth = -1, viewHeight = -1;    // ViewHdr and display bitmap; -1 = same
+  int16_t magnification = 1000;           // ImageHdr
+  int16_t viewMagnification = 1000;       // ViewHdr
+  float calibration = 0.5f;               // both headers
+  float posX = 0, posY = 0;               // ImageHdr
+  float viewPosX = 0, viewPosY = 0;       // ViewHdr
+  int16_t orientation = 0, viewOrientation = 0;
+  double freeAngle = 0, viewFreeAngle = 0;
+  char kindCode[4] = {'B', 'M', 'P', ' '};     // ViewHdr (and ImageHdr)
+  char altKindCode[4] = {'B', 'M', 'P', ' '};  // ViewHdr (and ImageHdr)
+  bool hostSelected = false;
+  Picture picture = Picture::Sample;
+  COLORREF fillColor = RGB(64, 64, 64);  // Picture::Fill, and outside the image
+};
+
+// One host message as the host window received it.
+struct LoggedMessage {
+  UINT msg = 0;
+  WPARAM wParam = 0;
+  LPARAM lParam = 0;
+  // Copy of the 128 bytes behind lParam for 0x1402, 0x1410 and 0x1416;
+  // zeros for the others.
+  std::array<uint8_t, zarvek::kMessageBlockSize> block{};
+
+  int32_t I32(int offset) const;
+  int16_t I16(int offset) const;
+};
+
+// Readable form of one message with its decoded block, one line.
+std::string Describe(const LoggedMessage& m);
+
+// Label value for AddForeignObject: the lowest letter free in the image,
+// as the other plug-in's own adding would give it.
+constexpr int32_t kAutoLabel = -2;
+
+class Host {
+ public:
+  Host();
+  ~Host();
+  Host(const Host&) = delete;
+  Host& operator=(const Host&) = delete;
+
+  HWND HostWindow() const;
+  HWND AppWindow() const;
+
+  // ---- images, panels, slots ----
+  // Adds an image record with its object list and display bitmap; returns
+  // its image index. A new image is shown nowhere until SetPanels and
+  // SetSlotImages say so.
+  int AddImage(const ImageSpec& spec);
+  int ImageCount() const;
+  zarvek::ImageRecord* Image(int image);
+  zarvek::HostList* Images();
+  zarvek::HostList* Objects(int image);
+  // Panel p shows display slot slots[p] (-1 none); PanelCount = size.
+  void SetPanels(std::vector<int> slots);
+  // Slot s shows image images[s].
+  void SetSlotImages(std::vector<int> images);
+  zarvek::ViewState* View();
+  zarvek::DisplayMap* Map();
+  // Image index shown in a panel, -1 when none.
+  int PanelImage(int panel) const;
+
+  // The display bitmap of an image: its device context and its pixels
+  // (32-bit 0x00RRGGBB, top-down rows of ViewWidth pixels).
+  HDC Canvas(int image);
+  int BitmapWidth(int image) const;
+  int BitmapHeight(int image) const;
+  uint32_t Pixel(int image, int x, int y) const;
+  const uint32_t* Pixels(int image) const;
+  // The DC still holds the host's pen, brush, font, text and background
+  // colours and the opaque mode (what an object's Draw must leave).
+  bool CanvasAsSet(int image) const;
+  // Delete calls on any of the host's lists with an index out of range.
+  int ListErrors() const;
+
+  // ---- another plug-in's objects ----
+  // A minimal family object of this host's own with the given kind and
+  // class name. When it is a combination object by the family's rules it
+  // is lettered (label kAutoLabel: lowest free; or the given one), ranked
+  // and counted in CombiCount as its own plug-in would. Its Draw writes
+  // its lines at its text block; its Destroy frees it.
+  zarvek::TAnaCombiBase* AddForeignObject(int image, int32_t kindId,
+                                          const char* className,
+                                          bool selected = false,
+                                          int32_t label = kAutoLabel);
+  // Foreign objects alive in this process, and Draw calls they received.
+  static int ForeignAlive();
+  static int ForeignDraws(const zarvek::TAnaBase* obj);
+
+  // ---- the plug-in ----
+  bool Load(const std::wstring& path = L"Zarvek.dll");
+  HMODULE Module() const;
+  // Raw access to the exports, for ABI tests.
+  FARPROC Export(const char* name) const;
+  FARPROC ExportAt(int ordinal) const;
+
+  // The entry points, called with records this host owns. Results are the
+  // low byte of the return value (the one-byte boolean).
+  uint8_t Open(int32_t kindId = 8, int32_t subId = 77);
+  uint8_t Start();
+  uint8_t Close(uint8_t mode = 0);
+  uint8_t MouseDown(int panel, int x, int y, uint8_t button = 0,
+                    uint8_t shift = 0);
+  uint8_t MouseMove(int panel, int x, int y, uint8_t shift = 0);
+  uint8_t MouseUp(int panel, int x, int y, uint8_t button = 0,
+                  uint8_t shift = 0);
+  uint8_t KeyDown(uint16_t vk, uint8_t shift = 0);
+  // Passes a wheel record holding flag; flag receives the record's value
+  // afterwards.
+  uint8_t Wheel(uint8_t& flag);
+  void GetVersionNo(void* buffer);
+
+  // The start record of the last Open (ToolWnd as the plug-in wrote it).
+  zarvek::HostStartInfo& StartInfo();
+  HWND ToolWnd() const;
+  // The tool window's position readout (control 1001), "" without one.
+  std::string ReadoutText() const;
+
+  // ---- messages and host state ----
+  // Messages received since the last TakeLog, in order.
+  std::vector<LoggedMessage> TakeLog();
+  const std::vector<LoggedMessage>& Log() const;
+  // Dispatches every posted message of this thread (the analysis-ended
+  // message, the tool window's deferred release).
+  void Pump();
+  // False between a disabling and the next enabling MsgHostControls.
+  bool ControlsEnabled() const;
+  int32_t LastCursor() const;
+  // MsgAnalysisEnded has arrived since the last Open.
+  bool AnalysisEnded() const;
+
+  // ---- drawing ----
+  // Renders the panel's image through its view headers into its display
+  // bitmap and calls Draw of every object of the image in list order;
+  // RepaintBare leaves out the objects. Panels showing no image are
+  // skipped.
+  void Repaint(int panel);
+  void RepaintBare(int panel);
+  // Redraw requests handled so far (one per repainted panel).
+  int RepaintCount() const;
+
+  // Writes the display bitmap of an image, or of the image a panel shows,
+  // as a PNG file.
+  bool SaveImagePng(int image, const std::wstring& path);
+  bool SavePanelPng(int panel, const std::wstring& path);
+
+  struct Impl;
+
+ private:
+  std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace refhost

@@ -1,0 +1,215 @@
+// Combination-info base: the lettered six-line result blocks shared by
+// the whole plug-in family.
+#include "family/combi.h"
+
+#include <windows.h>
+
+#include <cstring>
+
+#include "family/ini_file.h"
+#include "support/handles.h"
+
+namespace zarvek {
+
+int32_t CurrentBkSts = 0;
+const wchar_t kSettingsPath[] = L".\\AnaCombiInfo.ini";
+
+namespace {
+
+constexpr int32_t kMaxCombiObjects = 4;
+constexpr char kSettingsSection[] = "CombiInfo";
+constexpr char kBkStsKey[] = "BkSts";
+
+struct CombiKind {
+  int32_t kindId;
+  const char* names[2];
+};
+
+// Other plug-ins' objects are known here only by kind and class name.
+constexpr CombiKind kCombiKinds[] = {
+    {kKindDistance, {"TDist2Info", "TDist3Info"}},
+    {kKindRoi, {"TOvRoiInfo", "TMnRoiInfo"}},
+    {kKindScale, {"TCrossScale", "TGridScale"}},
+};
+
+TAnaBase* ObjectAt(HostList* objects, int32_t i) {
+  return static_cast<TAnaBase*>(objects->At(i));
+}
+
+// The list's entry i as a combination object, or null.
+TAnaCombiBase* CombiAt(HostList* objects, int32_t i) {
+  TAnaBase* obj = ObjectAt(objects, i);
+  return IsCombiObject(obj) ? static_cast<TAnaCombiBase*>(obj) : nullptr;
+}
+
+int32_t CountCombi(HostList* objects) {
+  int32_t n = 0;
+  for (int32_t i = 0; i < objects->Count; ++i)
+    if (CombiAt(objects, i)) ++n;
+  return n;
+}
+
+int32_t ClampToInt32(int64_t v) {
+  if (v > INT32_MAX) return INT32_MAX;
+  if (v < INT32_MIN) return INT32_MIN;
+  return static_cast<int32_t>(v);
+}
+
+// The colour of the brush selected in dc.
+COLORREF SelectedBrushColor(HDC dc) {
+  HGDIOBJ brush = GetCurrentObject(dc, OBJ_BRUSH);
+  if (brush == GetStockObject(DC_BRUSH)) return GetDCBrushColor(dc);
+  LOGBRUSH lb = {};
+  if (brush && GetObjectW(brush, sizeof(lb), &lb) == sizeof(lb))
+    return lb.lbColor;
+  return RGB(255, 255, 255);
+}
+
+void DrawLines(HDC dc, const TAnaCombiBase& obj, const TextBlockPosEntry& at) {
+  SIZE w = {};
+  if (!GetTextExtentPoint32A(dc, "W", 1, &w)) return;
+  for (int i = 0; i < kLineCount; ++i) {
+    const TextLine& line = obj.Lines[i];
+    int len = line.Length <= kLineChars ? line.Length : kLineChars;
+    int blanks = 0;
+    while (blanks < len &&
+           static_cast<unsigned char>(line.Chars[blanks]) <= ' ')
+      ++blanks;
+    if (blanks == len) continue;
+    int32_t x = ClampToInt32(int64_t{at.X} + int64_t{blanks} * w.cx);
+    int32_t y = ClampToInt32(int64_t{at.Y} + int64_t{i} * w.cy);
+    TextOutA(dc, x, y, line.Chars + blanks, len - blanks);
+  }
+}
+
+}  // namespace
+
+bool IsCombiObject(TAnaBase* obj) {
+  if (!obj) return false;
+  for (const CombiKind& kind : kCombiKinds) {
+    if (obj->KindId != kind.kindId) continue;
+    const char* name = obj->ClassName();
+    if (!name) return false;
+    return std::strcmp(name, kind.names[0]) == 0 ||
+           std::strcmp(name, kind.names[1]) == 0;
+  }
+  return false;
+}
+
+void RenumberCombi(ImageRecord* image) {
+  HostList* objects = image->Objects;
+  int32_t rank = 0;
+  for (int32_t i = 0; i < objects->Count; ++i)
+    if (TAnaCombiBase* c = CombiAt(objects, i)) c->TextPos = rank++;
+}
+
+int32_t LowestFreeLabel(ImageRecord* image) {
+  HostList* objects = image->Objects;
+  // n never passes the number of entries: each one holds one label.
+  for (int32_t n = 0;; ++n) {
+    bool used = false;
+    for (int32_t i = 0; i < objects->Count && !used; ++i) {
+      TAnaCombiBase* c = CombiAt(objects, i);
+      used = c && c->LabelIndex == n;
+    }
+    if (!used) return n;
+  }
+}
+
+int32_t AddToImage(TAnaCombiBase* obj, bool letterWanted) {
+  ImageRecord* image = obj->OwnerImage;
+  if (!image || !image->Objects) return -1;
+  HostList* objects = image->Objects;
+
+  int32_t count = 0;
+  int32_t first = -1;
+  for (int32_t i = 0; i < objects->Count; ++i) {
+    if (!CombiAt(objects, i)) continue;
+    if (first < 0) first = i;
+    ++count;
+  }
+  // The oldest block makes room, whichever plug-in made it.
+  if (count >= kMaxCombiObjects) objects->Delete(first);
+
+  obj->LabelIndex = letterWanted ? LowestFreeLabel(image) : -1;
+  obj->TextBackground = CurrentBkSts;
+  int32_t index = objects->Add(obj);
+  RenumberCombi(image);
+  // Counted rather than incremented, so an object that is no
+  // combination object (a kind the family does not know) is not counted.
+  int32_t now = CountCombi(objects);
+  image->CombiCount = now < kMaxCombiObjects ? now : kMaxCombiObjects;
+  return index;
+}
+
+void RemoveFromImage(ImageRecord* image, int32_t index) {
+  HostList* objects = image->Objects;
+  if (!objects || index < 0 || index >= objects->Count) return;
+  if (!CombiAt(objects, index)) return;
+  objects->Delete(index);
+  RenumberCombi(image);
+  if (image->CombiCount > 0) --image->CombiCount;
+}
+
+char LabelLetter(const TAnaCombiBase* obj) {
+  return static_cast<char>('A' + obj->LabelIndex);
+}
+
+bool DrawTextBlock(TAnaCombiBase* obj) {
+  ImageRecord* image = obj->OwnerImage;
+  // A block without a position of its own (not numbered yet, or beyond
+  // the four the image has places for) is not drawn.
+  if (!image || !image->DisplayBitmap || obj->TextPos < 0 ||
+      obj->TextPos >= kTextBlockCount)
+    return true;
+  HDC dc = image->DisplayBitmap->Canvas();
+  if (!dc) return true;
+
+  UniqueGdiObject brush(CreateSolidBrush(SelectedBrushColor(dc)));
+  if (!brush) return true;
+  SelectGuard selected(dc, brush.get());
+  BkModeGuard bkMode(dc);
+  if (obj->TextBackground == 0) SetBkMode(dc, TRANSPARENT);
+  DrawLines(dc, *obj, image->TextBlockPos[obj->TextPos]);
+  return true;
+}
+
+void ClearText(TAnaCombiBase* obj) {
+  for (TextLine& line : obj->Lines) line.Length = 0;
+}
+
+void SetLine(TAnaCombiBase* obj, int line, const char* text) {
+  if (line < 0 || line >= kLineCount) return;
+  TextLine& dst = obj->Lines[line];
+  size_t n = text ? strnlen(text, kLineChars) : 0;
+  if (n) std::memcpy(dst.Chars, text, n);
+  std::memset(dst.Chars + n, 0, kLineChars - n);
+  dst.Length = static_cast<uint8_t>(n);
+}
+
+int32_t ReadBkSts() {
+  MemIniFile ini(kSettingsPath);
+  CurrentBkSts = ini.Text().ReadInteger(kSettingsSection, kBkStsKey, 0);
+  return CurrentBkSts;
+}
+
+void WriteBkSts(HostList* images, int32_t value) {
+  CurrentBkSts = value;
+  if (images) {
+    for (int32_t i = 0; i < images->Count; ++i) {
+      auto* image = static_cast<ImageRecord*>(images->At(i));
+      if (!image || !image->Objects) continue;
+      for (int32_t j = 0; j < image->Objects->Count; ++j)
+        if (TAnaCombiBase* c = CombiAt(image->Objects, j))
+          c->TextBackground = value;
+    }
+  }
+  // A file that exists but cannot be read is left alone rather than
+  // replaced by one holding only this key.
+  MemIniFile ini(kSettingsPath);
+  if (!ini.Loaded()) return;
+  ini.Text().WriteInteger(kSettingsSection, kBkStsKey, value);
+  ini.UpdateFile();
+}
+
+}  // namespace zarvek

@@ -1,0 +1,57 @@
+// A Windows ini file held in memory. The settings file is shared by the
+// whole plug-in family, so a write changes the one value asked for and
+// keeps every other byte: sections, keys, comments, blank lines, line
+// ends and a byte-order mark stay as they were. Section and key names
+// compare case-insensitively, the way Windows ini files do.
+#pragma once
+#include <cstdint>
+#include <string>
+
+namespace zarvek {
+
+// Ini text worked on in memory. ANSI or UTF-8 text (with or without a
+// byte-order mark) and UTF-16 text with a byte-order mark are understood.
+// The first section of the name counts, and in it the first key.
+class IniText {
+ public:
+  IniText() = default;
+  explicit IniText(std::string bytes) : bytes_(std::move(bytes)) {}
+
+  // The key's value as a decimal int32 (blanks around it and a pair of
+  // quotes allowed); fallback when the section or key is missing or the
+  // value is no such number.
+  int32_t ReadInteger(const char* section, const char* key,
+                      int32_t fallback) const;
+  // Sets the key's value, adding the key to the end of the section, or
+  // the section to the end of the text, when missing.
+  void WriteInteger(const char* section, const char* key, int32_t value);
+
+  const std::string& Bytes() const { return bytes_; }
+
+ private:
+  std::string bytes_;
+};
+
+// An IniText loaded from a file and written back whole.
+class MemIniFile {
+ public:
+  // Loads the file; a missing file is an empty one.
+  explicit MemIniFile(const wchar_t* path);
+
+  // False when the file exists but could not be read: then nothing is
+  // ever written to it.
+  bool Loaded() const { return loaded_; }
+  IniText& Text() { return text_; }
+
+  // Writes the whole text to a temporary file beside the target and
+  // moves it over the target, so an interrupted or failed write leaves
+  // the old file complete. False when nothing was replaced.
+  bool UpdateFile() const;
+
+ private:
+  std::wstring path_;
+  IniText text_;
+  bool loaded_ = false;
+};
+
+}  // namespace zarvek

@@ -1,0 +1,181 @@
+// Painting a measurement onto its image's display bitmap: legs, point
+// labels, handles of a selected measurement, then the result block.
+// Everything is drawn with the pen, font and colours the host selected;
+// the DC is left as it was found.
+#include <cstring>
+
+#include "family/combi.h"
+#include "measure/dist_info.h"
+#include "measure/geometry.h"
+#include "support/boundary.h"
+#include "support/handles.h"
+
+namespace zarvek {
+
+namespace {
+
+COLORREF PenColour(HDC dc) {
+  HGDIOBJ pen = GetCurrentObject(dc, OBJ_PEN);
+  LOGPEN lp;
+  if (GetObjectW(pen, sizeof lp, &lp) == sizeof lp) return lp.lopnColor;
+  EXTLOGPEN ep;
+  if (GetObjectW(pen, sizeof ep, &ep) > 0) return ep.elpColor;
+  return RGB(0, 0, 0);
+}
+
+COLORREF BrushColour(HDC dc) {
+  LOGBRUSH lb;
+  if (GetObjectW(GetCurrentObject(dc, OBJ_BRUSH), sizeof lb, &lb) > 0)
+    return lb.lbColor;
+  return RGB(255, 255, 255);
+}
+
+// A leg with its end pixel, which LineTo leaves out.
+void Leg(HDC dc, IntPoint a, IntPoint b, COLORREF colour) {
+  MoveToEx(dc, a.x, a.y, nullptr);
+  LineTo(dc, b.x, b.y);
+  SetPixel(dc, b.x, b.y, colour);
+}
+
+struct LabelSize {
+  int32_t W;  // width of "WW"
+  int32_t H;  // height of "W"
+};
+
+LabelSize MeasureLabel(HDC dc) {
+  SIZE ww = {}, w = {};
+  GetTextExtentPoint32A(dc, "WW", 2, &ww);
+  GetTextExtentPoint32A(dc, "W", 1, &w);
+  return {ww.cx, w.cy};
+}
+
+// Labels are always written on a transparent background, under a solid
+// brush of the canvas's brush colour.
+class LabelWriter {
+ public:
+  explicit LabelWriter(HDC dc)
+      : dc_(dc),
+        brush_(CreateSolidBrush(BrushColour(dc))),
+        select_(dc, brush_.get()),
+        mode_(dc) {
+    SetBkMode(dc, TRANSPARENT);
+  }
+  void Write(char letter, char number, IntPoint at) {
+    char text[2] = {letter, number};
+    TextOutA(dc_, at.x, at.y, text, 2);
+  }
+
+ private:
+  HDC dc_;
+  UniqueGdiObject brush_;
+  SelectGuard select_;
+  BkModeGuard mode_;
+};
+
+// Consumes UpdateState: 2 recalculates and rebuilds the text, 1 only
+// rebuilds it, any other non-zero value is just cleared.
+void BringUpToDate(TDistInfo* m) {
+  if (m->UpdateState == 2) m->Calculate();
+  if (m->UpdateState == 1 || m->UpdateState == 2) m->BuildText();
+  if (m->UpdateState != 0) m->UpdateState = 0;
+}
+
+// Restores the DC's current position after the legs.
+class PenPosGuard {
+ public:
+  explicit PenPosGuard(HDC dc) : dc_(dc) { GetCurrentPositionEx(dc, &pos_); }
+  ~PenPosGuard() { MoveToEx(dc_, pos_.x, pos_.y, nullptr); }
+
+ private:
+  HDC dc_;
+  POINT pos_;
+};
+
+HDC CanvasOf(TAnaBase* m) {
+  if (!m->OwnerImage || !m->OwnerImage->DisplayBitmap) return nullptr;
+  return m->OwnerImage->DisplayBitmap->Canvas();
+}
+
+}  // namespace
+
+bool ZARVEK_STDCALL TDist2Info::Draw() {
+  return Guarded(true, [&] {
+    HDC dc = CanvasOf(this);
+    if (!dc) return true;
+    BringUpToDate(this);
+    if (X1 != kAbsent) {
+      PenPosGuard pos(dc);
+      ViewTransform vt = BuildViewTransform(OwnerImage);
+      IntPoint v1 = ImageToView(X1, Y1, vt);
+      IntPoint v2 = ImageToView(X2, Y2, vt);
+      Leg(dc, v1, v2, PenColour(dc));
+      if (PlaceState == kPlaceFinished) {
+        LabelSize s = MeasureLabel(dc);
+        IntPoint q1, q2;
+        PlaceEndLabels(s.W, s.H, {X1, Y1}, {X2, Y2}, vt, &q1, &q2);
+        char l = LabelLetter(this);
+        LabelWriter out(dc);
+        out.Write(l, '1', q1);
+        out.Write(l, '2', q2);
+      }
+      if (Selected && !EditCopy) {
+        DrawHandle(dc, v1.x, v1.y);
+        DrawHandle(dc, v2.x, v2.y);
+      }
+    }
+    return DrawTextBlock(this);
+  });
+}
+
+bool ZARVEK_STDCALL TDist3Info::Draw() {
+  return Guarded(true, [&] {
+    HDC dc = CanvasOf(this);
+    if (!dc) return true;
+    BringUpToDate(this);
+    if (X1 != kAbsent) {
+      PenPosGuard pos(dc);
+      ViewTransform vt = BuildViewTransform(OwnerImage);
+      bool hasP3 = X3 != kAbsent;
+      IntPoint v1 = ImageToView(X1, Y1, vt);
+      IntPoint v2 = ImageToView(X2, Y2, vt);
+      IntPoint v3 = hasP3 ? ImageToView(X3, Y3, vt) : IntPoint{0, 0};
+      COLORREF colour = PenColour(dc);
+      Leg(dc, v1, v2, colour);
+      if (hasP3) Leg(dc, v1, v3, colour);
+      if (PlaceState == kPlaceFinished || PlaceState == kPlaceThirdPoint) {
+        char l = LabelLetter(this);
+        IntPoint q1, q2, unused;
+        // The vertex label sits on the side of point 1 away from the
+        // midpoint of points 2 and 3.
+        LabelSize s = MeasureLabel(dc);
+        IntPoint mid = {(X2 + X3) / 2, (Y2 + Y3) / 2};
+        PlaceEndLabels(s.W, s.H, {X1, Y1}, mid, vt, &q1, &unused);
+        {
+          LabelWriter out(dc);
+          out.Write(l, '1', q1);
+        }
+        s = MeasureLabel(dc);
+        PlaceEndLabels(s.W, s.H, {X1, Y1}, {X2, Y2}, vt, &unused, &q2);
+        {
+          LabelWriter out(dc);
+          out.Write(l, '2', q2);
+        }
+        if (PlaceState == kPlaceFinished && hasP3) {
+          IntPoint q3;
+          s = MeasureLabel(dc);
+          PlaceEndLabels(s.W, s.H, {X1, Y1}, {X3, Y3}, vt, &unused, &q3);
+          LabelWriter out(dc);
+          out.Write(l, '3', q3);
+        }
+      }
+      if (Selected && !EditCopy) {
+        DrawHandle(dc, v1.x, v1.y);
+        DrawHandle(dc, v2.x, v2.y);
+        if (hasP3) DrawHandle(dc, v3.x, v3.y);
+      }
+    }
+    return DrawTextBlock(this);
+  });
+}
+
+}  // namespace zarvek

@@ -1,0 +1,51 @@
+// A reference host with the real plug-in loaded, for the end-to-end tests.
+#pragma once
+#include <gtest/gtest.h>
+
+#include "msg_sequence.h"
+#include "ref_host.h"
+
+namespace e2e {
+
+using namespace zarvek;
+using msgseq::ControlStates;
+using msgseq::PanelBlock;
+using msgseq::PanelsBlock;
+
+// The DLL is loaded fresh for every test, so its globals start as at load.
+class HostTest : public ::testing::Test {
+ protected:
+  void SetUp() override { ASSERT_TRUE(host.Load()) << "Zarvek.dll not found"; }
+
+  // One 512 x 512 image shown in panel 0.
+  int AddShownImage(refhost::ImageSpec spec = {}) {
+    int image = host.AddImage(spec);
+    host.SetPanels({image});
+    return image;
+  }
+  // Open and Start, then forget the messages they sent.
+  void OpenStarted() {
+    ASSERT_EQ(host.Open(), 1);
+    ASSERT_EQ(host.Start(), 1);
+    host.Pump();
+    host.TakeLog();
+  }
+  // Places a two-point measurement with a press, two moves and a release
+  // on one panel (the analysis opens with the two-point tool).
+  void PlaceTwoPoint(int panel, int x1, int y1, int x2, int y2) {
+    host.MouseDown(panel, x1, y1);
+    host.MouseMove(panel, (x1 + x2) / 2, (y1 + y2) / 2);
+    host.MouseMove(panel, x2, y2);
+    host.MouseUp(panel, x2, y2);
+  }
+  // Clicks a control of the tool window as a user would.
+  void ClickToolControl(int id) {
+    HWND c = GetDlgItem(host.ToolWnd(), id);
+    ASSERT_NE(c, nullptr) << "tool window control " << id;
+    SendMessageW(c, BM_CLICK, 0, 0);
+  }
+
+  refhost::Host host;
+};
+
+}  // namespace e2e

@@ -1,0 +1,120 @@
+// Opening, starting and ending an analysis as the host sees it: the
+// messages on its window, the tool window it is handed, and what the
+// entry points do once the analysis has ended.
+#include <string>
+
+#include "e2e_host.h"
+
+namespace e2e {
+namespace {
+
+const wchar_t kToolCaption[] = L"\x8DDD\x96E2\x30FB\x89D2\x5EA6\x8A08\x6E2C";
+
+using LifecycleTest = HostTest;
+
+TEST_F(LifecycleTest, OpenHandsOverAHiddenToolWindowAndTheToolCursor) {
+  AddShownImage();
+  host.View()->ToolLeft = 100;
+  host.View()->ToolTop = 60;
+  ASSERT_EQ(host.Open(8, 77), 1);
+  EXPECT_SEQUENCE(host.TakeLog(), {{kMsgSetCursor, 38}});
+  EXPECT_EQ(host.LastCursor(), 38);
+
+  HWND tool = host.ToolWnd();
+  ASSERT_TRUE(IsWindow(tool));
+  EXPECT_FALSE(IsWindowVisible(tool)) << "hidden until StartAnalysis";
+  EXPECT_EQ(GetWindow(tool, GW_OWNER), host.AppWindow());
+  EXPECT_TRUE(GetWindowLongW(tool, GWL_EXSTYLE) & WS_EX_TOPMOST);
+  wchar_t caption[64] = {};
+  GetWindowTextW(tool, caption, 64);
+  EXPECT_EQ(std::wstring(caption), kToolCaption);
+  RECT client = {};
+  GetClientRect(tool, &client);
+  EXPECT_EQ(client.right - client.left, 248);
+  EXPECT_EQ(client.bottom - client.top, 354);
+  RECT frame = {};
+  GetWindowRect(tool, &frame);
+  EXPECT_EQ(frame.left, 100);
+  EXPECT_EQ(frame.top, 60);
+
+  ASSERT_EQ(host.Start(), 1);
+  EXPECT_TRUE(IsWindowVisible(tool));
+  host.Pump();
+  EXPECT_SEQUENCE(host.TakeLog(), {});
+  EXPECT_TRUE(host.ControlsEnabled());
+}
+
+struct CloseCase {
+  const char* name;
+  uint8_t mode;
+  std::vector<msgseq::Expected> expected;
+};
+
+// A normal close switches the tool off and tells the host the analysis
+// has ended; a quiet close sends nothing at all. Either way the tool window
+// is gone once its queued messages have been handled.
+TEST_F(LifecycleTest, CloseInBothModes) {
+  const CloseCase cases[] = {
+      {"normal", 0, {{kMsgSetCursor, 0}, {kMsgAnalysisEnded, 0}}},
+      {"quiet", 1, {}},
+      {"quiet, any nonzero byte", 0x80, {}},
+  };
+  AddShownImage();
+  for (const CloseCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    OpenStarted();
+    HWND tool = host.ToolWnd();
+    ASSERT_EQ(host.Close(c.mode), 1);
+    host.Pump();
+    EXPECT_SEQUENCE(host.TakeLog(), c.expected);
+    EXPECT_FALSE(IsWindow(tool));
+    EXPECT_EQ(host.AnalysisEnded(), c.mode == 0);
+    // A second close finds no analysis.
+    EXPECT_EQ(host.Close(0), 1);
+    host.Pump();
+    EXPECT_SEQUENCE(host.TakeLog(), {});
+  }
+}
+
+TEST_F(LifecycleTest, UserClosingTheToolWindowEndsTheAnalysis) {
+  AddShownImage();
+  OpenStarted();
+  HWND tool = host.ToolWnd();
+  SendMessageW(tool, WM_CLOSE, 0, 0);
+  // The end message is posted: the host learns of it from its queue.
+  EXPECT_FALSE(host.AnalysisEnded());
+  host.Pump();
+  EXPECT_SEQUENCE(host.TakeLog(), {{kMsgSetCursor, 0}, {kMsgAnalysisEnded, 0}});
+  EXPECT_TRUE(host.AnalysisEnded());
+  EXPECT_FALSE(IsWindow(tool));
+
+  // No analysis is open any more: every call answers true and does
+  // nothing, and nothing reaches the host.
+  EXPECT_EQ(host.Close(0), 1);
+  EXPECT_EQ(host.Start(), 1);
+  EXPECT_EQ(host.MouseDown(0, 100, 100), 1);
+  EXPECT_EQ(host.MouseMove(0, 150, 120), 1);
+  EXPECT_EQ(host.MouseUp(0, 150, 120), 1);
+  EXPECT_EQ(host.KeyDown(kVkDelete), 1);
+  host.Pump();
+  EXPECT_SEQUENCE(host.TakeLog(), {});
+  EXPECT_EQ(host.Objects(0)->Count, 0);
+}
+
+// A second analysis can follow the first, with a new tool window.
+TEST_F(LifecycleTest, ReopenAfterClose) {
+  AddShownImage();
+  OpenStarted();
+  HWND first = host.ToolWnd();
+  host.Close(0);
+  host.Pump();
+  host.TakeLog();
+  ASSERT_EQ(host.Open(), 1);
+  EXPECT_SEQUENCE(host.TakeLog(), {{kMsgSetCursor, 38}});
+  EXPECT_FALSE(IsWindow(first));
+  EXPECT_TRUE(IsWindow(host.ToolWnd()));
+  EXPECT_FALSE(host.AnalysisEnded());
+}
+
+}  // namespace
+}  // namespace e2e

@@ -1,0 +1,286 @@
+// Placing measurements through the exports, observed as a host would:
+// the objects in its lists (read at their byte offsets), its messages and
+// its display bitmap.
+#include <cstring>
+
+#include "e2e_host.h"
+
+namespace e2e {
+namespace {
+
+int32_t I32(void* obj, int offset) {
+  int32_t v;
+  std::memcpy(&v, static_cast<uint8_t*>(obj) + offset, 4);
+  return v;
+}
+uint8_t U8(void* obj, int offset) {
+  return static_cast<uint8_t*>(obj)[offset];
+}
+const char* ClassOf(void* obj) {
+  return static_cast<TAnaBase*>(obj)->ClassName();
+}
+
+constexpr int kSelected = 13;
+constexpr int kLabelIndex = 28;
+constexpr int kTextPos = 24;
+constexpr uint32_t kHostPen = 0xFFFF00;  // the reference host's pen
+
+class PlacingTest : public HostTest {
+ protected:
+  void* Obj(int image, int i) { return host.Objects(image)->At(i); }
+  int Count(int image) { return host.Objects(image)->Count; }
+  // Points of a two-point measurement: X1, Y1, X2, Y2.
+  std::vector<int32_t> Points2(void* m) {
+    return {I32(m, refhost::off::D2X1), I32(m, refhost::off::D2X1 + 4),
+            I32(m, refhost::off::D2X1 + 8), I32(m, refhost::off::D2X1 + 12)};
+  }
+  std::vector<int32_t> Points3(void* m) {
+    std::vector<int32_t> p;
+    for (int i = 0; i < 6; ++i) p.push_back(I32(m, refhost::off::D3X1 + 4 * i));
+    return p;
+  }
+  int SelectedCount() {
+    int n = 0;
+    for (int i = 0; i < host.ImageCount(); ++i)
+      for (int j = 0; j < Count(i); ++j) n += U8(Obj(i, j), kSelected);
+    return n;
+  }
+};
+
+TEST_F(PlacingTest, TwoPointPressDragReleaseSendsTheFullSequence) {
+  int image = AddShownImage();
+  OpenStarted();
+  host.MouseDown(0, 100, 120);
+  EXPECT_SEQUENCE(host.TakeLog(), {{kMsgHostControls, 1, ControlStates(0)},
+                                   {kMsgRedrawPanel, 0, PanelBlock(0)}});
+  EXPECT_FALSE(host.ControlsEnabled());
+  ASSERT_EQ(Count(image), 1);
+  void* m = Obj(image, 0);
+  EXPECT_STREQ(ClassOf(m), "TDist2Info");
+  EXPECT_EQ(I32(m, refhost::off::PlaceState), 1);
+  EXPECT_EQ(Points2(m), (std::vector<int32_t>{100, 120, 100, 120}));
+
+  host.MouseMove(0, 220, 180);
+  EXPECT_SEQUENCE(host.TakeLog(), {{kMsgRedrawPanel, 0, PanelBlock(0)}});
+  EXPECT_EQ(Points2(m), (std::vector<int32_t>{100, 120, 220, 180}));
+
+  host.MouseUp(0, 300, 300);  // the release position moves nothing
+  EXPECT_SEQUENCE(host.TakeLog(),
+                  {{kMsgRedrawPanels, 0, PanelsBlock({0})},
+                   {kMsgHostControls, 0, ControlStates(1)},
+                   {kMsgSetCursor, 0}});
+  EXPECT_TRUE(host.ControlsEnabled());
+  EXPECT_EQ(Points2(m), (std::vector<int32_t>{100, 120, 220, 180}));
+  EXPECT_EQ(I32(m, refhost::off::PlaceState), 0);
+  EXPECT_EQ(U8(m, kSelected), 1);
+  EXPECT_EQ(I32(m, kLabelIndex), 0);
+  EXPECT_EQ(I32(m, kTextPos), 0);
+  EXPECT_EQ(I32(m, refhost::off::MeasureKind), 10);
+}
+
+TEST_F(PlacingTest, CompletedMeasurementIsOnTheBitmap) {
+  int image = AddShownImage();
+  OpenStarted();
+  PlaceTwoPoint(0, 100, 200, 300, 200);
+  host.Repaint(0);
+  for (int x = 100; x <= 300; x += 20)
+    EXPECT_EQ(host.Pixel(image, x, 200), kHostPen) << "x=" << x;
+  EXPECT_TRUE(host.CanvasAsSet(image));
+  // The result block at text position 0 of the reference host (4, 4).
+  int text = 0;
+  for (int y = 4; y < 60; ++y)
+    for (int x = 4; x < 120; ++x) text += host.Pixel(image, x, y) == 0x00FFFF;
+  EXPECT_GT(text, 0);
+}
+
+TEST_F(PlacingTest, PressOutsideTheImageIsClampedToItsEdge) {
+  refhost::ImageSpec spec;
+  spec.width = 200;
+  spec.height = 150;
+  spec.viewWidth = 400;
+  spec.viewHeight = 300;
+  int image = AddShownImage(spec);
+  OpenStarted();
+  host.MouseDown(0, 0, 299);  // left of and below the centred image
+  ASSERT_EQ(Count(image), 1);
+  EXPECT_EQ(Points2(Obj(image, 0)), (std::vector<int32_t>{0, 149, 0, 149}));
+}
+
+TEST_F(PlacingTest, EligibilityByExtension) {
+  struct Case {
+    const char* name;
+    bool eligible;
+  } cases[] = {{"a.bmp", false},      {"A.BMP", false},  {"x.Bmp", false},
+               {"a.bmp.tif", true},   {"noext", true},   {"dir.bmp\\img", true},
+               {"c:\\p.bmp", false},  {"c:x.tif", true}, {"d.bmpx", true}};
+  for (const Case& c : cases) {
+    refhost::Host h;
+    ASSERT_TRUE(h.Load());
+    refhost::ImageSpec spec;
+    spec.fileName = c.name;
+    int image = h.AddImage(spec);
+    h.SetSlotImages({image});
+    h.SetPanels({0});
+    h.Open();
+    h.Start();
+    h.TakeLog();
+    h.MouseDown(0, 50, 50);
+    h.MouseMove(0, 80, 90);
+    h.MouseUp(0, 80, 90);
+    EXPECT_EQ(h.Objects(image)->Count, c.eligible ? 1 : 0) << c.name;
+    if (!c.eligible) {
+      EXPECT_TRUE(h.TakeLog().empty()) << c.name;
+    }
+    h.Close(0);
+    h.Pump();
+  }
+}
+
+TEST_F(PlacingTest, FifthBlockEvictsTheFirstAndTakesItsLetter) {
+  int image = AddShownImage();
+  for (int i = 0; i < 4; ++i) host.AddForeignObject(image, 10, "TCrossScale");
+  void* second = Obj(image, 1);
+  OpenStarted();
+  host.MouseDown(0, 50, 50);
+  ASSERT_EQ(Count(image), 4);
+  EXPECT_EQ(Obj(image, 0), second);
+  void* m = Obj(image, 3);
+  EXPECT_STREQ(ClassOf(m), "TDist2Info");
+  EXPECT_EQ(I32(m, kLabelIndex), 0);  // A, freed by the evicted block
+  EXPECT_EQ(I32(m, kTextPos), 3);
+  EXPECT_EQ(host.Image(image)->CombiCount, 4);
+  host.MouseMove(0, 90, 70);  // CurObject names the index after eviction
+  EXPECT_EQ(Points2(m), (std::vector<int32_t>{50, 50, 90, 70}));
+  EXPECT_EQ(refhost::Host::ForeignAlive(), 3);
+}
+
+class ThreePointTest : public PlacingTest {
+ protected:
+  void SetUp() override {
+    PlacingTest::SetUp();
+    for (int i = 0; i < 2; ++i) host.AddImage({});
+    host.SetSlotImages({0, 1});
+    host.SetPanels({0, 1});
+    OpenStarted();
+    ClickToolControl(1012);  // the three-point tool
+    host.TakeLog();
+  }
+};
+
+TEST_F(ThreePointTest, PressReleaseMovePressReleaseCompletes) {
+  host.MouseDown(0, 100, 100);
+  host.MouseMove(0, 200, 100);
+  void* m = Obj(0, 0);
+  EXPECT_STREQ(ClassOf(m), "TDist3Info");
+  EXPECT_EQ(Points3(m),
+            (std::vector<int32_t>{100, 100, 200, 100, -9999, -9999}));
+  host.TakeLog();
+  host.MouseUp(0, 200, 100);
+  EXPECT_TRUE(host.TakeLog().empty());  // no redraw for the first leg
+  EXPECT_EQ(I32(m, refhost::off::PlaceState), 2);
+  EXPECT_EQ(Points3(m), (std::vector<int32_t>{100, 100, 200, 100, 200, 100}));
+  host.MouseMove(0, 100, 30);
+  EXPECT_EQ(Points3(m), (std::vector<int32_t>{100, 100, 200, 100, 100, 30}));
+  host.MouseDown(0, 100, 30);
+  EXPECT_EQ(Count(0), 1);
+  host.TakeLog();
+  host.MouseUp(0, 100, 30);
+  EXPECT_SEQUENCE(host.TakeLog(),
+                  {{kMsgRedrawPanels, 0, PanelsBlock({0, 1})},
+                   {kMsgHostControls, 0, ControlStates(1)},
+                   {kMsgSetCursor, 0}});
+  EXPECT_EQ(I32(m, refhost::off::PlaceState), 0);
+  EXPECT_EQ(SelectedCount(), 1);
+}
+
+TEST_F(ThreePointTest, PressOnASecondImageDoesNothingAtAll) {
+  host.MouseDown(0, 100, 100);
+  host.TakeLog();
+  host.MouseDown(1, 50, 50);
+  EXPECT_TRUE(host.TakeLog().empty());
+  EXPECT_EQ(Count(1), 0);
+}
+
+TEST_F(ThreePointTest, FirstReleaseOverAnotherImageStillFixesTheLeg) {
+  host.MouseDown(0, 100, 100);
+  host.MouseMove(0, 150, 120);
+  host.MouseUp(1, 10, 10);
+  void* m = Obj(0, 0);
+  EXPECT_EQ(I32(m, refhost::off::PlaceState), 2);
+  // The completing release must be on the measurement's own image.
+  host.MouseMove(0, 120, 200);
+  host.MouseUp(1, 10, 10);
+  EXPECT_EQ(I32(m, refhost::off::PlaceState), 2);
+  host.MouseUp(0, 120, 200);
+  EXPECT_EQ(I32(m, refhost::off::PlaceState), 0);
+}
+
+TEST_F(PlacingTest, CompletionLeavesOnlyTheNewMeasurementSelected) {
+  host.AddImage({});
+  host.AddImage({});
+  host.SetSlotImages({0, 1});
+  host.SetPanels({0, 1});
+  host.AddForeignObject(1, 9, "TOvRoiInfo", true);
+  OpenStarted();
+  PlaceTwoPoint(0, 10, 10, 50, 50);
+  ClickToolControl(1011);
+  PlaceTwoPoint(1, 10, 10, 50, 50);
+  EXPECT_EQ(U8(Obj(0, 0), kSelected), 0);
+  EXPECT_EQ(U8(Obj(1, 1), kSelected), 1);
+  // Another plug-in's selection is its own business.
+  EXPECT_EQ(U8(Obj(1, 0), kSelected), 1);
+  // The tool is off: the next press selects instead of placing.
+  host.MouseDown(0, 300, 300);
+  host.MouseUp(0, 300, 300);
+  EXPECT_EQ(Count(0), 1);
+}
+
+TEST_F(PlacingTest, LostReleaseLeavesTheFirstAndStartsAnother) {
+  int image = AddShownImage();
+  OpenStarted();
+  host.MouseDown(0, 10, 10);
+  host.MouseMove(0, 40, 40);
+  // Released outside every panel: no MouseUp reaches the plug-in.
+  host.MouseDown(0, 100, 100);
+  ASSERT_EQ(Count(image), 2);
+  EXPECT_EQ(I32(Obj(image, 0), refhost::off::PlaceState), 1);
+  EXPECT_EQ(Points2(Obj(image, 0)), (std::vector<int32_t>{10, 10, 40, 40}));
+  host.MouseMove(0, 130, 100);
+  EXPECT_EQ(Points2(Obj(image, 0)), (std::vector<int32_t>{10, 10, 40, 40}));
+  EXPECT_EQ(Points2(Obj(image, 1)), (std::vector<int32_t>{100, 100, 130, 100}));
+}
+
+TEST_F(PlacingTest, MeasurementDeletedByTheHostEndsThePlacementQuietly) {
+  int image = AddShownImage();
+  int foreign = 0;
+  OpenStarted();
+  host.MouseDown(0, 10, 10);
+  // The host deletes the measurement being placed and puts another
+  // plug-in's object where it was.
+  host.Objects(image)->Delete(0);
+  host.AddForeignObject(image, 10, "TGridScale");
+  void* other = Obj(image, foreign);
+  host.TakeLog();
+  host.MouseMove(0, 60, 60);
+  host.MouseUp(0, 60, 60);
+  EXPECT_EQ(Count(image), 1);
+  EXPECT_EQ(Obj(image, 0), other);
+  EXPECT_STREQ(ClassOf(other), "TGridScale");
+  EXPECT_SEQUENCE(host.TakeLog(), {{kMsgHostControls, 0, ControlStates(1)}});
+  EXPECT_TRUE(host.ControlsEnabled());
+}
+
+TEST_F(PlacingTest, ChoosingAToolWhilePlacingDiscardsTheMeasurement) {
+  int image = AddShownImage();
+  OpenStarted();
+  host.MouseDown(0, 10, 10);
+  host.TakeLog();
+  ClickToolControl(1012);
+  EXPECT_EQ(Count(image), 0);
+  EXPECT_SEQUENCE(host.TakeLog(), {{kMsgSetCursor, 38},
+                                   {kMsgRedrawPanel, 0, PanelBlock(0)},
+                                   {kMsgHostControls, 0, ControlStates(1)}});
+}
+
+}  // namespace
+}  // namespace e2e

@@ -1,0 +1,725 @@
+// The tool window driven as a user drives it, through window messages,
+// over a controller made directly on test records and a host window that
+// records what the library asks of the host.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <array>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "family/combi.h"
+#include "family/host_messages.h"
+#include "measure/dist_info.h"
+#include "measure/dist_proc.h"
+#include "test_support.h"
+#include "ui/dist_form.h"
+#include "ui/paste_form.h"
+
+namespace zarvek {
+namespace {
+
+using testing::AllocationCount;
+using testing::FakeFamilyObject;
+using testing::TestImage;
+using testing::TestList;
+
+void Pump() {
+  MSG m;
+  while (PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE)) {
+    TranslateMessage(&m);
+    DispatchMessageW(&m);
+  }
+}
+
+// A hidden top-level window standing in for the host window: it records
+// the host messages with the blocks they carry.
+class HostWindow {
+ public:
+  struct Message {
+    UINT msg;
+    int32_t wp;
+    std::array<uint8_t, kMessageBlockSize> block;
+  };
+
+  HostWindow() {
+    static bool registered = false;
+    if (!registered) {
+      WNDCLASSW wc = {};
+      wc.lpfnWndProc = &Proc;
+      wc.hInstance = GetModuleHandleW(nullptr);
+      wc.lpszClassName = L"ZarvekTestHost";
+      registered = RegisterClassW(&wc) != 0;
+    }
+    hwnd_ = CreateWindowExW(0, L"ZarvekTestHost", L"host", WS_POPUP, 0, 0,
+                            10, 10, nullptr, nullptr,
+                            GetModuleHandleW(nullptr), nullptr);
+    SetWindowLongPtrW(hwnd_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+  }
+  ~HostWindow() { DestroyWindow(hwnd_); }
+  HostWindow(const HostWindow&) = delete;
+  HostWindow& operator=(const HostWindow&) = delete;
+
+  HWND Handle() const { return hwnd_; }
+  std::vector<Message> Take() {
+    Pump();
+    return std::move(log_);
+  }
+  static int CountOf(const std::vector<Message>& log, UINT msg) {
+    int n = 0;
+    for (const Message& m : log) n += m.msg == msg;
+    return n;
+  }
+  // Cursor numbers sent, in order.
+  static std::vector<int32_t> Cursors(const std::vector<Message>& log) {
+    std::vector<int32_t> c;
+    for (const Message& m : log)
+      if (m.msg == kMsgSetCursor) c.push_back(m.wp);
+    return c;
+  }
+
+ private:
+  static LRESULT CALLBACK Proc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
+    auto* self = reinterpret_cast<HostWindow*>(GetWindowLongPtrW(h, GWLP_USERDATA));
+    if (self && msg >= kMsgAnalysisEnded && msg <= kMsgRedrawPanels) {
+      Message m = {msg, static_cast<int32_t>(wp), {}};
+      if (lp) std::memcpy(m.block.data(), reinterpret_cast<void*>(lp), kMessageBlockSize);
+      self->log_.push_back(m);
+      return 0;
+    }
+    return DefWindowProcW(h, msg, wp, lp);
+  }
+
+  HWND hwnd_;
+  std::vector<Message> log_;
+};
+
+using Log = std::vector<HostWindow::Message>;
+
+// Panels (by index) named in the redraw requests of a log.
+std::vector<int32_t> RedrawnPanels(const Log& log) {
+  std::vector<int32_t> p;
+  for (const auto& m : log) {
+    if (m.msg != kMsgRedrawPanel) continue;
+    int32_t panel;
+    std::memcpy(&panel, m.block.data(), 4);
+    p.push_back(panel);
+  }
+  return p;
+}
+
+// One analysis over test records: images shown one per panel, the
+// controller and its tool window. Ends quietly when it goes.
+class Analysis {
+ public:
+  Analysis() : view_(new ViewState()) {
+    map_.SlotImages = slots_;
+    view_->PreviewColor = RGB(0, 255, 0);
+    view_->ToolLeft = 40;
+    view_->ToolTop = 30;
+  }
+  ~Analysis() {
+    if (DistProc) {
+      DistProc->QuietClose = 1;
+      DistProc->Finish();
+      delete DistProc;
+      DistProc = nullptr;
+    }
+    Pump();
+  }
+  Analysis(const Analysis&) = delete;
+  Analysis& operator=(const Analysis&) = delete;
+
+  // An image shown in a panel of its own (panel p shows image p).
+  TestImage& AddImage(int16_t w = 400, int16_t h = 300) {
+    owned_.emplace_back(new TestImage(w, h));
+    const int32_t index = images_.Count;
+    images_.Add(owned_.back()->Record());
+    view_->Panels[index].Slot = index;
+    slots_[index] = index;
+    view_->PanelCount = index + 1;
+    return *owned_.back();
+  }
+  TestImage& Img(int i) { return *owned_.at(static_cast<size_t>(i)); }
+
+  static TDist2Info* AddDist2(TestImage& img, int32_t x1, int32_t y1,
+                              int32_t x2, int32_t y2, bool selected = true) {
+    auto* m = new TDist2Info(kKindDistance, 0);
+    m->OwnerImage = img.Record();
+    m->X1 = x1;
+    m->Y1 = y1;
+    m->X2 = x2;
+    m->Y2 = y2;
+    m->PlaceState = kPlaceFinished;
+    m->Selected = selected ? 1 : 0;
+    return img.Objects().Push(m);
+  }
+  static TDist3Info* AddDist3(TestImage& img, int32_t x1, int32_t y1,
+                              int32_t x2, int32_t y2, int32_t x3, int32_t y3,
+                              bool selected = true) {
+    auto* m = new TDist3Info(kKindDistance, 0);
+    m->OwnerImage = img.Record();
+    m->X1 = x1;
+    m->Y1 = y1;
+    m->X2 = x2;
+    m->Y2 = y2;
+    m->X3 = x3;
+    m->Y3 = y3;
+    m->PlaceState = kPlaceFinished;
+    m->Selected = selected ? 1 : 0;
+    return img.Objects().Push(m);
+  }
+
+  // Opens and starts the analysis (the window is shown).
+  void Open() {
+    start_.AppHandle = static_cast<int32_t>(reinterpret_cast<intptr_t>(host_.Handle()));
+    start_.HostWnd = start_.AppHandle;
+    start_.KindId = kKindDistance;
+    DistProc = new TDistProc(&start_, &images_, view_.get(), &map_);
+    ASSERT_NE(DistForm, nullptr);
+    DistProc->Start();
+    host_.Take();
+  }
+  // The host's messages since the last call.
+  Log Take() { return host_.Take(); }
+
+  // Entry index of image i is being placed (placing has locked the host).
+  void Placing(int i, TDistInfo* m) {
+    HostList* objects = Img(i).Record()->Objects;
+    for (int32_t j = 0; j < objects->Count; ++j)
+      if (objects->At(j) == m) DistProc->CurObject = j;
+    DistProc->CurImage = i;
+    DistProc->CurPlaced = m;
+    DistProc->HostLocked = 1;
+    m->PlaceState = kPlaceFirstLeg;
+    m->Selected = 0;
+  }
+
+  HWND Form() const { return DistForm->Handle(); }
+  HWND Ctl(int id) const { return FindControl(Form(), id); }
+  std::wstring Text(int id) const {
+    wchar_t buf[64] = {};
+    GetWindowTextW(Ctl(id), buf, 64);
+    return buf;
+  }
+  bool PageShown(int page) const { return IsWindowVisible(Ctl(page)) != FALSE; }
+  void Click(int id) { SendMessageW(Ctl(id), BM_CLICK, 0, 0); }
+  void Key(HWND to, WPARAM vk) { SendMessageW(to, WM_KEYDOWN, vk, 0); }
+
+  // Replaces the edit's text by typing, as the user does.
+  void Type(int id, const wchar_t* text) {
+    HWND e = Ctl(id);
+    SetFocus(e);
+    ASSERT_EQ(GetFocus(), e);
+    SendMessageW(e, EM_SETSEL, 0, -1);
+    SendMessageW(e, WM_CHAR, VK_BACK, 0);
+    for (const wchar_t* c = text; *c; ++c) SendMessageW(e, WM_CHAR, *c, 0);
+  }
+  // Moves the focus on to another control of the window.
+  void Leave() { SetFocus(Ctl(ctl::BkStsCheckBox)); }
+
+  PreviewBitmap& Thumbnail(int id) const {
+    return static_cast<ImageBox*>(Control::FromHandle(Ctl(id)))->Picture();
+  }
+
+ private:
+  HostWindow host_;
+  TestList images_{false};
+  std::vector<std::unique_ptr<TestImage>> owned_;
+  std::unique_ptr<ViewState> view_;
+  int32_t slots_[kMaxPanels] = {};
+  DisplayMap map_ = {};
+  HostStartInfo start_ = {};
+};
+
+
+// ---- what the window shows ----
+
+TEST(ToolWindow, OneSelectedMeasurementIsShownASecondEmptiesThePage) {
+  Analysis s;
+  TestImage& img = s.AddImage(400, 300);
+  s.AddDist2(img, 10, 20, 30, 40);
+  TDist2Info* other = s.AddDist2(img, 50, 60, 70, 80, false);
+  s.Open();
+  EXPECT_TRUE(IsWindowVisible(s.Form()));
+  EXPECT_TRUE(s.PageShown(ctl::Dist2TabSheet));
+  EXPECT_FALSE(s.PageShown(ctl::NoSetTabSheet));
+  EXPECT_EQ(s.Text(ctl::Dist2SXEdit), L"-190");
+  EXPECT_EQ(s.Text(ctl::Dist2SYEdit), L"130");
+  EXPECT_EQ(s.Text(ctl::Dist2EXEdit), L"-170");
+  EXPECT_EQ(s.Text(ctl::Dist2EYEdit), L"110");
+  EXPECT_TRUE(IsWindowEnabled(s.Ctl(ctl::PageControl1)));
+  EXPECT_TRUE(IsWindowEnabled(s.Ctl(ctl::P2PasteButton)));
+  // Thumbnail at 96 / 400 in the host's preview colour.
+  PreviewBitmap& thumb = s.Thumbnail(ctl::P2PreviewImage);
+  EXPECT_EQ(thumb.Pixel(7, 9), RGB(0, 255, 0));  // point 2, (30, 40)
+  EXPECT_EQ(thumb.Pixel(60, 60), RGB(0, 0, 0));
+
+  other->Selected = 1;
+  DistForm->UpdateView();
+  EXPECT_TRUE(s.PageShown(ctl::NoSetTabSheet));
+  EXPECT_FALSE(s.PageShown(ctl::Dist2TabSheet));
+  EXPECT_EQ(DistForm->ShownObject, nullptr);
+}
+
+TEST(ToolWindow, ShownCoordinatesAreCentreRelativeWithYUp) {
+  Analysis s;
+  TestImage& img = s.AddImage(513, 300);
+  s.AddDist2(img, 0, 0, 512, 299);
+  s.Open();
+  EXPECT_EQ(s.Text(ctl::Dist2SXEdit), L"-256");
+  EXPECT_EQ(s.Text(ctl::Dist2SYEdit), L"150");
+  EXPECT_EQ(s.Text(ctl::Dist2EXEdit), L"256");
+  EXPECT_EQ(s.Text(ctl::Dist2EYEdit), L"-149");
+}
+
+TEST(ToolWindow, AbsentPointThreeShowsEmptyEditsAndOneSegment) {
+  Analysis s;
+  TestImage& img = s.AddImage(192, 192);
+  s.AddDist3(img, 10, 10, 100, 10, kAbsent, kAbsent);
+  s.Open();
+  EXPECT_TRUE(s.PageShown(ctl::Dist3TabSheet));
+  EXPECT_EQ(s.Text(ctl::Dist3SX1Edit), L"-86");
+  EXPECT_EQ(s.Text(ctl::Dist3EY1Edit), L"86");
+  EXPECT_EQ(s.Text(ctl::Dist3EX2Edit), L"");
+  EXPECT_EQ(s.Text(ctl::Dist3EY2Edit), L"");
+  PreviewBitmap& thumb = s.Thumbnail(ctl::P3PreviewImage);
+  int lit = 0;
+  for (int y = 0; y < 96; ++y)
+    for (int x = 0; x < 96; ++x) lit += thumb.Pixel(x, y) != RGB(0, 0, 0);
+  EXPECT_EQ(lit, 46);  // (5, 5) to (50, 5) and nothing else
+  EXPECT_EQ(thumb.Pixel(30, 5), RGB(0, 255, 0));
+}
+
+TEST(ToolWindow, ThumbnailTruncatesTheScaledPoints) {
+  // Scale 0.5: (101, 51) is drawn at (50, 25), not rounded to (50, 26).
+  Analysis s;
+  TestImage& img = s.AddImage(192, 100);
+  s.AddDist2(img, 101, 51, 101, 51);
+  s.Open();
+  PreviewBitmap& thumb = s.Thumbnail(ctl::P2PreviewImage);
+  EXPECT_EQ(thumb.Pixel(50, 25), RGB(0, 255, 0));
+  EXPECT_EQ(thumb.Pixel(50, 26), RGB(0, 0, 0));
+  EXPECT_EQ(thumb.Pixel(51, 25), RGB(0, 0, 0));
+}
+
+TEST(ToolWindow, ZeroWidthImageLeavesTheThumbnailEmpty) {
+  TestImage img(0, 100);
+  auto* m = img.Objects().Push(new TDist2Info(kKindDistance, 0));
+  m->OwnerImage = img.Record();
+  m->X1 = m->Y1 = 0;
+  m->X2 = m->Y2 = 50;
+  PreviewBitmap thumb(96, 96);
+  PrepareThumbnail(thumb, RGB(255, 255, 255));
+  m->DrawPreview(&thumb);
+  int lit = 0;
+  for (int y = 0; y < 96; ++y)
+    for (int x = 0; x < 96; ++x) lit += thumb.Pixel(x, y) != RGB(0, 0, 0);
+  EXPECT_EQ(lit, 0);
+}
+
+TEST(ToolWindow, LiveValuesWhileDrawingOnADisabledPageWithoutAllocating) {
+  Analysis s;
+  TestImage& img = s.AddImage(400, 300);
+  s.AddDist2(img, 1, 2, 3, 4);  // selected, but the placement wins
+  TDist2Info* m = s.AddDist2(img, 200, 150, 200, 150, false);
+  s.Open();
+  s.Placing(0, m);
+  DistForm->UpdateView();
+  EXPECT_TRUE(s.PageShown(ctl::Dist2TabSheet));
+  EXPECT_EQ(DistForm->ShownObject, m);
+  EXPECT_FALSE(IsWindowEnabled(s.Ctl(ctl::PageControl1)));
+  EXPECT_FALSE(IsWindowEnabled(s.Ctl(ctl::P2PasteButton)));
+
+  // What a mouse move does while drawing: readout, point, refresh.
+  const int64_t before = AllocationCount();
+  m->X2 = 260;
+  m->Y2 = 100;
+  DistForm->SetPosText("+060 , +050");
+  DistForm->UpdateView();
+  EXPECT_EQ(AllocationCount(), before);
+  EXPECT_EQ(s.Text(ctl::Dist2EXEdit), L"60");
+  EXPECT_EQ(s.Text(ctl::Dist2EYEdit), L"50");
+  EXPECT_EQ(s.Text(ctl::PosPanel), L"+060 , +050");
+
+  // The host deletes the measurement being drawn: nothing is shown.
+  img.Objects().Delete(1);
+  DistForm->UpdateView();
+  EXPECT_TRUE(s.PageShown(ctl::NoSetTabSheet));
+}
+
+// ---- tool buttons ----
+
+TEST(ToolWindow, ToolButtonsFollowTheirGroupAndSetTheMode) {
+  Analysis s;
+  s.AddImage();
+  s.Open();
+  ASSERT_TRUE(DistForm->Dist2Down());
+  ASSERT_EQ(DistProc->DrawMode, kModeDist2);
+
+  s.Click(ctl::Dist2SpeedButton);  // the button that is down goes up
+  EXPECT_FALSE(DistForm->Dist2Down());
+  EXPECT_EQ(DistProc->DrawMode, kModeNone);
+  EXPECT_EQ(HostWindow::Cursors(s.Take()), std::vector<int32_t>{0});
+
+  s.Click(ctl::Dist3SpeedButton);
+  s.Click(ctl::Dist2SpeedButton);
+  EXPECT_TRUE(DistForm->Dist2Down());
+  EXPECT_FALSE(DistForm->Dist3Down());
+  EXPECT_EQ(DistProc->DrawMode, kModeDist2);
+  EXPECT_EQ(HostWindow::Cursors(s.Take()), (std::vector<int32_t>{38, 38}));
+
+  s.Click(ctl::NoSetSpeedButton);
+  EXPECT_FALSE(DistForm->Dist2Down());
+  EXPECT_FALSE(DistForm->Dist3Down());
+  EXPECT_EQ(DistProc->DrawMode, kModeNone);
+}
+
+TEST(ToolWindow, ChoosingAToolWhileDrawingDiscardsTheMeasurement) {
+  Analysis s;
+  TestImage& img = s.AddImage();
+  TDist2Info* m = s.AddDist2(img, 10, 10, 50, 50, false);
+  s.Open();
+  s.Placing(0, m);
+  s.Click(ctl::Dist3SpeedButton);
+  EXPECT_EQ(img.Objects().Count, 0);
+  EXPECT_EQ(DistProc->DrawMode, kModeDist3);
+  EXPECT_EQ(DistProc->CurImage, -1);
+  Log log = s.Take();
+  EXPECT_EQ(HostWindow::Cursors(log), std::vector<int32_t>{38});
+  EXPECT_EQ(RedrawnPanels(log), std::vector<int32_t>{0});
+  EXPECT_EQ(HostWindow::CountOf(log, kMsgHostControls), 1);
+  EXPECT_TRUE(s.PageShown(ctl::NoSetTabSheet));
+}
+
+// ---- delete and reset ----
+
+TEST(ToolWindow, DeleteByKeyOrButtonRemovesTheSelectedUnlessDrawing) {
+  struct Case {
+    const char* name;
+    bool byButton;
+    bool drawing;
+  };
+  for (const Case& c : {Case{"key", false, false}, Case{"button", true, false},
+                        Case{"key while drawing", false, true},
+                        Case{"button while drawing", true, true}}) {
+    SCOPED_TRACE(c.name);
+    Analysis s;
+    TestImage& img = s.AddImage();
+    s.AddDist2(img, 10, 10, 20, 20);
+    TDist2Info* keep = s.AddDist2(img, 30, 30, 40, 40, false);
+    s.Open();
+    if (c.drawing) s.Placing(0, keep);
+    if (c.byButton)
+      s.Click(ctl::DeleteBtn);
+    else
+      s.Key(s.Form(), VK_DELETE);
+    EXPECT_EQ(img.Objects().Count, c.drawing ? 2 : 1);
+    EXPECT_EQ(img.Objects().At(img.Objects().Count - 1), keep);
+    EXPECT_EQ(RedrawnPanels(s.Take()),
+              c.drawing ? std::vector<int32_t>{} : std::vector<int32_t>{0});
+    if (!c.drawing) {
+      EXPECT_TRUE(s.PageShown(ctl::NoSetTabSheet));
+    }
+  }
+}
+
+TEST(ToolWindow, ResetRemovesEveryMeasurementAndEndsThePlacement) {
+  Analysis s;
+  TestImage& a = s.AddImage();
+  TestImage& b = s.AddImage();
+  s.AddImage();  // holds nothing: no redraw
+  s.AddDist2(a, 1, 1, 2, 2);
+  a.Objects().Push(new FakeFamilyObject(kKindScale, "TCrossScale"));
+  s.AddDist3(a, 1, 1, 5, 5, 9, 1, false);
+  TDist2Info* drawn = s.AddDist2(b, 3, 3, 4, 4, false);
+  s.Open();
+  s.Placing(1, drawn);
+  s.Click(ctl::ResetBtn);
+  ASSERT_EQ(a.Objects().Count, 1);
+  EXPECT_STREQ(static_cast<TAnaBase*>(a.Objects().At(0))->ClassName(),
+               "TCrossScale");
+  EXPECT_EQ(b.Objects().Count, 0);
+  EXPECT_EQ(DistProc->CurImage, -1);
+  EXPECT_EQ(DistProc->CurObject, -1);
+  EXPECT_EQ(DistProc->CurPlaced, nullptr);
+  EXPECT_EQ(DistProc->DrawMode, kModeDist2);  // the tool stays
+  EXPECT_EQ(DistProc->HostLocked, 0);
+  Log log = s.Take();
+  EXPECT_EQ(RedrawnPanels(log), (std::vector<int32_t>{0, 1}));
+  EXPECT_EQ(HostWindow::CountOf(log, kMsgHostControls), 1);
+  EXPECT_TRUE(s.PageShown(ctl::NoSetTabSheet));
+}
+
+TEST(ToolWindow, ResetWithNothingToRemoveStillRefreshesAndUnlocks) {
+  Analysis s;
+  TestImage& img = s.AddImage();
+  s.AddDist2(img, 10, 10, 20, 20);
+  s.Open();
+  ASSERT_TRUE(s.PageShown(ctl::Dist2TabSheet));
+  img.Objects().Delete(0);  // by the host, behind the window's back
+  DistProc->HostLocked = 1;
+  s.Click(ctl::ResetBtn);
+  Log log = s.Take();
+  EXPECT_EQ(HostWindow::CountOf(log, kMsgRedrawPanel), 0);
+  EXPECT_EQ(HostWindow::CountOf(log, kMsgRedrawPanels), 0);
+  ASSERT_EQ(log.size(), 1u);
+  EXPECT_EQ(log[0].msg, kMsgHostControls);
+  EXPECT_EQ(log[0].wp, 0);
+  EXPECT_EQ(DistProc->HostLocked, 0);
+  EXPECT_TRUE(s.PageShown(ctl::NoSetTabSheet));
+}
+
+// ---- the background setting ----
+
+// Runs in a temporary current directory of its own, where the settings
+// file lives.
+class BkStsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    wchar_t tmp[MAX_PATH];
+    GetTempPathW(MAX_PATH, tmp);
+    dir_ = std::wstring(tmp) + L"zarvek-bksts-" +
+           std::to_wstring(GetCurrentProcessId());
+    CreateDirectoryW(dir_.c_str(), nullptr);
+    GetCurrentDirectoryW(MAX_PATH, old_);
+    SetCurrentDirectoryW(dir_.c_str());
+    DeleteFileW(Ini().c_str());
+  }
+  void TearDown() override {
+    DeleteFileW(Ini().c_str());
+    SetCurrentDirectoryW(old_);
+    RemoveDirectoryW(dir_.c_str());
+  }
+  std::wstring Ini() const { return dir_ + L"\\AnaCombiInfo.ini"; }
+  // Writes the file and dates it back, so that any rewrite shows.
+  void Store(const char* text) {
+    HANDLE f = CreateFileW(Ini().c_str(), GENERIC_WRITE, 0, nullptr,
+                           CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(f, INVALID_HANDLE_VALUE);
+    DWORD n = 0;
+    WriteFile(f, text, static_cast<DWORD>(std::strlen(text)), &n, nullptr);
+    FILETIME old = {0x10000000, 0x01C00000};
+    SetFileTime(f, nullptr, nullptr, &old);
+    CloseHandle(f);
+  }
+  uint64_t WriteTime() const {
+    WIN32_FILE_ATTRIBUTE_DATA d = {};
+    if (!GetFileAttributesExW(Ini().c_str(), GetFileExInfoStandard, &d))
+      return 0;
+    return (uint64_t{d.ftLastWriteTime.dwHighDateTime} << 32) |
+           d.ftLastWriteTime.dwLowDateTime;
+  }
+  int Stored() const {
+    return static_cast<int>(
+        GetPrivateProfileIntW(L"CombiInfo", L"BkSts", -1, Ini().c_str()));
+  }
+  static bool Ticked(const Analysis& s) {
+    return SendMessageW(s.Ctl(ctl::BkStsCheckBox), BM_GETCHECK, 0, 0) ==
+           BST_CHECKED;
+  }
+
+  std::wstring dir_;
+  wchar_t old_[MAX_PATH] = {};
+};
+
+TEST_F(BkStsTest, BoxShowsTheStoredSettingAndLoadingWritesNothing) {
+  struct Case {
+    const char* file;  // null: no file
+    bool ticked;
+  };
+  for (const Case& c :
+       {Case{nullptr, true}, Case{"[CombiInfo]\r\nBkSts=0\r\n", true},
+        Case{"[CombiInfo]\r\nBkSts=1\r\n", false}}) {
+    SCOPED_TRACE(c.file ? c.file : "no file");
+    DeleteFileW(Ini().c_str());
+    if (c.file) Store(c.file);
+    const uint64_t dated = WriteTime();
+    Analysis s;
+    s.AddImage();
+    s.Open();
+    EXPECT_EQ(Ticked(s), c.ticked);
+    EXPECT_EQ(CurrentBkSts, c.ticked ? 0 : 1);
+    EXPECT_EQ(WriteTime(), dated);  // without a file: still none
+  }
+}
+
+TEST_F(BkStsTest, EachClickWritesTheSettingAndRedrawsAllPanels) {
+  Store("[CombiInfo]\r\nBkSts=0\r\n");
+  Analysis s;
+  TestImage& img = s.AddImage();
+  TDist2Info* m = s.AddDist2(img, 1, 1, 2, 2);
+  s.Open();
+  ASSERT_TRUE(Ticked(s));
+  s.Click(ctl::BkStsCheckBox);
+  EXPECT_FALSE(Ticked(s));
+  EXPECT_EQ(Stored(), 1);
+  EXPECT_EQ(m->TextBackground, 1);
+  EXPECT_EQ(HostWindow::CountOf(s.Take(), kMsgRedrawPanels), 1);
+  s.Click(ctl::BkStsCheckBox);
+  EXPECT_EQ(Stored(), 0);
+  EXPECT_EQ(m->TextBackground, 0);
+  EXPECT_EQ(HostWindow::CountOf(s.Take(), kMsgRedrawPanels), 1);
+}
+
+// ---- closing ----
+
+TEST(ToolWindow, CloseButtonEndsTheAnalysis) {
+  Analysis s;
+  TestImage& img = s.AddImage();
+  TDist2Info* m = s.AddDist2(img, 1, 1, 2, 2);
+  s.Open();
+  HWND form = s.Form();
+  s.Click(ctl::CloseBtn);
+  EXPECT_EQ(DistProc, nullptr);
+  EXPECT_EQ(DistForm, nullptr);
+  EXPECT_EQ(m->Selected, 0);
+  EXPECT_TRUE(IsWindow(form));  // it outlives its own click handler
+  Log log = s.Take();           // pumps: the window goes, the post arrives
+  EXPECT_FALSE(IsWindow(form));
+  ASSERT_FALSE(log.empty());
+  EXPECT_EQ(log.back().msg, kMsgAnalysisEnded);
+  EXPECT_EQ(HostWindow::Cursors(log), std::vector<int32_t>{0});
+}
+
+TEST(ToolWindow, QuietCloseLeavesTheToolMode) {
+  Analysis s;
+  s.AddImage();
+  s.Open();
+  HWND form = s.Form();
+  DistProc->QuietClose = 1;
+  DistProc->Finish();
+  EXPECT_EQ(DistProc->DrawMode, kModeDist2);
+  delete DistProc;
+  DistProc = nullptr;
+  EXPECT_TRUE(s.Take().empty());
+  EXPECT_FALSE(IsWindow(form));
+}
+
+// ---- coordinate entry ----
+
+TEST(ToolWindow, TypedCoordinatesMoveThePointOrKeepIt) {
+  struct Case {
+    int edit;
+    const wchar_t* typed;
+    int32_t x1, y1, x2, y2;  // afterwards, image pixels
+    const wchar_t* shown;    // the edit afterwards
+  };
+  // 400 x 300 image; point 1 at (10, 20), point 2 at (30, 40).
+  const Case cases[] = {
+      {ctl::Dist2SXEdit, L"0", 200, 20, 30, 40, L"0"},
+      {ctl::Dist2SYEdit, L"0", 10, 150, 30, 40, L"0"},
+      {ctl::Dist2EXEdit, L"9999", 10, 20, 399, 40, L"199"},
+      {ctl::Dist2SXEdit, L"-5", 195, 20, 30, 40, L"-5"},
+      {ctl::Dist2EYEdit, L"-999", 10, 20, 30, 299, L"-149"},
+      {ctl::Dist2SXEdit, L"", 10, 20, 30, 40, L"-190"},
+      {ctl::Dist2SYEdit, L"-", 10, 20, 30, 40, L"130"},
+      {ctl::Dist2EXEdit, L"ab", 10, 20, 30, 40, L"-170"},
+      {ctl::Dist2EYEdit, L"1a", 10, 20, 30, 40, L"110"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(std::wstring(c.typed)));
+    Analysis s;
+    TestImage& img = s.AddImage(400, 300);
+    TDist2Info* m = s.AddDist2(img, 10, 20, 30, 40);
+    s.Open();
+    s.Type(c.edit, c.typed);
+    EXPECT_EQ(m->X1, 10);  // nothing applied while typing
+    EXPECT_EQ(m->UpdateState, 0);
+    s.Leave();
+    EXPECT_EQ(m->X1, c.x1);
+    EXPECT_EQ(m->Y1, c.y1);
+    EXPECT_EQ(m->X2, c.x2);
+    EXPECT_EQ(m->Y2, c.y2);
+    EXPECT_EQ(m->UpdateState, 2);
+    EXPECT_EQ(s.Text(c.edit), c.shown);
+    EXPECT_EQ(RedrawnPanels(s.Take()), std::vector<int32_t>{0});
+  }
+}
+
+TEST(ToolWindow, EnterAppliesAndLeavingAppliesOnceMoreUnchanged) {
+  Analysis s;
+  TestImage& img = s.AddImage(400, 300);
+  TDist3Info* m = s.AddDist3(img, 10, 20, 30, 40, 50, 60);
+  s.Open();
+  s.Type(ctl::Dist3EX2Edit, L"12");
+  SendMessageW(s.Ctl(ctl::Dist3EX2Edit), WM_CHAR, L'\r', 0);
+  EXPECT_EQ(m->X3, 212);
+  EXPECT_EQ(GetFocus(), s.Ctl(ctl::Dist3EX2Edit));
+  EXPECT_EQ(s.Text(ctl::Dist3EX2Edit), L"12");  // no carriage return in it
+  EXPECT_EQ(RedrawnPanels(s.Take()).size(), 1u);
+  s.Leave();
+  EXPECT_EQ(m->X3, 212);
+  EXPECT_EQ(m->Y3, 60);
+  EXPECT_EQ(RedrawnPanels(s.Take()).size(), 1u);
+}
+
+TEST(ToolWindow, LeavingEmptyPointThreeEditsKeepsThePointAbsent) {
+  Analysis s;
+  TestImage& img = s.AddImage(400, 300);
+  TDist3Info* m = s.AddDist3(img, 10, 20, 30, 40, kAbsent, kAbsent);
+  s.Open();
+  s.Type(ctl::Dist3EX2Edit, L"");
+  s.Leave();
+  EXPECT_EQ(m->X3, kAbsent);
+  EXPECT_EQ(s.Text(ctl::Dist3EX2Edit), L"");
+}
+
+TEST(ToolWindow, EntryForAMeasurementTheHostDeletedDoesNothing) {
+  Analysis s;
+  TestImage& img = s.AddImage(400, 300);
+  s.AddDist2(img, 10, 20, 30, 40);
+  s.Open();
+  s.Type(ctl::Dist2SXEdit, L"0");
+  img.Objects().Delete(0);
+  s.Leave();
+  EXPECT_TRUE(s.Take().empty());
+}
+
+TEST(ToolWindow, ActivationDropsTextNotAppliedAndTakesTheFocus) {
+  Analysis s;
+  TestImage& img = s.AddImage(400, 300);
+  TDist2Info* m = s.AddDist2(img, 10, 20, 30, 40);
+  s.Open();
+  s.Type(ctl::Dist2SXEdit, L"0");
+  // The user goes to another window: that is no exit from the edit.
+  HWND other = CreateWindowExW(0, L"STATIC", L"", WS_POPUP | WS_VISIBLE, 0, 0,
+                               10, 10, nullptr, nullptr, nullptr, nullptr);
+  SetActiveWindow(other);
+  SetFocus(other);
+  EXPECT_EQ(m->X1, 10);
+  EXPECT_EQ(s.Text(ctl::Dist2SXEdit), L"0");
+  // Coming back re-reads the values and leaves the focus on the window.
+  SetActiveWindow(s.Form());
+  DestroyWindow(other);
+  EXPECT_EQ(m->X1, 10);
+  EXPECT_EQ(s.Text(ctl::Dist2SXEdit), L"-190");
+  EXPECT_EQ(GetFocus(), s.Form());
+  EXPECT_TRUE(s.Take().empty());
+  // So the Delete key reaches the window's own handler.
+  s.Key(GetFocus(), VK_DELETE);
+  EXPECT_EQ(img.Objects().Count, 0);
+}
+
+// ---- fonts ----
+
+TEST(ToolWindow, TheUiFontHasEveryCaptionGlyph) {
+  UniqueMemoryDc dc(CreateCompatibleDC(nullptr));
+  UniqueGdiObject font(CreateUiFont());
+  SelectGuard sel(dc.get(), font.get());
+  const wchar_t text[] =
+      L"距離・角度計測点１２３貼り付け...文字の背景を透過削除ﾘｾｯﾄ閉じる方法"
+      L"クリックする画像に選択実行描画状態解除間";
+  const int n = static_cast<int>(wcslen(text));
+  std::vector<WORD> glyphs(static_cast<size_t>(n));
+  ASSERT_EQ(GetGlyphIndicesW(dc.get(), text, n, glyphs.data(),
+                             GGI_MARK_NONEXISTING_GLYPHS),
+            static_cast<DWORD>(n));
+  for (int i = 0; i < n; ++i)
+    EXPECT_NE(glyphs[static_cast<size_t>(i)], 0xFFFF) << "character " << i;
+}
+
+}  // namespace
+}  // namespace zarvek
