@@ -60,7 +60,11 @@ TDistInfo* DraggedObject(const TDistProc& proc) {
     return nullptr;
   HostList* objects = proc.Image(proc.DragImage)->Objects;
   if (proc.DragObject < 0 || proc.DragObject >= objects->Count) return nullptr;
-  if (objects->At(proc.DragObject) != proc.DragTarget) return nullptr;
+  // A foreign object in the freed memory of ours has the same address:
+  // the entry must also still be one of this library's measurements.
+  void* entry = objects->At(proc.DragObject);
+  if (entry != proc.DragTarget || AsDistInfo(entry) != proc.DragTarget)
+    return nullptr;
   return proc.DragTarget;
 }
 
