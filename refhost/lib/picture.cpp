@@ -1,7 +1,6 @@
 #include "picture.h"
 
 #include <algorithm>
-#include <cmath>
 
 #include "view_map.h"
 
@@ -66,25 +65,76 @@ PictureBuffer MakeSamplePicture(int width, int height) {
   return p;
 }
 
+namespace {
+// RoundEven for values known to lie well inside int32: the view pixels
+// of one row map to image pixels on a straight line, checked per row.
+inline int32_t RoundEvenInRange(double v) {
+  int32_t i = static_cast<int32_t>(v);  // toward zero
+  if (static_cast<double>(i) > v) --i;  // floor
+  double diff = v - i;
+  if (diff > 0.5 || (diff == 0.5 && (i & 1) != 0)) ++i;
+  return i;
+}
+
+bool InRange(double v) { return v > -1e9 && v < 1e9; }
+}  // namespace
+
 void RenderPicture(const zarvek::ImageRecord& rec, const PictureBuffer& pic,
                    uint32_t* bits, int bitmapW, int bitmapH,
                    uint32_t outside) {
   if (!bits || bitmapW <= 0 || bitmapH <= 0) return;
-  ViewMap m = MapOf(rec);
+  const ViewMap m = MapOf(rec);
   // The bitmap is the view; the mapping takes the view size from the
-  // header, which the host keeps equal to the bitmap's.
-  const bool usable = m.scale != 0 && std::isfinite(m.scale) &&
-                      std::isfinite(m.centreX) && std::isfinite(m.centreY);
+  // header, which the host keeps equal to the bitmap's. Each pixel is
+  // mapped with the same arithmetic as ViewToImage.
+  const double c = m.cosA, s = m.sinA;
+  const double halfW = (m.viewW - 1) / 2.0, halfH = (m.viewH - 1) / 2.0;
+  if (s == 0 && (c == 1 || c == -1)) {
+    // Not turned: x depends on X alone and y on Y alone, exactly as the
+    // full formula gives them, so one table per axis does.
+    std::vector<int32_t> column(bitmapW);
+    for (int X = 0; X < bitmapW; ++X)
+      column[X] = ViewToImage(m, X, 0).x;
+    for (int Y = 0; Y < bitmapH; ++Y) {
+      uint32_t* row = bits + static_cast<size_t>(Y) * bitmapW;
+      const int32_t iy = ViewToImage(m, 0, Y).y;
+      const bool rowIn = iy >= 0 && iy < pic.height;
+      const uint32_t* src =
+          rowIn ? &pic.pixels[static_cast<size_t>(iy) * pic.width] : nullptr;
+      for (int X = 0; X < bitmapW; ++X) {
+        const int32_t ix = column[X];
+        row[X] = rowIn && ix >= 0 && ix < pic.width ? src[ix] : outside;
+      }
+    }
+    return;
+  }
   for (int Y = 0; Y < bitmapH; ++Y) {
     uint32_t* row = bits + static_cast<size_t>(Y) * bitmapW;
-    for (int X = 0; X < bitmapW; ++X) {
-      uint32_t c = outside;
-      if (usable) {
-        Pt q = ViewToImage(m, X, Y);
-        if (q.x >= 0 && q.y >= 0 && q.x < pic.width && q.y < pic.height)
-          c = pic.pixels[static_cast<size_t>(q.y) * pic.width + q.x];
+    const double q = Y - halfH;
+    const double sq = s * q, cq = c * q;
+    // Both ends of the row inside int32: every pixel between is.
+    double x0, y0, x1, y1;
+    ViewToImageReal(m, 0, Y, &x0, &y0);
+    ViewToImageReal(m, bitmapW - 1, Y, &x1, &y1);
+    if (!InRange(x0) || !InRange(y0) || !InRange(x1) || !InRange(y1)) {
+      for (int X = 0; X < bitmapW; ++X) {
+        Pt pt = ViewToImage(m, X, Y);
+        bool in = pt.x >= 0 && pt.y >= 0 && pt.x < pic.width &&
+                  pt.y < pic.height;
+        row[X] = in ? pic.pixels[static_cast<size_t>(pt.y) * pic.width + pt.x]
+                    : outside;
       }
-      row[X] = c;
+      continue;
+    }
+    for (int X = 0; X < bitmapW; ++X) {
+      const double p = X - halfW;
+      const double u = m.mirror * (c * p + sq);
+      const double w = -s * p + cq;
+      const int32_t ix = RoundEvenInRange(u / m.scale + m.centreX);
+      const int32_t iy = RoundEvenInRange(w / m.scale + m.centreY);
+      const bool in = ix >= 0 && iy >= 0 && ix < pic.width && iy < pic.height;
+      row[X] = in ? pic.pixels[static_cast<size_t>(iy) * pic.width + ix]
+                  : outside;
     }
   }
 }

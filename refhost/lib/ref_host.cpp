@@ -303,6 +303,9 @@ Host::~Host() {
   // The plug-in's objects are destroyed by its own code: empty the lists
   // while the module is still loaded.
   for (auto& e : d.entries) e->objects->Clear();
+  // A window the plug-in left behind belongs to the application window:
+  // it goes with it while the plug-in's code is still there.
+  d.appWnd.reset();
   Pump();
   d.module.reset();
   if (d.hostWnd) SetWindowLongPtrW(d.hostWnd.get(), GWLP_USERDATA, 0);

@@ -95,9 +95,11 @@ class Host {
   HWND AppWindow() const;
 
   // ---- images, panels, slots ----
-  // Adds an image record with its object list and display bitmap; returns
-  // its image index. A new image is shown nowhere until SetPanels and
-  // SetSlotImages say so.
+  // Adds an image record with its object list and display bitmap (drawn
+  // with its picture at once); returns its image index. No panel shows
+  // anything until SetPanels; until SetSlotImages, slot s shows image s.
+  // The bitmap keeps the view size given here; header fields changed
+  // later are used by the next repaint.
   int AddImage(const ImageSpec& spec);
   int ImageCount() const;
   zarvek::ImageRecord* Image(int image);
@@ -105,7 +107,7 @@ class Host {
   zarvek::HostList* Objects(int image);
   // Panel p shows display slot slots[p] (-1 none); PanelCount = size.
   void SetPanels(std::vector<int> slots);
-  // Slot s shows image images[s].
+  // Slot s shows image images[s]; slots past the list show none (-1).
   void SetSlotImages(std::vector<int> images);
   zarvek::ViewState* View();
   zarvek::DisplayMap* Map();
@@ -113,7 +115,8 @@ class Host {
   int PanelImage(int panel) const;
 
   // The display bitmap of an image: its device context and its pixels
-  // (32-bit 0x00RRGGBB, top-down rows of ViewWidth pixels).
+  // (0x00RRGGBB, top-down rows of the bitmap's width). Pixel gives
+  // 0xFFFFFFFF outside the bitmap.
   HDC Canvas(int image);
   int BitmapWidth(int image) const;
   int BitmapHeight(int image) const;
@@ -135,7 +138,8 @@ class Host {
                                           const char* className,
                                           bool selected = false,
                                           int32_t label = kAutoLabel);
-  // Foreign objects alive in this process, and Draw calls they received.
+  // Foreign objects alive in this process; Draw calls one received, -1
+  // when obj is no live foreign object.
   static int ForeignAlive();
   static int ForeignDraws(const zarvek::TAnaBase* obj);
 

@@ -35,7 +35,8 @@ int32_t RoundEven(double v) {
   if (v <= -2147483648.0) return std::numeric_limits<int32_t>::min();
   double f = std::floor(v);
   double diff = v - f;
-  if (diff > 0.5 || (diff == 0.5 && std::fmod(f, 2.0) != 0.0)) f += 1.0;
+  if (diff > 0.5 || (diff == 0.5 && (static_cast<int64_t>(f) & 1) != 0))
+    f += 1.0;
   return static_cast<int32_t>(f);
 }
 

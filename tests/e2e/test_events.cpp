@@ -10,21 +10,31 @@ namespace {
 using EventTest = HostTest;
 
 // A right-button press and release never reach the analysis, also while a
-// tool is active; a left one on the same spot does (it starts a
-// measurement), which shows the right-button case is not idle by accident.
-TEST_F(EventTest, RightButtonIsIgnored) {
-  AddShownImage();
-  OpenStarted();
-  EXPECT_EQ(host.MouseDown(0, 100, 100, 1), 1);
-  EXPECT_EQ(host.MouseUp(0, 120, 100, 1), 1);
-  host.Pump();
-  EXPECT_SEQUENCE(host.TakeLog(), {});
-  EXPECT_EQ(host.Objects(0)->Count, 0);
-
-  EXPECT_EQ(host.MouseDown(0, 100, 100, 0), 1);
-  host.Pump();
-  EXPECT_FALSE(host.TakeLog().empty()) << "a left press starts placing";
-  EXPECT_EQ(host.Objects(0)->Count, 1);
+// tool is active; the middle button acts like the left one and starts a
+// measurement, so the right-button case is not idle by accident.
+TEST(MouseButtons, OnlyTheRightButtonIsIgnored) {
+  const struct {
+    uint8_t button;
+    int objects;
+  } cases[] = {{0, 1}, {1, 0}, {2, 1}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << "button " << int(c.button));
+    refhost::Host host;
+    ASSERT_TRUE(host.Load());
+    int image = host.AddImage({});
+    host.SetPanels({image});
+    host.Open();
+    host.Start();
+    host.Pump();
+    host.TakeLog();
+    EXPECT_EQ(host.MouseDown(0, 100, 100, c.button), 1);
+    EXPECT_EQ(host.MouseUp(0, 100, 100, c.button), 1);
+    host.Pump();
+    EXPECT_EQ(host.Objects(image)->Count, c.objects);
+    if (c.objects == 0) {
+      EXPECT_SEQUENCE(host.TakeLog(), {});
+    }
+  }
 }
 
 // Events on a panel that shows no image are dropped before the analysis:
