@@ -45,6 +45,9 @@ zarvek_env_start() {
     # the IPA Gothic face installed by the set-up.
     wine reg add 'HKCU\Software\Wine\Fonts\Replacements' /v 'ＭＳ Ｐゴシック' /d 'IPAPGothic' /f >/dev/null 2>&1 || true
     wine reg add 'HKCU\Software\Wine\Fonts\Replacements' /v 'MS PGothic' /d 'IPAPGothic' /f >/dev/null 2>&1 || true
+    # Title bars are drawn in the system's dialog face, which has no
+    # Japanese glyphs; link it to the same Gothic face as a fallback.
+    wine reg add 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\FontLink\SystemLink' /v 'Tahoma' /t REG_MULTI_SZ /d 'ipagp.ttf,IPAPGothic' /f >/dev/null 2>&1 || true
     wineserver -w || true
     touch "$WINEPREFIX/.zarvek-ready"
   fi

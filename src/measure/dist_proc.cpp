@@ -1,16 +1,38 @@
 #include "measure/dist_proc.h"
 
-#include <cstdio>
 #include <cstring>
 
 #include "family/combi.h"
 #include "family/host_messages.h"
 #include "measure/geometry.h"
 #include "ui/dist_form.h"
+#include "ui/paste_form.h"
 
 namespace zarvek {
 
 TDistProc* DistProc = nullptr;
+
+namespace {
+
+// Writes v with its sign and at least three digits (+005, -120, -1024);
+// returns the end. The readout's values stay below 2^32 in magnitude,
+// so each takes at most 11 characters.
+char* AppendSigned(char* out, int64_t v) {
+  *out++ = v < 0 ? '-' : '+';
+  uint64_t a = v < 0 ? uint64_t{0} - static_cast<uint64_t>(v)
+                     : static_cast<uint64_t>(v);
+  char digits[20];
+  int n = 0;
+  do {
+    digits[n++] = static_cast<char>('0' + a % 10);
+    a /= 10;
+  } while (a > 0);
+  for (int pad = n; pad < 3; ++pad) *out++ = '0';
+  while (n > 0) *out++ = digits[--n];
+  return out;
+}
+
+}  // namespace
 
 TDistProc::TDistProc(HostStartInfo* start, HostList* images, ViewState* view,
                      DisplayMap* map) {
@@ -54,8 +76,9 @@ bool TDistProc::Start() {
 }
 
 bool TDistProc::Finish() {
-  // The paste window arrives with its own module; PasteActive is cleared
-  // here in every case.
+  // The paste window goes first; its destruction tells the tool window,
+  // which clears PasteActive and sends the host its cursor.
+  if (PasteActive == 1) DestroyPasteForm();
   PasteActive = 0;
   AbandonDrag();
   if (DistForm) {
@@ -120,7 +143,11 @@ TDistInfo* TDistProc::CurrentPlacement() const {
 
 bool TDistProc::MouseDown(int32_t image, uint8_t button, uint8_t shift,
                           int32_t x, int32_t y) {
-  if (PasteActive == 1) return true;  // the paste window takes presses
+  if (PasteActive == 1) {
+    // Presses belong to the paste window while it is open.
+    if (PasteForm) PasteForm->ImageClicked(image);
+    return true;
+  }
   if (DrawMode == kModeNone) return EditDown(image, x, y, shift);
   return DrawDown(image, x, y, shift);
 }
@@ -128,20 +155,17 @@ bool TDistProc::MouseDown(int32_t image, uint8_t button, uint8_t shift,
 bool TDistProc::MouseMove(int32_t image, uint8_t shift, int32_t x,
                           int32_t y) {
   ImageRecord* rec = Image(image);
-  ViewTransform vt = BuildViewTransform(rec);
-  IntPoint p = ViewToImage(x, y, vt);
-  int32_t w = rec->ImageHdr.Width;
-  int32_t h = rec->ImageHdr.Height;
-  int32_t dx = p.x - w / 2;
-  int32_t dy = h / 2 - p.y;
-  char text[64];
-  int n = dx >= 0 ? std::snprintf(text, sizeof text, "+%.03d , ", dx)
-                  : std::snprintf(text, sizeof text, "-%.03d , ", -dx);
-  if (n < 0) n = 0;
-  if (dy >= 0)
-    std::snprintf(text + n, sizeof text - n, "+%.03d", dy);
-  else
-    std::snprintf(text + n, sizeof text - n, "-%.03d", -dy);
+  IntPoint p = ViewToImage(x, y, BuildViewTransform(rec));
+  // Wide enough for any int32 point: a saturated position far outside
+  // the view must not overflow.
+  const int64_t dx = int64_t{p.x} - rec->ImageHdr.Width / 2;
+  const int64_t dy = int64_t{rec->ImageHdr.Height / 2} - p.y;
+  char text[32];
+  char* end = AppendSigned(text, dx);
+  *end++ = ' ';
+  *end++ = ',';
+  *end++ = ' ';
+  *AppendSigned(end, dy) = 0;
   if (DistForm) DistForm->SetPosText(text);
 
   if (PasteActive == 1) return true;
@@ -192,8 +216,9 @@ void TDistProc::RedrawImage(int32_t image) {
                  reinterpret_cast<LPARAM>(&block));
     return;
   }
+  // The host has no more panels than the table holds.
   int32_t count = View->PanelCount;
-  for (int32_t p = 0; p < count; ++p) {
+  for (int32_t p = 0; p < count && p < kMaxPanels; ++p) {
     int32_t s = View->Panels[p].Slot;
     if (s < 0 || Map->SlotImages[s] != image) continue;
     RedrawPanelRequest block;

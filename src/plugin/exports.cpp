@@ -21,12 +21,16 @@ T* Rec(int32_t address) {
 }
 
 // Resolves the panel under the mouse to an image index; -1 when the
-// panel shows no image.
+// panel shows no image. A panel or image index the host's own tables do
+// not hold is treated the same way rather than read past their ends.
 int32_t PanelImage(int32_t panel, int32_t viewState, int32_t displayMap) {
   ViewState* vs = Rec<ViewState>(viewState);
+  if (panel < 0 || panel >= vs->PanelCount || panel >= kMaxPanels) return -1;
   int32_t s = vs->Panels[panel].Slot;
   if (s < 0) return -1;
-  return Rec<DisplayMap>(displayMap)->SlotImages[s];
+  int32_t image = Rec<DisplayMap>(displayMap)->SlotImages[s];
+  if (image < 0 || image >= DistProc->ImageCount()) return -1;
+  return image;
 }
 }  // namespace
 

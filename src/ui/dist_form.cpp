@@ -371,7 +371,7 @@ void TDistForm::UpdateView() {
     pageControl_->SetEnabled(true);
   }
 
-  if (count == 1 && (AsDist2(found) || AsDist3(found))) {
+  if (count == 1) {
     ShowMeasurement(*proc, found, image, placing);
   } else {
     ShownObject = nullptr;
@@ -516,6 +516,9 @@ void TDistForm::FormClose() {
 }
 
 void TDistForm::OnHide() {
+  // The paste window works on what this window shows: it does not outlive
+  // it being hidden (its destruction still sends the host its cursor).
+  DestroyPasteForm();
   TDistProc* proc = DistProc;
   if (!proc || proc->QuietClose) return;
   SetDist2Down(false);
@@ -548,12 +551,9 @@ void TDistForm::EditExit(Edit* sender) {
   const int32_t value = v != kAbsent ? (IsXTag(tag) ? hdr.Width / 2 + v
                                                     : hdr.Height / 2 - v)
                                      : *target;
-  // Text that is no number keeps the coordinate; for a point 3 that is
-  // absent that means no edit at all, which would otherwise clamp the
-  // absent marker into the image and make up a point.
-  TDist3Info* d3 = AsDist3(m);
-  const bool absentPoint3 = d3 && coord >= 4 && d3->X3 == kAbsent;
-  if (!(v == kAbsent && absentPoint3)) m->Edit(kEditSetCoord, coord, value, 0, 0, 0);
+  // Text that is no number keeps the coordinate's value; the edit still
+  // clamps the measurement into its image.
+  m->Edit(kEditSetCoord, coord, value, 0, 0, 0);
   m->UpdateState = 2;
   proc->RedrawImage(ShownImage);
   UpdateView();

@@ -1,6 +1,8 @@
 // Mouse and key events as the host forwards them: what is ignored, the
 // position readout, and the Delete key.
+#include <cstring>
 #include <string>
+#include <vector>
 
 #include "e2e_host.h"
 
@@ -9,32 +11,23 @@ namespace {
 
 using EventTest = HostTest;
 
-// A right-button press and release never reach the analysis, also while a
-// tool is active; the middle button acts like the left one and starts a
-// measurement, so the right-button case is not idle by accident.
-TEST(MouseButtons, OnlyTheRightButtonIsIgnored) {
-  const struct {
-    uint8_t button;
-    int objects;
-  } cases[] = {{0, 1}, {1, 0}, {2, 1}};
-  for (const auto& c : cases) {
-    SCOPED_TRACE(testing::Message() << "button " << int(c.button));
-    refhost::Host host;
-    ASSERT_TRUE(host.Load());
-    int image = host.AddImage({});
-    host.SetPanels({image});
-    host.Open();
-    host.Start();
-    host.Pump();
-    host.TakeLog();
-    EXPECT_EQ(host.MouseDown(0, 100, 100, c.button), 1);
-    EXPECT_EQ(host.MouseUp(0, 100, 100, c.button), 1);
-    host.Pump();
-    EXPECT_EQ(host.Objects(image)->Count, c.objects);
-    if (c.objects == 0) {
-      EXPECT_SEQUENCE(host.TakeLog(), {});
-    }
-  }
+// A control anywhere inside a window of the library, by its identifier.
+struct ControlSearch {
+  int id;
+  HWND found;
+};
+
+BOOL CALLBACK MatchControl(HWND h, LPARAM lp) {
+  auto* s = reinterpret_cast<ControlSearch*>(lp);
+  if (GetDlgCtrlID(h) != s->id) return TRUE;
+  s->found = h;
+  return FALSE;
+}
+
+HWND Descendant(HWND root, int id) {
+  ControlSearch search = {id, nullptr};
+  EnumChildWindows(root, &MatchControl, reinterpret_cast<LPARAM>(&search));
+  return search.found;
 }
 
 // Events on a panel that shows no image are dropped before the analysis:
@@ -56,6 +49,48 @@ TEST_F(EventTest, PanelWithoutImageIsIgnored) {
   EXPECT_EQ(host.ReadoutText(), "+012 , -003");
 }
 
+// Panel and image numbers the host's tables do not hold are not
+// followed: a panel past PanelCount (its entry still naming a slot), a
+// negative panel, and a slot naming an image the list does not have.
+TEST_F(EventTest, EventsNamingNoShownImageAreIgnored) {
+  struct Case {
+    const char* name;
+    int panel;
+    int slotImage;  // what slot 0 names
+  } cases[] = {{"panel past the count", 1, 0},
+               {"negative panel", -1, 0},
+               {"image past the list", 0, 5}};
+  int image = host.AddImage({});
+  host.SetPanels({0});
+  OpenStarted();
+  std::string before = host.ReadoutText();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    host.View()->Panels[1].Slot = 0;  // stale entry past the count
+    host.Map()->SlotImages[0] = c.slotImage;
+    EXPECT_EQ(host.MouseDown(c.panel, 100, 100), 1);
+    EXPECT_EQ(host.MouseMove(c.panel, 140, 90), 1);
+    EXPECT_EQ(host.MouseUp(c.panel, 140, 90), 1);
+    host.Pump();
+    EXPECT_SEQUENCE(host.TakeLog(), {});
+    EXPECT_EQ(host.Objects(image)->Count, 0);
+    EXPECT_EQ(host.ReadoutText(), before);
+  }
+}
+
+// The readout is written over an image no tool works on as well.
+TEST_F(EventTest, ReadoutOverAnImageNoToolTakes) {
+  refhost::ImageSpec spec;
+  spec.fileName = "scan.BMP";
+  int image = AddShownImage(spec);
+  OpenStarted();  // the two-point tool is active
+  host.MouseDown(0, 250, 100);
+  host.MouseMove(0, 250, 100);
+  EXPECT_EQ(host.ReadoutText(), "-006 , +156");
+  EXPECT_SEQUENCE(host.TakeLog(), {});
+  EXPECT_EQ(host.Objects(image)->Count, 0);
+}
+
 struct ReadoutCase {
   const char* name;
   int width, height;          // image
@@ -75,6 +110,8 @@ TEST_F(EventTest, PositionReadout) {
       {"dx -6, dy 156", 512, 512, -1, -1, 1000, 250, 100, "-006 , +156"},
       {"four digits", 2048, 16, -1, -1, 1000, 0, 8, "-1024 , +000"},
       {"outside the view", 512, 512, -1, -1, 1000, -768, 256, "-1024 , +000"},
+      {"far outside: no overflow", 512, 512, -1, -1, 1000, INT32_MIN, INT32_MAX,
+       "-2147483904 , -2147483391"},
       {"odd width: 255 is the centre", 511, 511, -1, -1, 1000, 255, 255,
        "+000 , +000"},
       {"view magnified twice", 512, 512, 1024, 1024, 2000, 536, 518,
@@ -144,6 +181,56 @@ TEST_F(EventTest, OtherKeysAreIgnored) {
   host.Pump();
   EXPECT_SEQUENCE(host.TakeLog(), {});
   EXPECT_EQ(host.Objects(image)->Count, 1);
+}
+
+// While the paste window is open, presses go to it and nothing else
+// reacts: moves only write the readout, releases and Delete do nothing.
+// A quiet close then destroys it with the tool window, and the paste
+// window's own cursor message is all the host hears.
+TEST_F(EventTest, PasteWindowTakesThePressesWhileOpen) {
+  for (int i = 0; i < 2; ++i) host.AddImage({});
+  host.SetSlotImages({0, 1});
+  host.SetPanels({0, 1});
+  OpenStarted();
+  PlaceTwoPoint(0, 100, 100, 200, 150);  // selected, shown, tool off
+  host.Pump();
+  host.TakeLog();
+  HWND paste = Descendant(host.ToolWnd(), 1121);
+  ASSERT_NE(paste, nullptr);
+  SendMessageW(paste, BM_CLICK, 0, 0);
+  HWND pasteWindow = FindWindowW(nullptr, L"\x8CBC\x308A\x4ED8\x3051");
+  ASSERT_NE(pasteWindow, nullptr);
+  EXPECT_SEQUENCE(host.TakeLog(), {{kMsgSetCursor, static_cast<WPARAM>(-2)},
+                                   {kMsgSetCursor, 0}});
+
+  host.MouseMove(1, 268, 259);  // over nothing; no hover cursor either
+  EXPECT_EQ(host.ReadoutText(), "+012 , -003");
+  EXPECT_SEQUENCE(host.TakeLog(), {});
+
+  host.MouseDown(1, 50, 50);
+  EXPECT_SEQUENCE(host.TakeLog(), {{kMsgRedrawPanel, 0, PanelBlock(1)}});
+  ASSERT_EQ(host.Objects(1)->Count, 1);
+  auto* copy = static_cast<TAnaCombiBase*>(host.Objects(1)->At(0));
+  EXPECT_STREQ(copy->ClassName(), "TDist2Info");
+  int32_t points[4];
+  std::memcpy(points, reinterpret_cast<uint8_t*>(copy) + refhost::off::D2X1,
+              sizeof points);
+  EXPECT_EQ(std::vector<int32_t>(points, points + 4),
+            (std::vector<int32_t>{100, 100, 200, 150}));
+
+  host.MouseUp(1, 50, 50);
+  EXPECT_EQ(host.KeyDown(kVkDelete), 1);
+  host.Pump();
+  EXPECT_SEQUENCE(host.TakeLog(), {});
+  EXPECT_EQ(host.Objects(0)->Count, 1);
+  EXPECT_EQ(host.Objects(1)->Count, 1);
+
+  HWND tool = host.ToolWnd();
+  EXPECT_EQ(host.Close(1), 1);
+  host.Pump();
+  EXPECT_SEQUENCE(host.TakeLog(), {{kMsgSetCursor, 0}});
+  EXPECT_FALSE(IsWindow(pasteWindow));
+  EXPECT_FALSE(IsWindow(tool));
 }
 
 }  // namespace

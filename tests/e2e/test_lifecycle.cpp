@@ -1,6 +1,7 @@
 // Opening, starting and ending an analysis as the host sees it: the
 // messages on its window, the tool window it is handed, and what the
 // entry points do once the analysis has ended.
+#include <cstring>
 #include <string>
 
 #include "e2e_host.h"
@@ -74,6 +75,27 @@ TEST_F(LifecycleTest, CloseInBothModes) {
     host.Pump();
     EXPECT_SEQUENCE(host.TakeLog(), {});
   }
+}
+
+// A quiet close while a measurement is being drawn leaves it in its
+// image unfinished and the host's controls as they are.
+TEST_F(LifecycleTest, QuietCloseWhilePlacingLeavesEverythingAsItIs) {
+  int image = AddShownImage();
+  OpenStarted();
+  host.MouseDown(0, 100, 100);
+  host.MouseMove(0, 160, 120);
+  ASSERT_FALSE(host.ControlsEnabled());
+  host.TakeLog();
+  ASSERT_EQ(host.Close(1), 1);
+  host.Pump();
+  EXPECT_SEQUENCE(host.TakeLog(), {});
+  EXPECT_FALSE(host.ControlsEnabled());
+  ASSERT_EQ(host.Objects(image)->Count, 1);
+  void* m = host.Objects(image)->At(0);
+  int32_t placeState;
+  std::memcpy(&placeState, static_cast<uint8_t*>(m) + refhost::off::PlaceState,
+              4);
+  EXPECT_EQ(placeState, 1);
 }
 
 TEST_F(LifecycleTest, UserClosingTheToolWindowEndsTheAnalysis) {

@@ -250,6 +250,57 @@ TEST_F(PlacingTest, LostReleaseLeavesTheFirstAndStartsAnother) {
   EXPECT_EQ(Points2(Obj(image, 1)), (std::vector<int32_t>{100, 100, 130, 100}));
 }
 
+// While a two-point measurement is drawn, moves over another image leave
+// it alone; the release completes it over any eligible image and is
+// ignored over one no tool works on.
+TEST_F(PlacingTest, TwoPointMovesAndReleaseOverAnotherImage) {
+  struct Case {
+    const char* otherFile;
+    bool completes;
+  } cases[] = {{"other.tif", true}, {"other.bmp", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.otherFile);
+    refhost::Host h;
+    ASSERT_TRUE(h.Load());
+    h.AddImage({});
+    refhost::ImageSpec other;
+    other.fileName = c.otherFile;
+    h.AddImage(other);
+    h.SetSlotImages({0, 1});
+    h.SetPanels({0, 1});
+    h.Open();
+    h.Start();
+    h.Pump();
+    h.MouseDown(0, 100, 100);
+    h.MouseMove(0, 150, 120);
+    h.TakeLog();
+    h.MouseMove(1, 300, 300);
+    EXPECT_TRUE(h.TakeLog().empty());
+    ASSERT_EQ(h.Objects(0)->Count, 1);
+    void* m = h.Objects(0)->At(0);
+    EXPECT_EQ(Points2(m), (std::vector<int32_t>{100, 100, 150, 120}));
+
+    h.MouseUp(1, 300, 300);
+    EXPECT_EQ(Points2(m), (std::vector<int32_t>{100, 100, 150, 120}));
+    EXPECT_EQ(I32(m, refhost::off::PlaceState), c.completes ? 0 : 1);
+    EXPECT_EQ(U8(m, kSelected), c.completes ? 1 : 0);
+    EXPECT_EQ(h.ControlsEnabled(), c.completes);
+    if (c.completes) {
+      EXPECT_SEQUENCE(h.TakeLog(), {{kMsgRedrawPanels, 0, PanelsBlock({0, 1})},
+                                    {kMsgHostControls, 0, ControlStates(1)},
+                                    {kMsgSetCursor, 0}});
+    } else {
+      EXPECT_SEQUENCE(h.TakeLog(), {});
+      // Still placing: the next move over its own image moves point 2.
+      h.MouseMove(0, 170, 130);
+      EXPECT_EQ(Points2(m), (std::vector<int32_t>{100, 100, 170, 130}));
+    }
+    EXPECT_EQ(h.Objects(1)->Count, 0);
+    h.Close(1);
+    h.Pump();
+  }
+}
+
 TEST_F(PlacingTest, MeasurementDeletedByTheHostEndsThePlacementQuietly) {
   int image = AddShownImage();
   int foreign = 0;

@@ -4,238 +4,71 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
-#include <array>
 #include <cstring>
-#include <memory>
 #include <string>
 #include <vector>
 
 #include "family/combi.h"
-#include "family/host_messages.h"
-#include "measure/dist_info.h"
-#include "measure/dist_proc.h"
-#include "test_support.h"
-#include "ui/dist_form.h"
-#include "ui/paste_form.h"
+#include "tool_window_session.h"
 
 namespace zarvek {
 namespace {
 
 using testing::AllocationCount;
+using testing::Analysis;
 using testing::FakeFamilyObject;
+using testing::HostWindow;
+using testing::Log;
+using testing::RedrawnPanels;
 using testing::TestImage;
-using testing::TestList;
-
-void Pump() {
-  MSG m;
-  while (PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE)) {
-    TranslateMessage(&m);
-    DispatchMessageW(&m);
-  }
-}
-
-// A hidden top-level window standing in for the host window: it records
-// the host messages with the blocks they carry.
-class HostWindow {
- public:
-  struct Message {
-    UINT msg;
-    int32_t wp;
-    std::array<uint8_t, kMessageBlockSize> block;
-  };
-
-  HostWindow() {
-    static bool registered = false;
-    if (!registered) {
-      WNDCLASSW wc = {};
-      wc.lpfnWndProc = &Proc;
-      wc.hInstance = GetModuleHandleW(nullptr);
-      wc.lpszClassName = L"ZarvekTestHost";
-      registered = RegisterClassW(&wc) != 0;
-    }
-    hwnd_ = CreateWindowExW(0, L"ZarvekTestHost", L"host", WS_POPUP, 0, 0,
-                            10, 10, nullptr, nullptr,
-                            GetModuleHandleW(nullptr), nullptr);
-    SetWindowLongPtrW(hwnd_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
-  }
-  ~HostWindow() { DestroyWindow(hwnd_); }
-  HostWindow(const HostWindow&) = delete;
-  HostWindow& operator=(const HostWindow&) = delete;
-
-  HWND Handle() const { return hwnd_; }
-  std::vector<Message> Take() {
-    Pump();
-    return std::move(log_);
-  }
-  static int CountOf(const std::vector<Message>& log, UINT msg) {
-    int n = 0;
-    for (const Message& m : log) n += m.msg == msg;
-    return n;
-  }
-  // Cursor numbers sent, in order.
-  static std::vector<int32_t> Cursors(const std::vector<Message>& log) {
-    std::vector<int32_t> c;
-    for (const Message& m : log)
-      if (m.msg == kMsgSetCursor) c.push_back(m.wp);
-    return c;
-  }
-
- private:
-  static LRESULT CALLBACK Proc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
-    auto* self = reinterpret_cast<HostWindow*>(GetWindowLongPtrW(h, GWLP_USERDATA));
-    if (self && msg >= kMsgAnalysisEnded && msg <= kMsgRedrawPanels) {
-      Message m = {msg, static_cast<int32_t>(wp), {}};
-      if (lp) std::memcpy(m.block.data(), reinterpret_cast<void*>(lp), kMessageBlockSize);
-      self->log_.push_back(m);
-      return 0;
-    }
-    return DefWindowProcW(h, msg, wp, lp);
-  }
-
-  HWND hwnd_;
-  std::vector<Message> log_;
-};
-
-using Log = std::vector<HostWindow::Message>;
-
-// Panels (by index) named in the redraw requests of a log.
-std::vector<int32_t> RedrawnPanels(const Log& log) {
-  std::vector<int32_t> p;
-  for (const auto& m : log) {
-    if (m.msg != kMsgRedrawPanel) continue;
-    int32_t panel;
-    std::memcpy(&panel, m.block.data(), 4);
-    p.push_back(panel);
-  }
-  return p;
-}
-
-// One analysis over test records: images shown one per panel, the
-// controller and its tool window. Ends quietly when it goes.
-class Analysis {
- public:
-  Analysis() : view_(new ViewState()) {
-    map_.SlotImages = slots_;
-    view_->PreviewColor = RGB(0, 255, 0);
-    view_->ToolLeft = 40;
-    view_->ToolTop = 30;
-  }
-  ~Analysis() {
-    if (DistProc) {
-      DistProc->QuietClose = 1;
-      DistProc->Finish();
-      delete DistProc;
-      DistProc = nullptr;
-    }
-    Pump();
-  }
-  Analysis(const Analysis&) = delete;
-  Analysis& operator=(const Analysis&) = delete;
-
-  // An image shown in a panel of its own (panel p shows image p).
-  TestImage& AddImage(int16_t w = 400, int16_t h = 300) {
-    owned_.emplace_back(new TestImage(w, h));
-    const int32_t index = images_.Count;
-    images_.Add(owned_.back()->Record());
-    view_->Panels[index].Slot = index;
-    slots_[index] = index;
-    view_->PanelCount = index + 1;
-    return *owned_.back();
-  }
-  TestImage& Img(int i) { return *owned_.at(static_cast<size_t>(i)); }
-
-  static TDist2Info* AddDist2(TestImage& img, int32_t x1, int32_t y1,
-                              int32_t x2, int32_t y2, bool selected = true) {
-    auto* m = new TDist2Info(kKindDistance, 0);
-    m->OwnerImage = img.Record();
-    m->X1 = x1;
-    m->Y1 = y1;
-    m->X2 = x2;
-    m->Y2 = y2;
-    m->PlaceState = kPlaceFinished;
-    m->Selected = selected ? 1 : 0;
-    return img.Objects().Push(m);
-  }
-  static TDist3Info* AddDist3(TestImage& img, int32_t x1, int32_t y1,
-                              int32_t x2, int32_t y2, int32_t x3, int32_t y3,
-                              bool selected = true) {
-    auto* m = new TDist3Info(kKindDistance, 0);
-    m->OwnerImage = img.Record();
-    m->X1 = x1;
-    m->Y1 = y1;
-    m->X2 = x2;
-    m->Y2 = y2;
-    m->X3 = x3;
-    m->Y3 = y3;
-    m->PlaceState = kPlaceFinished;
-    m->Selected = selected ? 1 : 0;
-    return img.Objects().Push(m);
-  }
-
-  // Opens and starts the analysis (the window is shown).
-  void Open() {
-    start_.AppHandle = static_cast<int32_t>(reinterpret_cast<intptr_t>(host_.Handle()));
-    start_.HostWnd = start_.AppHandle;
-    start_.KindId = kKindDistance;
-    DistProc = new TDistProc(&start_, &images_, view_.get(), &map_);
-    ASSERT_NE(DistForm, nullptr);
-    DistProc->Start();
-    host_.Take();
-  }
-  // The host's messages since the last call.
-  Log Take() { return host_.Take(); }
-
-  // Entry index of image i is being placed (placing has locked the host).
-  void Placing(int i, TDistInfo* m) {
-    HostList* objects = Img(i).Record()->Objects;
-    for (int32_t j = 0; j < objects->Count; ++j)
-      if (objects->At(j) == m) DistProc->CurObject = j;
-    DistProc->CurImage = i;
-    DistProc->CurPlaced = m;
-    DistProc->HostLocked = 1;
-    m->PlaceState = kPlaceFirstLeg;
-    m->Selected = 0;
-  }
-
-  HWND Form() const { return DistForm->Handle(); }
-  HWND Ctl(int id) const { return FindControl(Form(), id); }
-  std::wstring Text(int id) const {
-    wchar_t buf[64] = {};
-    GetWindowTextW(Ctl(id), buf, 64);
-    return buf;
-  }
-  bool PageShown(int page) const { return IsWindowVisible(Ctl(page)) != FALSE; }
-  void Click(int id) { SendMessageW(Ctl(id), BM_CLICK, 0, 0); }
-  void Key(HWND to, WPARAM vk) { SendMessageW(to, WM_KEYDOWN, vk, 0); }
-
-  // Replaces the edit's text by typing, as the user does.
-  void Type(int id, const wchar_t* text) {
-    HWND e = Ctl(id);
-    SetFocus(e);
-    ASSERT_EQ(GetFocus(), e);
-    SendMessageW(e, EM_SETSEL, 0, -1);
-    SendMessageW(e, WM_CHAR, VK_BACK, 0);
-    for (const wchar_t* c = text; *c; ++c) SendMessageW(e, WM_CHAR, *c, 0);
-  }
-  // Moves the focus on to another control of the window.
-  void Leave() { SetFocus(Ctl(ctl::BkStsCheckBox)); }
-
-  PreviewBitmap& Thumbnail(int id) const {
-    return static_cast<ImageBox*>(Control::FromHandle(Ctl(id)))->Picture();
-  }
-
- private:
-  HostWindow host_;
-  TestList images_{false};
-  std::vector<std::unique_ptr<TestImage>> owned_;
-  std::unique_ptr<ViewState> view_;
-  int32_t slots_[kMaxPanels] = {};
-  DisplayMap map_ = {};
-  HostStartInfo start_ = {};
-};
-
 
 // ---- what the window shows ----
+
+// Where a control sits in the form's client area.
+RECT InForm(HWND form, HWND control) {
+  RECT r;
+  GetWindowRect(control, &r);
+  MapWindowPoints(nullptr, form, reinterpret_cast<POINT*>(&r), 2);
+  return r;
+}
+
+TEST(ToolWindow, WindowIsPlacedOwnedOnTopAndWithoutCaptionButtons) {
+  Analysis s;
+  s.AddImage();
+  s.Open();
+  HWND form = s.Form();
+  RECT wr, cr;
+  GetWindowRect(form, &wr);
+  GetClientRect(form, &cr);
+  EXPECT_EQ(wr.left, 40);
+  EXPECT_EQ(wr.top, 30);
+  EXPECT_EQ(cr.right, 248);
+  EXPECT_EQ(cr.bottom, 354);
+  EXPECT_EQ(GetWindow(form, GW_OWNER), ApplicationHandle);
+  const LONG style = GetWindowLongW(form, GWL_STYLE);
+  EXPECT_TRUE(style & WS_CAPTION);
+  EXPECT_FALSE(style & (WS_SYSMENU | WS_THICKFRAME | WS_MINIMIZEBOX | WS_MAXIMIZEBOX));
+  EXPECT_TRUE(GetWindowLongW(form, GWL_EXSTYLE) & WS_EX_TOPMOST);
+  wchar_t caption[32] = {};
+  GetWindowTextW(form, caption, 32);
+  EXPECT_STREQ(caption, L"距離・角度計測");
+  // Controls are found by their identifiers, at their places.
+  const RECT panel = InForm(form, s.Ctl(ctl::PosPanel));
+  EXPECT_EQ(panel.left, 156);
+  EXPECT_EQ(panel.top, 20);
+  EXPECT_EQ(panel.right - panel.left, 84);
+  HWND page = GetDlgItem(GetDlgItem(form, ctl::PageControl1), ctl::Dist2TabSheet);
+  HWND edit = GetDlgItem(page, ctl::Dist2SXEdit);
+  ASSERT_EQ(edit, s.Ctl(ctl::Dist2SXEdit));
+  RECT er;
+  GetWindowRect(edit, &er);
+  MapWindowPoints(nullptr, page, reinterpret_cast<POINT*>(&er), 2);
+  EXPECT_EQ(er.left, 72);
+  EXPECT_EQ(er.top, 24);
+  EXPECT_EQ(SendMessageW(edit, EM_GETLIMITTEXT, 0, 0), 4);
+  EXPECT_FALSE(IsWindowVisible(s.Ctl(ctl::DummyButton)));
+}
+
 
 TEST(ToolWindow, OneSelectedMeasurementIsShownASecondEmptiesThePage) {
   Analysis s;
@@ -397,14 +230,23 @@ TEST(ToolWindow, ChoosingAToolWhileDrawingDiscardsTheMeasurement) {
 // ---- delete and reset ----
 
 TEST(ToolWindow, DeleteByKeyOrButtonRemovesTheSelectedUnlessDrawing) {
+  enum class By { FormKey, ButtonKey, CheckBoxKey, EditKey, Click };
   struct Case {
     const char* name;
-    bool byButton;
+    By by;
     bool drawing;
+    bool removes;
   };
-  for (const Case& c : {Case{"key", false, false}, Case{"button", true, false},
-                        Case{"key while drawing", false, true},
-                        Case{"button while drawing", true, true}}) {
+  const Case cases[] = {
+      {"key on the window", By::FormKey, false, true},
+      {"key on the reset button", By::ButtonKey, false, true},
+      {"key on the check box", By::CheckBoxKey, false, true},
+      {"key in an edit", By::EditKey, false, false},  // edits its text
+      {"delete button", By::Click, false, true},
+      {"key while drawing", By::FormKey, true, false},
+      {"button while drawing", By::Click, true, false},
+  };
+  for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Analysis s;
     TestImage& img = s.AddImage();
@@ -412,17 +254,36 @@ TEST(ToolWindow, DeleteByKeyOrButtonRemovesTheSelectedUnlessDrawing) {
     TDist2Info* keep = s.AddDist2(img, 30, 30, 40, 40, false);
     s.Open();
     if (c.drawing) s.Placing(0, keep);
-    if (c.byButton)
-      s.Click(ctl::DeleteBtn);
-    else
-      s.Key(s.Form(), VK_DELETE);
-    EXPECT_EQ(img.Objects().Count, c.drawing ? 2 : 1);
+    switch (c.by) {
+      case By::FormKey: s.Key(s.Form(), VK_DELETE); break;
+      case By::ButtonKey: s.Key(s.Ctl(ctl::ResetBtn), VK_DELETE); break;
+      case By::CheckBoxKey: s.Key(s.Ctl(ctl::BkStsCheckBox), VK_DELETE); break;
+      case By::EditKey: s.Key(s.Ctl(ctl::Dist2SXEdit), VK_DELETE); break;
+      case By::Click: s.Click(ctl::DeleteBtn); break;
+    }
+    EXPECT_EQ(img.Objects().Count, c.removes ? 1 : 2);
     EXPECT_EQ(img.Objects().At(img.Objects().Count - 1), keep);
     EXPECT_EQ(RedrawnPanels(s.Take()),
-              c.drawing ? std::vector<int32_t>{} : std::vector<int32_t>{0});
-    if (!c.drawing) {
+              c.removes ? std::vector<int32_t>{0} : std::vector<int32_t>{});
+    if (c.removes) {
       EXPECT_TRUE(s.PageShown(ctl::NoSetTabSheet));
     }
+  }
+}
+
+TEST(ToolWindow, TabMovesThroughTheControlsInTheirOrder) {
+  Analysis s;
+  TestImage& img = s.AddImage();
+  s.AddDist2(img, 10, 10, 20, 20);
+  s.Open();
+  const int order[] = {ctl::Dist2SXEdit, ctl::Dist2SYEdit,   ctl::Dist2EXEdit,
+                       ctl::Dist2EYEdit, ctl::P2PasteButton, ctl::BkStsCheckBox,
+                       ctl::DeleteBtn,   ctl::ResetBtn,      ctl::CloseBtn,
+                       ctl::Dist2SXEdit};
+  SetFocus(s.Ctl(order[0]));
+  for (size_t i = 1; i < sizeof order / sizeof order[0]; ++i) {
+    s.Key(GetFocus(), VK_TAB);
+    EXPECT_EQ(GetDlgCtrlID(GetFocus()), order[i]) << "step " << i;
   }
 }
 

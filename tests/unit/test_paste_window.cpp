@@ -1,0 +1,214 @@
+// The paste window, opened from the tool window's paste button and fed
+// image presses as the controller hands them on while it is open.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <cstring>
+#include <vector>
+
+#include "family/combi.h"
+#include "tool_window_session.h"
+#include "ui/paste_form.h"
+
+namespace zarvek {
+namespace {
+
+using testing::Analysis;
+using testing::FakeFamilyObject;
+using testing::HostWindow;
+using testing::Log;
+using testing::RedrawnPanels;
+using testing::TestImage;
+
+HWND PasteCtl(int id) { return FindControl(PasteForm->Handle(), id); }
+void PasteClick(int id) { SendMessageW(PasteCtl(id), BM_CLICK, 0, 0); }
+
+void Name(TestImage& img, const char* file) {
+  std::strncpy(img.Record()->FileName, file, kFileNameLength - 1);
+}
+
+// Three images: 0 holds the selected source measurement, 1 and 2 none.
+struct PasteSession {
+  Analysis s;
+  TDist2Info* source = nullptr;
+
+  explicit PasteSession(int images = 3) {
+    for (int i = 0; i < images; ++i) Name(s.AddImage(400, 300), "C:\\img\\a.tif");
+    source = s.AddDist2(s.Img(0), 10, 20, 390, 290);
+    source->LabelIndex = 0;
+    s.Open();
+  }
+  void OpenPaste() {
+    s.Click(ctl::P2PasteButton);
+    ASSERT_NE(PasteForm, nullptr);
+  }
+  TDist2Info* CopyIn(int image, int index = 0) {
+    HostList* objects = s.Img(image).Record()->Objects;
+    return index < objects->Count ? AsDist2(objects->At(index)) : nullptr;
+  }
+};
+
+TEST(PasteWindow, OpeningDisablesTheToolWindowAndClosingRestoresIt) {
+  struct Case {
+    int32_t mode;  // tool mode while opening
+    int32_t restored;
+  };
+  for (const Case& c : {Case{kModeDist2, kCursorPasteDone},
+                        Case{kModeNone, kCursorDefault}}) {
+    SCOPED_TRACE(c.mode);
+    PasteSession p;
+    if (c.mode == kModeNone) p.s.Click(ctl::Dist2SpeedButton);
+    p.s.Take();
+    p.OpenPaste();
+    EXPECT_EQ(DistProc->PasteActive, 1);
+    EXPECT_EQ(DistProc->DrawMode, c.mode);
+    EXPECT_FALSE(IsWindowEnabled(p.s.Form()));
+    EXPECT_TRUE(IsWindowVisible(PasteForm->Handle()));
+    EXPECT_EQ(PasteForm->SelectMode, 0);
+    EXPECT_EQ(SendMessageW(PasteCtl(pastectl::ClickImgRadioButton), BM_GETCHECK, 0, 0),
+              BST_CHECKED);
+    EXPECT_FALSE(IsWindowEnabled(PasteCtl(pastectl::PasteSelImgExecButton)));
+    EXPECT_EQ(HostWindow::Cursors(p.s.Take()), (std::vector<int32_t>{-2, 0}));
+    // The figure to be pasted: point 2 (390, 290) at 96 / 400.
+    auto* fig = static_cast<ImageBox*>(
+        Control::FromHandle(PasteCtl(pastectl::PasteFigImage)));
+    EXPECT_EQ(fig->Picture().Pixel(93, 69), RGB(0, 255, 0));
+
+    PasteClick(pastectl::CloseButton);
+    Log log = p.s.Take();  // the window goes once its messages are done
+    EXPECT_EQ(PasteForm, nullptr);
+    EXPECT_EQ(DistProc->PasteActive, 0);
+    EXPECT_TRUE(IsWindowEnabled(p.s.Form()));
+    EXPECT_EQ(HostWindow::Cursors(log), std::vector<int32_t>{c.restored});
+  }
+}
+
+TEST(PasteWindow, ClickModeCopiesOncePerImageAndNeverOntoTheSource) {
+  PasteSession p;
+  p.OpenPaste();
+  p.s.Take();
+  PasteForm->ImageClicked(0);  // the source
+  PasteForm->ImageClicked(1);
+  PasteForm->ImageClicked(1);
+  EXPECT_EQ(p.s.Img(0).Objects().Count, 1);
+  ASSERT_EQ(p.s.Img(1).Objects().Count, 1);
+  TDist2Info* copy = p.CopyIn(1);
+  ASSERT_NE(copy, nullptr);
+  EXPECT_NE(copy, p.source);
+  EXPECT_EQ(copy->OwnerImage, p.s.Img(1).Record());
+  EXPECT_EQ(copy->X1, 10);
+  EXPECT_EQ(copy->Y2, 290);
+  EXPECT_EQ(copy->Selected, 0);
+  EXPECT_EQ(copy->UpdateState, 2);
+  EXPECT_EQ(copy->LabelIndex, 0);
+  EXPECT_EQ(p.source->Selected, 1);  // the source stays as it was
+  // Every eligible press asks for a redraw, also where nothing was added.
+  EXPECT_EQ(RedrawnPanels(p.s.Take()), (std::vector<int32_t>{0, 1, 1}));
+}
+
+TEST(PasteWindow, BitmapFilesNeverReceiveACopy) {
+  struct Case {
+    const char* file;
+    bool copied;
+  };
+  for (const Case& c : {Case{"C:\\img\\a.bmp", false}, Case{"C:\\img\\A.BMP", false},
+                        Case{"C:\\img.bmp\\noext", true}, Case{"scan", true}}) {
+    SCOPED_TRACE(c.file);
+    PasteSession p;
+    Name(p.s.Img(1), c.file);
+    Name(p.s.Img(2), c.file);
+    p.s.Img(2).Record()->HostSelected = 1;
+    p.OpenPaste();
+    PasteForm->ImageClicked(1);
+    PasteClick(pastectl::SelectImgRadioButton);
+    PasteClick(pastectl::PasteSelImgExecButton);
+    EXPECT_EQ(p.s.Img(1).Objects().Count, c.copied ? 1 : 0);
+    EXPECT_EQ(p.s.Img(2).Objects().Count, c.copied ? 1 : 0);
+  }
+}
+
+TEST(PasteWindow, SelectedImagesModePastesOnButtonOnly) {
+  PasteSession p(4);
+  p.s.Img(1).Record()->HostSelected = 1;
+  p.s.Img(3).Record()->HostSelected = 1;
+  p.OpenPaste();
+  PasteClick(pastectl::SelectImgRadioButton);
+  EXPECT_EQ(PasteForm->SelectMode, 1);
+  EXPECT_TRUE(IsWindowEnabled(PasteCtl(pastectl::PasteSelImgExecButton)));
+  p.s.Take();
+  PasteForm->ImageClicked(2);  // presses paste nothing now
+  EXPECT_EQ(p.s.Img(2).Objects().Count, 0);
+  EXPECT_TRUE(p.s.Take().empty());
+
+  PasteClick(pastectl::PasteSelImgExecButton);
+  PasteClick(pastectl::PasteSelImgExecButton);  // no further copies
+  EXPECT_EQ(p.s.Img(1).Objects().Count, 1);
+  EXPECT_EQ(p.s.Img(2).Objects().Count, 0);
+  EXPECT_EQ(p.s.Img(3).Objects().Count, 1);
+  EXPECT_EQ(RedrawnPanels(p.s.Take()), (std::vector<int32_t>{1, 3, 1, 3}));
+
+  // Back in click mode the marks still hold.
+  PasteClick(pastectl::ClickImgRadioButton);
+  EXPECT_EQ(PasteForm->SelectMode, 0);
+  EXPECT_FALSE(IsWindowEnabled(PasteCtl(pastectl::PasteSelImgExecButton)));
+  PasteForm->ImageClicked(1);
+  PasteForm->ImageClicked(2);
+  EXPECT_EQ(p.s.Img(1).Objects().Count, 1);
+  EXPECT_EQ(p.s.Img(2).Objects().Count, 1);
+}
+
+TEST(PasteWindow, CopyKeepsItsCoordinatesAndMakesRoomAmongFourBlocks) {
+  Analysis s;
+  Name(s.AddImage(400, 300), "a.tif");
+  TestImage& small = s.AddImage(100, 100);
+  Name(small, "b.tif");
+  TDist2Info* source = s.AddDist2(s.Img(0), 10, 20, 390, 290);
+  auto* first = new FakeFamilyObject(kKindScale, "TGridScale");
+  first->LabelIndex = 0;
+  small.Objects().Push(first);
+  for (int i = 1; i < 4; ++i) {
+    TDist2Info* m = s.AddDist2(small, 1, 1, 2, 2, false);
+    m->LabelIndex = i;
+  }
+  small.Record()->CombiCount = 4;
+  s.Open();
+  s.Click(ctl::P2PasteButton);
+  ASSERT_NE(PasteForm, nullptr);
+  testing::WatchFree(first);
+  PasteForm->ImageClicked(1);
+  EXPECT_TRUE(testing::WatchedFreed());
+  ASSERT_EQ(small.Objects().Count, 4);
+  TDist2Info* copy = AsDist2(small.Objects().At(3));
+  ASSERT_NE(copy, nullptr);
+  EXPECT_EQ(copy->X2, 390);  // outside the smaller image, as copied
+  EXPECT_EQ(copy->Y2, 290);
+  EXPECT_EQ(copy->LabelIndex, 0);  // the letter of the block it displaced
+  EXPECT_EQ(source->X2, 390);
+}
+
+TEST(PasteWindow, EndingTheAnalysisDestroysItFirst) {
+  for (uint8_t quiet : {0, 1}) {
+    SCOPED_TRACE(static_cast<int>(quiet));
+    PasteSession p;
+    p.OpenPaste();
+    HWND paste = PasteForm->Handle();
+    p.s.Take();
+    DistProc->QuietClose = quiet;
+    DistProc->Finish();
+    EXPECT_EQ(PasteForm, nullptr);
+    EXPECT_FALSE(IsWindow(paste));
+    EXPECT_EQ(DistProc->PasteActive, 0);
+    delete DistProc;
+    DistProc = nullptr;
+    Log log = p.s.Take();
+    ASSERT_FALSE(log.empty());
+    EXPECT_EQ(log[0].msg, kMsgSetCursor);  // the paste window's own
+    EXPECT_EQ(log[0].wp, kCursorPasteDone);
+    if (quiet) {
+      EXPECT_EQ(log.size(), 1u);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace zarvek

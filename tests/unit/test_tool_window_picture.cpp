@@ -1,0 +1,194 @@
+// Pictures of the tool window for the README: the window's pixels copied
+// into a DIB section and saved as PNG in the build folder
+// (toolwindow-empty.png, toolwindow-dist2.png, toolwindow-dist3.png).
+// The imaging codecs are reached through COM, loaded at run time so the
+// unit tests link nothing beyond the library's own system libraries.
+#include <gtest/gtest.h>
+#include <wincodec.h>
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+#include "tool_window_session.h"
+
+namespace zarvek {
+namespace {
+
+using testing::Analysis;
+using testing::TestImage;
+
+// Identifiers of the codec classes and formats used (published values).
+constexpr GUID kClsidImagingFactory = {
+    0xcacaf262, 0x9370, 0x4615, {0xa1, 0x3b, 0x9f, 0x55, 0x39, 0xda, 0x4c, 0x0a}};
+constexpr GUID kContainerPng = {
+    0x1b7cfaf4, 0x713f, 0x473c, {0xbb, 0xcd, 0x61, 0x37, 0x42, 0x5f, 0xae, 0xaf}};
+constexpr GUID kFormat24bppBgr = {
+    0x6fddc324, 0x4e03, 0x4bfe, {0xb1, 0x85, 0x3d, 0x77, 0x76, 0x8d, 0xc9, 0x0c}};
+
+template <typename T>
+class Com {
+ public:
+  Com() = default;
+  ~Com() {
+    if (p_) p_->Release();
+  }
+  Com(const Com&) = delete;
+  Com& operator=(const Com&) = delete;
+  T* operator->() const { return p_; }
+  T** Out() { return &p_; }
+  T* get() const { return p_; }
+
+ private:
+  T* p_ = nullptr;
+};
+
+// A picture of a window.
+struct Picture {
+  int w = 0, h = 0;
+  std::vector<uint8_t> bgr;  // top-down, 3 bytes a pixel, no padding
+};
+
+Picture PrintWindowPicture(HWND hwnd) {
+  Picture pic;
+  RECT wr;
+  GetWindowRect(hwnd, &wr);
+  pic.w = wr.right - wr.left;
+  pic.h = wr.bottom - wr.top;
+  BITMAPINFO bi = {};
+  bi.bmiHeader.biSize = sizeof(bi.bmiHeader);
+  bi.bmiHeader.biWidth = pic.w;
+  bi.bmiHeader.biHeight = -pic.h;
+  bi.bmiHeader.biPlanes = 1;
+  bi.bmiHeader.biBitCount = 32;
+  bi.bmiHeader.biCompression = BI_RGB;
+  void* raw = nullptr;
+  UniqueMemoryDc dc(CreateCompatibleDC(nullptr));
+  UniqueGdiObject dib(CreateDIBSection(dc.get(), &bi, DIB_RGB_COLORS, &raw, nullptr, 0));
+  if (!dib || !raw) return {};
+  {
+    SelectGuard sel(dc.get(), dib.get());
+    // What is on screen, caption included: the window's own pixels.
+    // (Printing through WM_PRINT would depend on every control printing
+    // its children, which not every system does.)
+    RedrawWindow(hwnd, nullptr, nullptr,
+                 RDW_INVALIDATE | RDW_FRAME | RDW_ALLCHILDREN | RDW_UPDATENOW);
+    HDC window = GetWindowDC(hwnd);
+    if (!window) return {};
+    const BOOL copied =
+        BitBlt(dc.get(), 0, 0, pic.w, pic.h, window, 0, 0, SRCCOPY);
+    ReleaseDC(hwnd, window);
+    if (!copied) return {};
+    GdiFlush();
+  }
+  const auto* px = static_cast<const uint32_t*>(raw);
+  pic.bgr.resize(static_cast<size_t>(pic.w) * pic.h * 3);
+  for (int i = 0; i < pic.w * pic.h; ++i) {
+    pic.bgr[3 * i] = px[i] & 0xFF;
+    pic.bgr[3 * i + 1] = (px[i] >> 8) & 0xFF;
+    pic.bgr[3 * i + 2] = (px[i] >> 16) & 0xFF;
+  }
+  return pic;
+}
+
+bool SavePng(const Picture& pic, const std::wstring& path) {
+  HMODULE ole = LoadLibraryW(L"ole32.dll");
+  if (!ole) return false;
+  auto init = reinterpret_cast<HRESULT(WINAPI*)(void*, DWORD)>(
+      reinterpret_cast<void*>(GetProcAddress(ole, "CoInitializeEx")));
+  auto create = reinterpret_cast<HRESULT(WINAPI*)(REFCLSID, IUnknown*, DWORD,
+                                                  REFIID, void**)>(
+      reinterpret_cast<void*>(GetProcAddress(ole, "CoCreateInstance")));
+  if (!init || !create) return false;
+  init(nullptr, COINIT_APARTMENTTHREADED);
+  bool ok = false;
+  {
+    Com<IWICImagingFactory> factory;
+    Com<IWICStream> stream;
+    Com<IWICBitmapEncoder> encoder;
+    Com<IWICBitmapFrameEncode> frame;
+    Com<IPropertyBag2> props;
+    WICPixelFormatGUID format = kFormat24bppBgr;
+    const UINT stride = static_cast<UINT>(pic.w) * 3;
+    ok = SUCCEEDED(create(kClsidImagingFactory, nullptr, CLSCTX_INPROC_SERVER,
+                          __uuidof(IWICImagingFactory),
+                          reinterpret_cast<void**>(factory.Out()))) &&
+         SUCCEEDED(factory->CreateStream(stream.Out())) &&
+         SUCCEEDED(stream->InitializeFromFilename(path.c_str(), GENERIC_WRITE)) &&
+         SUCCEEDED(factory->CreateEncoder(kContainerPng, nullptr, encoder.Out())) &&
+         SUCCEEDED(encoder->Initialize(stream.get(), WICBitmapEncoderNoCache)) &&
+         SUCCEEDED(encoder->CreateNewFrame(frame.Out(), props.Out())) &&
+         SUCCEEDED(frame->Initialize(props.get())) &&
+         SUCCEEDED(frame->SetSize(static_cast<UINT>(pic.w), static_cast<UINT>(pic.h))) &&
+         SUCCEEDED(frame->SetPixelFormat(&format)) &&
+         IsEqualGUID(format, kFormat24bppBgr) &&
+         SUCCEEDED(frame->WritePixels(static_cast<UINT>(pic.h), stride,
+                                      static_cast<UINT>(pic.bgr.size()),
+                                      const_cast<BYTE*>(pic.bgr.data()))) &&
+         SUCCEEDED(frame->Commit()) && SUCCEEDED(encoder->Commit());
+  }
+  auto uninit = reinterpret_cast<void(WINAPI*)()>(
+      reinterpret_cast<void*>(GetProcAddress(ole, "CoUninitialize")));
+  if (uninit) uninit();
+  return ok;
+}
+
+// The build folder: the parent of the folder holding this program.
+std::wstring BuildFolder() {
+  wchar_t path[MAX_PATH];
+  DWORD n = GetModuleFileNameW(nullptr, path, MAX_PATH);
+  std::wstring p(path, n);
+  for (int i = 0; i < 2; ++i) p = p.substr(0, p.find_last_of(L"\\/"));
+  return p;
+}
+
+// Pixels of the client area that differ from the button face: text,
+// frames and glyphs.
+int InkInRect(const Picture& pic, HWND hwnd, int x, int y, int w, int h) {
+  RECT wr;
+  GetWindowRect(hwnd, &wr);
+  POINT origin = {0, 0};
+  ClientToScreen(hwnd, &origin);
+  const int ox = origin.x - wr.left, oy = origin.y - wr.top;
+  const COLORREF face = GetSysColor(COLOR_BTNFACE);
+  int ink = 0;
+  for (int j = y; j < y + h; ++j)
+    for (int i = x; i < x + w; ++i) {
+      const uint8_t* p = &pic.bgr[3 * ((oy + j) * pic.w + ox + i)];
+      ink += RGB(p[2], p[1], p[0]) != face;
+    }
+  return ink;
+}
+
+TEST(ToolWindowPicture, SavesTheWindowInEachPageAsPng) {
+  struct Case {
+    const wchar_t* name;
+    int page;
+  };
+  for (const Case& c : {Case{L"empty", ctl::NoSetTabSheet},
+                        Case{L"dist2", ctl::Dist2TabSheet},
+                        Case{L"dist3", ctl::Dist3TabSheet}}) {
+    SCOPED_TRACE(std::string(c.name, c.name + wcslen(c.name)));
+    Analysis s;
+    TestImage& img = s.AddImage(512, 512);
+    if (c.page == ctl::Dist2TabSheet) s.AddDist2(img, 100, 380, 400, 150);
+    if (c.page == ctl::Dist3TabSheet) s.AddDist3(img, 120, 400, 430, 330, 300, 90);
+    s.Open();
+    ASSERT_TRUE(s.PageShown(c.page));
+    Picture pic = PrintWindowPicture(s.Form());
+    ASSERT_GT(pic.w, 248);
+    // The check box caption and the close button's caption and glyph
+    // are drawn.
+    EXPECT_GT(InkInRect(pic, s.Form(), 36, 268, 120, 17), 40);
+    EXPECT_GT(InkInRect(pic, s.Form(), 140, 330, 80, 14), 40);
+    const std::wstring path =
+        BuildFolder() + L"\\toolwindow-" + c.name + L".png";
+    EXPECT_TRUE(SavePng(pic, path));
+    WIN32_FILE_ATTRIBUTE_DATA d = {};
+    ASSERT_TRUE(GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &d));
+    EXPECT_GT(d.nFileSizeLow, 1000u);
+  }
+}
+
+}  // namespace
+}  // namespace zarvek

@@ -1,0 +1,230 @@
+// A tool-window session for the unit tests: a controller made directly
+// over test records, and a hidden host window that records the messages
+// the library sends to the host.
+#pragma once
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <array>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "family/host_messages.h"
+#include "measure/dist_info.h"
+#include "measure/dist_proc.h"
+#include "test_support.h"
+#include "ui/dist_form.h"
+
+namespace zarvek::testing {
+
+inline void Pump() {
+  MSG m;
+  while (PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE)) {
+    TranslateMessage(&m);
+    DispatchMessageW(&m);
+  }
+}
+
+// A hidden top-level window standing in for the host window: it records
+// the host messages with the blocks they carry.
+class HostWindow {
+ public:
+  struct Message {
+    UINT msg;
+    int32_t wp;
+    std::array<uint8_t, kMessageBlockSize> block;
+  };
+
+  HostWindow() {
+    static bool registered = false;
+    if (!registered) {
+      WNDCLASSW wc = {};
+      wc.lpfnWndProc = &Proc;
+      wc.hInstance = GetModuleHandleW(nullptr);
+      wc.lpszClassName = L"ZarvekTestHost";
+      registered = RegisterClassW(&wc) != 0;
+    }
+    hwnd_ = CreateWindowExW(0, L"ZarvekTestHost", L"host", WS_POPUP, 0, 0,
+                            10, 10, nullptr, nullptr,
+                            GetModuleHandleW(nullptr), nullptr);
+    SetWindowLongPtrW(hwnd_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+  }
+  ~HostWindow() { DestroyWindow(hwnd_); }
+  HostWindow(const HostWindow&) = delete;
+  HostWindow& operator=(const HostWindow&) = delete;
+
+  HWND Handle() const { return hwnd_; }
+  std::vector<Message> Take() {
+    Pump();
+    return std::move(log_);
+  }
+  static int CountOf(const std::vector<Message>& log, UINT msg) {
+    int n = 0;
+    for (const Message& m : log) n += m.msg == msg;
+    return n;
+  }
+  // Cursor numbers sent, in order.
+  static std::vector<int32_t> Cursors(const std::vector<Message>& log) {
+    std::vector<int32_t> c;
+    for (const Message& m : log)
+      if (m.msg == kMsgSetCursor) c.push_back(m.wp);
+    return c;
+  }
+
+ private:
+  static LRESULT CALLBACK Proc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
+    auto* self = reinterpret_cast<HostWindow*>(GetWindowLongPtrW(h, GWLP_USERDATA));
+    if (self && msg >= kMsgAnalysisEnded && msg <= kMsgRedrawPanels) {
+      Message m = {msg, static_cast<int32_t>(wp), {}};
+      if (lp) std::memcpy(m.block.data(), reinterpret_cast<void*>(lp), kMessageBlockSize);
+      self->log_.push_back(m);
+      return 0;
+    }
+    return DefWindowProcW(h, msg, wp, lp);
+  }
+
+  HWND hwnd_;
+  std::vector<Message> log_;
+};
+
+using Log = std::vector<HostWindow::Message>;
+
+// Panels (by index) named in the redraw requests of a log.
+inline std::vector<int32_t> RedrawnPanels(const Log& log) {
+  std::vector<int32_t> p;
+  for (const auto& m : log) {
+    if (m.msg != kMsgRedrawPanel) continue;
+    int32_t panel;
+    std::memcpy(&panel, m.block.data(), 4);
+    p.push_back(panel);
+  }
+  return p;
+}
+
+// One analysis over test records: images shown one per panel, the
+// controller and its tool window. Ends quietly when it goes.
+class Analysis {
+ public:
+  Analysis() : view_(new ViewState()) {
+    map_.SlotImages = slots_;
+    view_->PreviewColor = RGB(0, 255, 0);
+    view_->ToolLeft = 40;
+    view_->ToolTop = 30;
+  }
+  ~Analysis() {
+    if (DistProc) {
+      DistProc->QuietClose = 1;
+      DistProc->Finish();
+      delete DistProc;
+      DistProc = nullptr;
+    }
+    Pump();
+  }
+  Analysis(const Analysis&) = delete;
+  Analysis& operator=(const Analysis&) = delete;
+
+  // An image shown in a panel of its own (panel p shows image p).
+  TestImage& AddImage(int16_t w = 400, int16_t h = 300) {
+    owned_.emplace_back(new TestImage(w, h));
+    const int32_t index = images_.Count;
+    images_.Add(owned_.back()->Record());
+    view_->Panels[index].Slot = index;
+    slots_[index] = index;
+    view_->PanelCount = index + 1;
+    return *owned_.back();
+  }
+  TestImage& Img(int i) { return *owned_.at(static_cast<size_t>(i)); }
+
+  static TDist2Info* AddDist2(TestImage& img, int32_t x1, int32_t y1,
+                              int32_t x2, int32_t y2, bool selected = true) {
+    auto* m = new TDist2Info(kKindDistance, 0);
+    m->OwnerImage = img.Record();
+    m->X1 = x1;
+    m->Y1 = y1;
+    m->X2 = x2;
+    m->Y2 = y2;
+    m->PlaceState = kPlaceFinished;
+    m->Selected = selected ? 1 : 0;
+    return img.Objects().Push(m);
+  }
+  static TDist3Info* AddDist3(TestImage& img, int32_t x1, int32_t y1,
+                              int32_t x2, int32_t y2, int32_t x3, int32_t y3,
+                              bool selected = true) {
+    auto* m = new TDist3Info(kKindDistance, 0);
+    m->OwnerImage = img.Record();
+    m->X1 = x1;
+    m->Y1 = y1;
+    m->X2 = x2;
+    m->Y2 = y2;
+    m->X3 = x3;
+    m->Y3 = y3;
+    m->PlaceState = kPlaceFinished;
+    m->Selected = selected ? 1 : 0;
+    return img.Objects().Push(m);
+  }
+
+  // Opens and starts the analysis (the window is shown).
+  void Open() {
+    start_.AppHandle = static_cast<int32_t>(reinterpret_cast<intptr_t>(host_.Handle()));
+    start_.HostWnd = start_.AppHandle;
+    start_.KindId = kKindDistance;
+    DistProc = new TDistProc(&start_, &images_, view_.get(), &map_);
+    ASSERT_NE(DistForm, nullptr);
+    DistProc->Start();
+    host_.Take();
+  }
+  // The host's messages since the last call.
+  Log Take() { return host_.Take(); }
+
+  // Entry index of image i is being placed (placing has locked the host).
+  void Placing(int i, TDistInfo* m) {
+    HostList* objects = Img(i).Record()->Objects;
+    for (int32_t j = 0; j < objects->Count; ++j)
+      if (objects->At(j) == m) DistProc->CurObject = j;
+    DistProc->CurImage = i;
+    DistProc->CurPlaced = m;
+    DistProc->HostLocked = 1;
+    m->PlaceState = kPlaceFirstLeg;
+    m->Selected = 0;
+  }
+
+  HWND Form() const { return DistForm->Handle(); }
+  HWND Ctl(int id) const { return FindControl(Form(), id); }
+  std::wstring Text(int id) const {
+    wchar_t buf[64] = {};
+    GetWindowTextW(Ctl(id), buf, 64);
+    return buf;
+  }
+  bool PageShown(int page) const { return IsWindowVisible(Ctl(page)) != FALSE; }
+  void Click(int id) { SendMessageW(Ctl(id), BM_CLICK, 0, 0); }
+  void Key(HWND to, WPARAM vk) { SendMessageW(to, WM_KEYDOWN, vk, 0); }
+
+  // Replaces the edit's text by typing, as the user does.
+  void Type(int id, const wchar_t* text) {
+    HWND e = Ctl(id);
+    SetFocus(e);
+    ASSERT_EQ(GetFocus(), e);
+    SendMessageW(e, EM_SETSEL, 0, -1);
+    SendMessageW(e, WM_CHAR, VK_BACK, 0);
+    for (const wchar_t* c = text; *c; ++c) SendMessageW(e, WM_CHAR, *c, 0);
+  }
+  // Moves the focus on to another control of the window.
+  void Leave() { SetFocus(Ctl(ctl::BkStsCheckBox)); }
+
+  PreviewBitmap& Thumbnail(int id) const {
+    return static_cast<ImageBox*>(Control::FromHandle(Ctl(id)))->Picture();
+  }
+
+ private:
+  HostWindow host_;
+  TestList images_{false};
+  std::vector<std::unique_ptr<TestImage>> owned_;
+  std::unique_ptr<ViewState> view_;
+  int32_t slots_[kMaxPanels] = {};
+  DisplayMap map_ = {};
+  HostStartInfo start_ = {};
+};
+
+}  // namespace zarvek::testing
