@@ -337,6 +337,9 @@ void TDistForm::UpdateView() {
   if (!PreviewReady) {
     PrepareThumbnail(p2Preview_->Picture(), proc->View->PreviewColor);
     PrepareThumbnail(p3Preview_->Picture(), proc->View->PreviewColor);
+    // The thumbnails are painted with the page at the end of a refresh.
+    p2Preview_->Picture().SetDeferPaint(true);
+    p3Preview_->Picture().SetDeferPaint(true);
     PreviewReady = true;
   }
   const bool wasUpdating = Updating;

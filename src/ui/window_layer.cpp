@@ -211,7 +211,10 @@ void ZARVEK_STDCALL PreviewBitmap::Repaint() {
   GdiFlush();
   if (!display_) return;
   InvalidateRect(display_, nullptr, FALSE);
-  UpdateWindow(display_);
+  // Inside a refresh of the tool window the page is painted once at its
+  // end; painting here as well would put every mouse move's thumbnail on
+  // the screen twice.
+  if (!deferPaint_) UpdateWindow(display_);
 }
 
 void PreviewBitmap::SetPenColor(COLORREF c) {
@@ -822,7 +825,9 @@ void PageControl::SetActivePage(Container* page) {
 
 void PageControl::RepaintNow() {
   if (!Handle()) return;
-  InvalidateRect(Handle(), nullptr, TRUE);
+  // Paints at once whatever the refresh changed (edits whose text
+  // changed, the thumbnail, a page switch): repainting every unchanged
+  // control as well costs milliseconds on each mouse move.
   RedrawWindow(Handle(), nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
 }
 

@@ -103,6 +103,8 @@ class PreviewBitmap final : public PreviewImage {
   COLORREF Pixel(int x, int y) const;
   // The window Repaint shows the picture in; may be null.
   void SetDisplay(HWND w) { display_ = w; }
+  // While set, Repaint only invalidates; the owner paints later.
+  void SetDeferPaint(bool defer) { deferPaint_ = defer; }
 
  private:
   int w_, h_;
@@ -115,6 +117,7 @@ class PreviewBitmap final : public PreviewImage {
   HGDIOBJ oldPen_ = nullptr;
   HGDIOBJ oldBrush_ = nullptr;
   HWND display_ = nullptr;
+  bool deferPaint_ = false;
 };
 
 // Base of every child control. The window is a standard control
