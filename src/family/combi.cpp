@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "family/ini_file.h"
+#include "support/canvas.h"
 #include "support/handles.h"
 
 namespace zarvek {
@@ -56,15 +57,6 @@ int32_t ClampToInt32(int64_t v) {
 }
 
 // The colour of the brush selected in dc.
-COLORREF SelectedBrushColor(HDC dc) {
-  HGDIOBJ brush = GetCurrentObject(dc, OBJ_BRUSH);
-  if (brush == GetStockObject(DC_BRUSH)) return GetDCBrushColor(dc);
-  LOGBRUSH lb = {};
-  if (brush && GetObjectW(brush, sizeof(lb), &lb) == sizeof(lb))
-    return lb.lbColor;
-  return RGB(255, 255, 255);
-}
-
 void DrawLines(HDC dc, const TAnaCombiBase& obj, const TextBlockPosEntry& at) {
   SIZE w = {};
   if (!GetTextExtentPoint32A(dc, "W", 1, &w)) return;
@@ -165,7 +157,7 @@ bool DrawTextBlock(TAnaCombiBase* obj) {
   HDC dc = image->DisplayBitmap->Canvas();
   if (!dc) return true;
 
-  UniqueGdiObject brush(CreateSolidBrush(SelectedBrushColor(dc)));
+  UniqueGdiObject brush(CreateSolidBrush(CanvasBrushColor(dc)));
   if (!brush) return true;
   SelectGuard selected(dc, brush.get());
   BkModeGuard bkMode(dc);

@@ -105,6 +105,12 @@ void TDistInfo::AssignDistInfo(TAnaBase* source) {
   UpdateState = src->UpdateState;
 }
 
+int32_t ZARVEK_STDCALL TDistInfo::Reserved0() { return 0; }
+int32_t ZARVEK_STDCALL TDistInfo::Reserved1() { return 0; }
+int32_t ZARVEK_STDCALL TDistInfo::Reserved2() { return 0; }
+int32_t ZARVEK_STDCALL TDistInfo::Reserved3() { return 0; }
+int32_t ZARVEK_STDCALL TDistInfo::Reserved4() { return 0; }
+
 // ---- TDist2Info ----
 
 // The argument-less constructor leaves every field at its zero or -1
@@ -121,11 +127,6 @@ TDist2Info::TDist2Info(int32_t kindId, int32_t subId) {
 
 void ZARVEK_STDCALL TDist2Info::Destroy() { delete this; }
 const char* ZARVEK_STDCALL TDist2Info::ClassName() { return "TDist2Info"; }
-int32_t ZARVEK_STDCALL TDist2Info::Reserved0() { return 0; }
-int32_t ZARVEK_STDCALL TDist2Info::Reserved1() { return 0; }
-int32_t ZARVEK_STDCALL TDist2Info::Reserved2() { return 0; }
-int32_t ZARVEK_STDCALL TDist2Info::Reserved3() { return 0; }
-int32_t ZARVEK_STDCALL TDist2Info::Reserved4() { return 0; }
 
 TAnaCombiBase* ZARVEK_STDCALL TDist2Info::Create() {
   return new (std::nothrow) TDist2Info();
@@ -175,11 +176,6 @@ TDist3Info::TDist3Info(int32_t kindId, int32_t subId) {
 
 void ZARVEK_STDCALL TDist3Info::Destroy() { delete this; }
 const char* ZARVEK_STDCALL TDist3Info::ClassName() { return "TDist3Info"; }
-int32_t ZARVEK_STDCALL TDist3Info::Reserved0() { return 0; }
-int32_t ZARVEK_STDCALL TDist3Info::Reserved1() { return 0; }
-int32_t ZARVEK_STDCALL TDist3Info::Reserved2() { return 0; }
-int32_t ZARVEK_STDCALL TDist3Info::Reserved3() { return 0; }
-int32_t ZARVEK_STDCALL TDist3Info::Reserved4() { return 0; }
 
 TAnaCombiBase* ZARVEK_STDCALL TDist3Info::Create() {
   return new (std::nothrow) TDist3Info();

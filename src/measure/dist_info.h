@@ -33,6 +33,13 @@ constexpr int32_t kEditSetCoord = 3;
 
 class TDistInfo : public TAnaCombiBase {
  public:
+  // The family's reserved slots 0-4: no behaviour, they only keep the
+  // numbering of the slots above them.
+  int32_t ZARVEK_STDCALL Reserved0() override;
+  int32_t ZARVEK_STDCALL Reserved1() override;
+  int32_t ZARVEK_STDCALL Reserved2() override;
+  int32_t ZARVEK_STDCALL Reserved3() override;
+  int32_t ZARVEK_STDCALL Reserved4() override;
   // Slot 8: action for a hit part: 0 none, 1 move all, 3 move one point.
   virtual int32_t ZARVEK_STDCALL PartAction(int32_t part) = 0;
   // Slot 9: a new measurement of the same class as this one.
@@ -87,11 +94,6 @@ class TDist2Info final : public TDistInfo {
 
   void ZARVEK_STDCALL Destroy() override;
   const char* ZARVEK_STDCALL ClassName() override;
-  int32_t ZARVEK_STDCALL Reserved0() override;
-  int32_t ZARVEK_STDCALL Reserved1() override;
-  int32_t ZARVEK_STDCALL Reserved2() override;
-  int32_t ZARVEK_STDCALL Reserved3() override;
-  int32_t ZARVEK_STDCALL Reserved4() override;
   bool ZARVEK_STDCALL Draw() override;
   TAnaCombiBase* ZARVEK_STDCALL Create() override;
   void ZARVEK_STDCALL BuildText() override;
@@ -132,11 +134,6 @@ class TDist3Info final : public TDistInfo {
 
   void ZARVEK_STDCALL Destroy() override;
   const char* ZARVEK_STDCALL ClassName() override;
-  int32_t ZARVEK_STDCALL Reserved0() override;
-  int32_t ZARVEK_STDCALL Reserved1() override;
-  int32_t ZARVEK_STDCALL Reserved2() override;
-  int32_t ZARVEK_STDCALL Reserved3() override;
-  int32_t ZARVEK_STDCALL Reserved4() override;
   bool ZARVEK_STDCALL Draw() override;
   TAnaCombiBase* ZARVEK_STDCALL Create() override;
   void ZARVEK_STDCALL BuildText() override;

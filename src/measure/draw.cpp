@@ -8,27 +8,12 @@
 #include "measure/dist_info.h"
 #include "measure/geometry.h"
 #include "support/boundary.h"
+#include "support/canvas.h"
 #include "support/handles.h"
 
 namespace zarvek {
 
 namespace {
-
-COLORREF PenColour(HDC dc) {
-  HGDIOBJ pen = GetCurrentObject(dc, OBJ_PEN);
-  LOGPEN lp;
-  if (GetObjectW(pen, sizeof lp, &lp) == sizeof lp) return lp.lopnColor;
-  EXTLOGPEN ep;
-  if (GetObjectW(pen, sizeof ep, &ep) > 0) return ep.elpColor;
-  return RGB(0, 0, 0);
-}
-
-COLORREF BrushColour(HDC dc) {
-  LOGBRUSH lb;
-  if (GetObjectW(GetCurrentObject(dc, OBJ_BRUSH), sizeof lb, &lb) > 0)
-    return lb.lbColor;
-  return RGB(255, 255, 255);
-}
 
 // A leg with its end pixel, which LineTo leaves out.
 void Leg(HDC dc, IntPoint a, IntPoint b, COLORREF colour) {
@@ -55,7 +40,7 @@ class LabelWriter {
  public:
   explicit LabelWriter(HDC dc)
       : dc_(dc),
-        brush_(CreateSolidBrush(BrushColour(dc))),
+        brush_(CreateSolidBrush(CanvasBrushColor(dc))),
         select_(dc, brush_.get()),
         mode_(dc) {
     SetBkMode(dc, TRANSPARENT);
@@ -96,85 +81,86 @@ HDC CanvasOf(TAnaBase* m) {
   return m->OwnerImage->DisplayBitmap->Canvas();
 }
 
+// The frame both classes share: results and text brought up to date,
+// the overlay (legs, labels, handles) while point 1 is set, then the
+// result block on top.
+template <typename Overlay>
+bool DrawMeasurement(TDistInfo* m, int32_t x1, Overlay&& overlay) {
+  return Guarded(true, [&] {
+    BringUpToDate(m);
+    HDC dc = CanvasOf(m);
+    if (!dc) return true;
+    if (x1 != kAbsent) {
+      PenPosGuard pos(dc);
+      overlay(dc, BuildViewTransform(m->OwnerImage));
+    }
+    return DrawTextBlock(m);
+  });
+}
+
 }  // namespace
 
 bool ZARVEK_STDCALL TDist2Info::Draw() {
-  return Guarded(true, [&] {
-    HDC dc = CanvasOf(this);
-    if (!dc) return true;
-    BringUpToDate(this);
-    if (X1 != kAbsent) {
-      PenPosGuard pos(dc);
-      ViewTransform vt = BuildViewTransform(OwnerImage);
-      IntPoint v1 = ImageToView(X1, Y1, vt);
-      IntPoint v2 = ImageToView(X2, Y2, vt);
-      Leg(dc, v1, v2, PenColour(dc));
-      if (PlaceState == kPlaceFinished) {
-        LabelSize s = MeasureLabel(dc);
-        IntPoint q1, q2;
-        PlaceEndLabels(s.W, s.H, {X1, Y1}, {X2, Y2}, vt, &q1, &q2);
-        char l = LabelLetter(this);
-        LabelWriter out(dc);
-        out.Write(l, '1', q1);
-        out.Write(l, '2', q2);
-      }
-      if (Selected && !EditCopy) {
-        DrawHandle(dc, v1.x, v1.y);
-        DrawHandle(dc, v2.x, v2.y);
-      }
+  return DrawMeasurement(this, X1, [&](HDC dc, const ViewTransform& vt) {
+    IntPoint v1 = ImageToView(X1, Y1, vt);
+    IntPoint v2 = ImageToView(X2, Y2, vt);
+    Leg(dc, v1, v2, CanvasPenColor(dc));
+    if (PlaceState == kPlaceFinished) {
+      LabelSize s = MeasureLabel(dc);
+      IntPoint q1, q2;
+      PlaceEndLabels(s.W, s.H, {X1, Y1}, {X2, Y2}, vt, &q1, &q2);
+      char l = LabelLetter(this);
+      LabelWriter out(dc);
+      out.Write(l, '1', q1);
+      out.Write(l, '2', q2);
     }
-    return DrawTextBlock(this);
+    if (Selected && !EditCopy) {
+      DrawHandle(dc, v1.x, v1.y);
+      DrawHandle(dc, v2.x, v2.y);
+    }
   });
 }
 
 bool ZARVEK_STDCALL TDist3Info::Draw() {
-  return Guarded(true, [&] {
-    HDC dc = CanvasOf(this);
-    if (!dc) return true;
-    BringUpToDate(this);
-    if (X1 != kAbsent) {
-      PenPosGuard pos(dc);
-      ViewTransform vt = BuildViewTransform(OwnerImage);
-      bool hasP3 = X3 != kAbsent;
-      IntPoint v1 = ImageToView(X1, Y1, vt);
-      IntPoint v2 = ImageToView(X2, Y2, vt);
-      IntPoint v3 = hasP3 ? ImageToView(X3, Y3, vt) : IntPoint{0, 0};
-      COLORREF colour = PenColour(dc);
-      Leg(dc, v1, v2, colour);
-      if (hasP3) Leg(dc, v1, v3, colour);
-      if (PlaceState == kPlaceFinished || PlaceState == kPlaceThirdPoint) {
-        char l = LabelLetter(this);
-        IntPoint q1, q2, unused;
-        // The vertex label sits on the side of point 1 away from the
-        // midpoint of points 2 and 3.
-        LabelSize s = MeasureLabel(dc);
-        IntPoint mid = {(X2 + X3) / 2, (Y2 + Y3) / 2};
-        PlaceEndLabels(s.W, s.H, {X1, Y1}, mid, vt, &q1, &unused);
-        {
-          LabelWriter out(dc);
-          out.Write(l, '1', q1);
-        }
-        s = MeasureLabel(dc);
-        PlaceEndLabels(s.W, s.H, {X1, Y1}, {X2, Y2}, vt, &unused, &q2);
-        {
-          LabelWriter out(dc);
-          out.Write(l, '2', q2);
-        }
-        if (PlaceState == kPlaceFinished && hasP3) {
-          IntPoint q3;
-          s = MeasureLabel(dc);
-          PlaceEndLabels(s.W, s.H, {X1, Y1}, {X3, Y3}, vt, &unused, &q3);
-          LabelWriter out(dc);
-          out.Write(l, '3', q3);
-        }
+  return DrawMeasurement(this, X1, [&](HDC dc, const ViewTransform& vt) {
+    bool hasP3 = X3 != kAbsent;
+    IntPoint v1 = ImageToView(X1, Y1, vt);
+    IntPoint v2 = ImageToView(X2, Y2, vt);
+    IntPoint v3 = hasP3 ? ImageToView(X3, Y3, vt) : IntPoint{0, 0};
+    COLORREF colour = CanvasPenColor(dc);
+    Leg(dc, v1, v2, colour);
+    if (hasP3) Leg(dc, v1, v3, colour);
+    if (PlaceState == kPlaceFinished || PlaceState == kPlaceThirdPoint) {
+      char l = LabelLetter(this);
+      IntPoint q1, q2, unused;
+      // The vertex label sits on the side of point 1 away from the
+      // midpoint of points 2 and 3.
+      LabelSize s = MeasureLabel(dc);
+      IntPoint mid = {(X2 + X3) / 2, (Y2 + Y3) / 2};
+      PlaceEndLabels(s.W, s.H, {X1, Y1}, mid, vt, &q1, &unused);
+      {
+        LabelWriter out(dc);
+        out.Write(l, '1', q1);
       }
-      if (Selected && !EditCopy) {
-        DrawHandle(dc, v1.x, v1.y);
-        DrawHandle(dc, v2.x, v2.y);
-        if (hasP3) DrawHandle(dc, v3.x, v3.y);
+      s = MeasureLabel(dc);
+      PlaceEndLabels(s.W, s.H, {X1, Y1}, {X2, Y2}, vt, &unused, &q2);
+      {
+        LabelWriter out(dc);
+        out.Write(l, '2', q2);
+      }
+      if (PlaceState == kPlaceFinished && hasP3) {
+        IntPoint q3;
+        s = MeasureLabel(dc);
+        PlaceEndLabels(s.W, s.H, {X1, Y1}, {X3, Y3}, vt, &unused, &q3);
+        LabelWriter out(dc);
+        out.Write(l, '3', q3);
       }
     }
-    return DrawTextBlock(this);
+    if (Selected && !EditCopy) {
+      DrawHandle(dc, v1.x, v1.y);
+      DrawHandle(dc, v2.x, v2.y);
+      if (hasP3) DrawHandle(dc, v3.x, v3.y);
+    }
   });
 }
 
