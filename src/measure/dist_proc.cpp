@@ -86,7 +86,13 @@ bool TDistProc::Finish() {
     DistForm->Release();
     DistForm = nullptr;
   }
-  if (QuietClose) return true;
+  if (QuietClose) {
+    if (FreeOnFinish) {
+      DistProc = nullptr;
+      delete this;
+    }
+    return true;
+  }
   for (int32_t i = 0; i < ImageCount(); ++i) {
     HostList* objects = Image(i)->Objects;
     bool cleared = false;
@@ -185,15 +191,14 @@ bool TDistProc::HandleKey(uint16_t& key, uint8_t shift) {
     return true;
   for (int32_t i = 0; i < ImageCount(); ++i) {
     ImageRecord* rec = Image(i);
-    bool removed = false;
+    // Counted, not assumed: RemoveFromImage keeps our objects when the host
+    // gave this plug-in a kind that makes them no combination objects.
+    const int32_t before = rec->Objects->Count;
     for (int32_t j = rec->Objects->Count - 1; j >= 0; --j) {
       TDistInfo* m = AsDistInfo(rec->Objects->At(j));
-      if (m && m->Selected == 1) {
-        RemoveFromImage(rec, j);
-        removed = true;
-      }
+      if (m && m->Selected == 1) RemoveFromImage(rec, j);
     }
-    if (removed) RedrawImage(i);
+    if (rec->Objects->Count != before) RedrawImage(i);
   }
   if (DistForm) DistForm->UpdateView();
   return true;

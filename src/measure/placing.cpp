@@ -30,7 +30,7 @@ static void EndLostPlacement(TDistProc& proc) {
 
 bool TDistProc::DrawDown(int32_t image, int32_t x, int32_t y, uint8_t) {
   ImageRecord* rec = Image(image);
-  if (!IsEligibleImage(rec)) return true;
+  if (!IsEligibleImage(rec) || !rec->Objects) return true;
   IntPoint p = ViewToImage(x, y, BuildViewTransform(rec));
   DownX = p.x;
   DownY = p.y;

@@ -335,3 +335,25 @@ TEST_F(PlacingTest, ChoosingAToolWhilePlacingDiscardsTheMeasurement) {
 
 }  // namespace
 }  // namespace e2e
+
+namespace e2e {
+namespace {
+
+// With a kind number other than 8 the plug-in's objects are no result
+// blocks of the family: Delete cannot remove them and so asks for no
+// redraw.
+TEST_F(PlacingTest, DeleteUnderAnotherKindRemovesNothingAndRedrawsNothing) {
+  int image = AddShownImage();
+  ASSERT_EQ(host.Open(9), 1);
+  host.Start();
+  PlaceTwoPoint(0, 10, 10, 60, 60);
+  ASSERT_EQ(Count(image), 1);
+  EXPECT_EQ(U8(Obj(image, 0), kSelected), 1);
+  host.TakeLog();
+  host.KeyDown(kVkDelete);
+  EXPECT_EQ(Count(image), 1);
+  EXPECT_TRUE(host.TakeLog().empty());
+}
+
+}  // namespace
+}  // namespace e2e
