@@ -18,7 +18,6 @@ namespace {
 
 const wchar_t kHostClass[] = L"ZarvekRefHost";
 const wchar_t kAppClass[] = L"ZarvekRefHostApp";
-constexpr int kPosPanelId = 1001;
 
 int32_t Addr(const void* p) {
   return static_cast<int32_t>(reinterpret_cast<intptr_t>(p));
@@ -592,7 +591,7 @@ HWND Host::ToolWnd() const {
 std::string Host::ReadoutText() const {
   HWND tool = ToolWnd();
   if (!tool || !IsWindow(tool)) return "";
-  HWND panel = GetDlgItem(tool, kPosPanelId);
+  HWND panel = GetDlgItem(tool, toolctl::PosPanel);
   if (!panel) return "";
   char buf[128] = {};
   GetWindowTextA(panel, buf, sizeof buf);

@@ -20,6 +20,7 @@
 #include "family/host_messages.h"
 #include "family/host_objects.h"
 #include "family/host_records.h"
+#include "window_driver.h"
 
 namespace refhost {
 
@@ -40,6 +41,83 @@ constexpr int D3Distance13 = 264;
 constexpr int D3VertexAngle = 280;
 constexpr int D3X1 = 292;  // X1, Y1, X2, Y2, X3, Y3 follow as int32
 }  // namespace off
+
+// Control identifiers of the plug-in's two windows, as the plug-in
+// documents them. The host finds a control through the window's handle
+// by its identifier, at any depth.
+namespace toolctl {
+constexpr int DummyButton = 1000;
+constexpr int PosPanel = 1001;  // the position readout
+constexpr int NoSetSpeedButton = 1010;
+constexpr int Dist2SpeedButton = 1011;
+constexpr int Dist3SpeedButton = 1012;
+constexpr int PageControl1 = 1020;
+constexpr int BkStsCheckBox = 1030;
+constexpr int DeleteBtn = 1031;
+constexpr int ResetBtn = 1032;
+constexpr int CloseBtn = 1033;
+// The three pages of PageControl1; exactly one is shown.
+constexpr int Dist2TabSheet = 1100;
+constexpr int Dist3TabSheet = 1200;
+constexpr int NoSetTabSheet = 1300;
+// Two-point page: X and Y of point 1, X and Y of point 2.
+constexpr int Dist2SXEdit = 1110;
+constexpr int Dist2SYEdit = 1111;
+constexpr int Dist2EXEdit = 1112;
+constexpr int Dist2EYEdit = 1113;
+constexpr int P2PreviewImage = 1120;
+constexpr int P2PasteButton = 1121;
+// Three-point page: points 1, 2 and 3.
+constexpr int Dist3SX1Edit = 1210;
+constexpr int Dist3SY1Edit = 1211;
+constexpr int Dist3EX1Edit = 1212;
+constexpr int Dist3EY1Edit = 1213;
+constexpr int Dist3EX2Edit = 1214;
+constexpr int Dist3EY2Edit = 1215;
+constexpr int P3PreviewImage = 1220;
+constexpr int P3PasteButton = 1221;
+}  // namespace toolctl
+
+namespace pastectl {
+constexpr int PasteFigImage = 2001;
+constexpr int PasteMethodGroupBox = 2002;
+constexpr int ClickImgRadioButton = 2003;
+constexpr int SelectImgRadioButton = 2005;
+constexpr int PasteSelImgExecButton = 2006;
+constexpr int CloseButton = 2007;
+}  // namespace pastectl
+
+// The name of a control identifier listed above; "" for any other.
+const char* ControlName(int id);
+
+// The tool window as the user sees it, read through its window handle.
+struct ToolView {
+  bool exists = false;  // the window handle the plug-in gave is a window
+  bool shown = false, enabled = false;
+  // Control holding the keyboard focus: its identifier, 0 for the window
+  // itself, -1 for a window elsewhere or none.
+  int focus = -1;
+  bool dist2Down = false, dist3Down = false;
+  // toolctl::Dist2TabSheet, Dist3TabSheet or NoSetTabSheet; 0 when none
+  // of them is shown.
+  int page = 0;
+  bool pageControlEnabled = false;
+  // The shown coordinate page's edits, X and Y of each point in turn.
+  std::vector<std::wstring> edits;
+  bool pasteEnabled = false;  // the shown coordinate page's paste button
+  LitPixels thumbnail;        // the shown coordinate page's thumbnail
+  bool bkStsTicked = false;
+  std::string readout;
+};
+
+// The paste window as the user sees it.
+struct PasteView {
+  bool exists = false, shown = false;
+  // 0: ClickImgRadioButton selected, 1: SelectImgRadioButton, -1: neither.
+  int mode = -1;
+  bool execEnabled = false;
+  LitPixels figure;  // the thumbnail
+};
 
 enum class Picture {
   Sample,  // calibrated grid with a few shapes
@@ -171,6 +249,33 @@ class Host {
   HWND ToolWnd() const;
   // The tool window's position readout (control 1001), "" without one.
   std::string ReadoutText() const;
+
+  // ---- the plug-in's windows, driven as a user drives them ----
+  // Only window messages a real click or key press produces reach the
+  // windows, and only where the user could reach the control (shown and
+  // enabled, with its parents and its window); the result tells why not.
+  //
+  // The paste window: a top-level window of this thread captioned
+  // "貼り付け" and owned by the application window; null when none.
+  HWND PasteWnd() const;
+  // A control of either window by identifier; null when none.
+  HWND ToolControl(int id) const;
+  HWND PasteControl(int id) const;
+  UiResult ClickTool(int id);
+  UiResult ClickPaste(int id);
+  UiResult FocusTool(int id);
+  // Types into an edit of the tool window; leaving moves the focus on to
+  // the check box.
+  UiResult TypeTool(int id, const std::wstring& text, TypeEnd end);
+  // The window's close request (WM_CLOSE), as the close box of a caption
+  // gives it.
+  UiResult CloseToolWindow();
+  UiResult ClosePasteWindow();
+  ToolView ReadTool() const;
+  PasteView ReadPaste() const;
+  // The window's pixels on the screen (frame and caption included) as a
+  // PNG file; false when the window is not shown.
+  bool SaveWindowPng(HWND window, const std::wstring& path) const;
 
   // ---- messages and host state ----
   // Messages received since the last TakeLog, in order.

@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
@@ -78,6 +79,62 @@ std::wstring Wide(const std::string& s) {
   return w;
 }
 
+// Typed text is UTF-8 in the script.
+std::wstring Utf16(const std::string& s) {
+  if (s.empty()) return L"";
+  int n = MultiByteToWideChar(CP_UTF8, 0, s.c_str(), -1, nullptr, 0);
+  std::wstring w(n > 0 ? n - 1 : 0, L'\0');
+  if (n > 1) MultiByteToWideChar(CP_UTF8, 0, s.c_str(), -1, &w[0], n);
+  return w;
+}
+
+// Edit text in double quotes, as UTF-8; control characters, quotes and
+// backslashes as \xNN.
+std::string Quoted(const std::wstring& text) {
+  std::string out = "\"";
+  std::wstring run;
+  auto flush = [&] {
+    if (run.empty()) return;
+    int n = WideCharToMultiByte(CP_UTF8, 0, run.c_str(),
+                                static_cast<int>(run.size()), nullptr, 0,
+                                nullptr, nullptr);
+    std::string u(n > 0 ? n : 0, '\0');
+    if (n > 0)
+      WideCharToMultiByte(CP_UTF8, 0, run.c_str(), static_cast<int>(run.size()),
+                          &u[0], n, nullptr, nullptr);
+    out += u;
+    run.clear();
+  };
+  for (wchar_t c : text) {
+    if (c >= 0x20 && c != L'"' && c != L'\\' && c != 0x7F) {
+      run += c;
+      continue;
+    }
+    flush();
+    char buf[8];
+    std::snprintf(buf, sizeof buf, "\\x%02X", static_cast<unsigned>(c));
+    out += buf;
+  }
+  flush();
+  return out + "\"";
+}
+
+std::string Named(int id) {
+  const char* name = ControlName(id);
+  return *name ? name : std::to_string(id);
+}
+
+// "N lit in (left,top)-(right,bottom)", or "dark".
+std::string Lit(const LitPixels& lit) {
+  if (lit.count == 0) return "dark";
+  char buf[96];
+  std::snprintf(buf, sizeof buf, "%d lit in (%ld,%ld)-(%ld,%ld)", lit.count,
+                static_cast<long>(lit.box.left), static_cast<long>(lit.box.top),
+                static_cast<long>(lit.box.right),
+                static_cast<long>(lit.box.bottom));
+  return buf;
+}
+
 uint16_t KeyCode(const std::string& s) {
   static const std::map<std::string, uint16_t> names = {
       {"delete", VK_DELETE}, {"escape", VK_ESCAPE}, {"enter", VK_RETURN},
@@ -125,8 +182,28 @@ class Runner {
   }
   void AddImage(const std::vector<std::string>& w);
   void Header(const std::vector<std::string>& w);
+  // The identifier of a control the tool window has.
+  int ToolIdArg(const std::string& s) {
+    if (!IsWindow(host_.ToolWnd())) throw Bad{"no tool window"};
+    const int id = static_cast<int>(Int(s));
+    if (!host_.ToolControl(id)) throw Bad{"no tool window control " + s};
+    return id;
+  }
+  void NeedPasteWindow() {
+    if (!host_.PasteWnd()) throw Bad{"no paste window"};
+  }
+  // A user action the windows did not take is printed, not an error: the
+  // user tried, and nothing happened.
+  void Report(const std::vector<std::string>& w, UiResult r) {
+    if (r == UiResult::Done) return;
+    for (size_t i = 0; i < w.size() && i < 2; ++i)
+      out_ << (i ? " " : "") << w[i];
+    out_ << " ignored: " << UiResultText(r) << "\n";
+  }
   void DumpObjects();
   void DumpMessages();
+  void DumpTool();
+  void DumpPaste();
 
   SessionOptions opt_;
   std::ostream& out_;
@@ -213,6 +290,48 @@ void Runner::DumpMessages() {
   for (const LoggedMessage& m : log) out_ << "  " << Describe(m) << "\n";
 }
 
+void Runner::DumpTool() {
+  const ToolView v = host_.ReadTool();
+  if (!v.exists) {
+    out_ << "  no tool window\n";
+    return;
+  }
+  out_ << "  window " << (v.shown ? "shown" : "hidden") << ", "
+       << (v.enabled ? "enabled" : "disabled") << ", focus ";
+  if (v.focus == 0) out_ << "window";
+  else if (v.focus < 0) out_ << "elsewhere";
+  else out_ << Named(v.focus);
+  out_ << "\n  tools Dist2SpeedButton " << (v.dist2Down ? "down" : "up")
+       << ", Dist3SpeedButton " << (v.dist3Down ? "down" : "up") << "\n";
+  out_ << "  page " << (v.page ? Named(v.page) : std::string("none"))
+       << ", PageControl1 " << (v.pageControlEnabled ? "enabled" : "disabled");
+  if (!v.edits.empty())
+    out_ << ", "
+         << (v.page == toolctl::Dist2TabSheet ? "P2PasteButton "
+                                              : "P3PasteButton ")
+         << (v.pasteEnabled ? "enabled" : "disabled");
+  out_ << "\n";
+  for (size_t i = 0; i + 1 < v.edits.size(); i += 2)
+    out_ << "  point " << i / 2 + 1 << " X " << Quoted(v.edits[i]) << " Y "
+         << Quoted(v.edits[i + 1]) << "\n";
+  if (!v.edits.empty()) out_ << "  thumbnail " << Lit(v.thumbnail) << "\n";
+  out_ << "  BkStsCheckBox " << (v.bkStsTicked ? "ticked" : "not ticked")
+       << "\n  readout \"" << v.readout << "\"\n";
+}
+
+void Runner::DumpPaste() {
+  const PasteView v = host_.ReadPaste();
+  if (!v.exists) {
+    out_ << "  no paste window\n";
+    return;
+  }
+  out_ << "  window " << (v.shown ? "shown" : "hidden") << ", mode "
+       << (v.mode == 0 ? "click" : v.mode == 1 ? "selected" : "none")
+       << ", PasteSelImgExecButton "
+       << (v.execEnabled ? "enabled" : "disabled") << "\n  thumbnail "
+       << Lit(v.figure) << "\n";
+}
+
 void Runner::Line(const std::vector<std::string>& w, int lineNo) {
   const std::string& c = w[0];
   if (c == "image") {
@@ -289,14 +408,64 @@ void Runner::Line(const std::vector<std::string>& w, int lineNo) {
     uint8_t flag = static_cast<uint8_t>(Arg(w, 1, 1));
     host_.Wheel(flag);
     out_ << "wheel flag " << int(flag) << "\n";
-  } else if (c == "click") {
+  } else if (c == "click" || c == "focus") {
     Need(w, 1, 1);
-    HWND ctl = GetDlgItem(host_.ToolWnd(), Int(w[1]));
-    if (!ctl) throw Bad{"no tool window control " + w[1]};
-    SendMessageW(ctl, BM_CLICK, 0, 0);
+    const int id = ToolIdArg(w[1]);
+    Report(w, c == "click" ? host_.ClickTool(id) : host_.FocusTool(id));
+  } else if (c == "type") {
+    // type <id> <text> [enter|leave]
+    Need(w, 2, 3);
+    const int id = ToolIdArg(w[1]);
+    TypeEnd end = TypeEnd::None;
+    if (w.size() > 3) {
+      if (w[3] == "enter") end = TypeEnd::Enter;
+      else if (w[3] == "leave") end = TypeEnd::Leave;
+      else throw Bad{"typing ends with enter or leave: " + w[3]};
+    }
+    Report(w, host_.TypeTool(id, Utf16(w[2]), end));
   } else if (c == "close-tool") {
+    Need(w, 0, 0);
+    if (host_.CloseToolWindow() != UiResult::Done)
+      throw Bad{"no tool window"};
+  } else if (c == "paste-open") {
+    Need(w, 0, 0);
     if (!IsWindow(host_.ToolWnd())) throw Bad{"no tool window"};
-    SendMessageW(host_.ToolWnd(), WM_CLOSE, 0, 0);
+    const int page = host_.ReadTool().page;
+    if (page == toolctl::Dist2TabSheet)
+      Report(w, host_.ClickTool(toolctl::P2PasteButton));
+    else if (page == toolctl::Dist3TabSheet)
+      Report(w, host_.ClickTool(toolctl::P3PasteButton));
+    else
+      out_ << "paste-open ignored: no paste button shown\n";
+  } else if (c == "paste-mode") {
+    Need(w, 1, 1);
+    NeedPasteWindow();
+    if (w[1] == "click")
+      Report(w, host_.ClickPaste(pastectl::ClickImgRadioButton));
+    else if (w[1] == "selected")
+      Report(w, host_.ClickPaste(pastectl::SelectImgRadioButton));
+    else
+      throw Bad{"paste-mode is click or selected: " + w[1]};
+  } else if (c == "paste-exec") {
+    Need(w, 0, 0);
+    NeedPasteWindow();
+    Report(w, host_.ClickPaste(pastectl::PasteSelImgExecButton));
+  } else if (c == "paste-close") {
+    // paste-close [button|caption]
+    Need(w, 0, 1);
+    NeedPasteWindow();
+    const std::string how = w.size() > 1 ? w[1] : "button";
+    if (how == "button")
+      Report(w, host_.ClickPaste(pastectl::CloseButton));
+    else if (how == "caption")
+      Report(w, host_.ClosePasteWindow());
+    else
+      throw Bad{"paste-close is button or caption: " + how};
+  } else if (c == "select") {
+    // select <image> [0|1]: the user selects the image in the host
+    Need(w, 1, 2);
+    host_.Image(ImageArg(w[1]))->HostSelected =
+        static_cast<uint8_t>(Arg(w, 2, 1) != 0 ? 1 : 0);
   } else if (c == "pump") {
   } else if (c == "repaint") {
     Need(w, 1, 1);
@@ -311,6 +480,8 @@ void Runner::Line(const std::vector<std::string>& w, int lineNo) {
     if (w[1] == "objects") DumpObjects();
     else if (w[1] == "messages") DumpMessages();
     else if (w[1] == "readout") out_ << "  \"" << host_.ReadoutText() << "\"\n";
+    else if (w[1] == "tool") DumpTool();
+    else if (w[1] == "paste") DumpPaste();
     else if (w[1] == "state")
       out_ << "  controls " << (host_.ControlsEnabled() ? "enabled" : "disabled")
            << ", cursor " << host_.LastCursor() << ", analysis "
@@ -319,7 +490,15 @@ void Runner::Line(const std::vector<std::string>& w, int lineNo) {
                    ? (IsWindowVisible(host_.ToolWnd()) ? "shown" : "hidden")
                    : "none")
            << "\n";
-    else throw Bad{"dump objects, messages, readout or state"};
+    else throw Bad{"dump objects, messages, readout, state, tool or paste"};
+  } else if (c == "png-tool" || c == "png-paste") {
+    Need(w, 1, 1);
+    HWND window = c == "png-tool" ? host_.ToolWnd() : host_.PasteWnd();
+    if (!window || !IsWindow(window))
+      throw Bad{c == "png-tool" ? "no tool window" : "no paste window"};
+    if (!host_.SaveWindowPng(window, OutPath(w[1])))
+      throw Bad{"cannot write " + w[1] + " (is the window shown?)"};
+    out_ << "wrote " << w[1] << "\n";
   } else if (c == "png" || c == "png-image") {
     Need(w, 2, 2);
     std::wstring path = OutPath(w[2]);

@@ -1,6 +1,6 @@
 // Session scripts: plain text, one command a line, run against a
-// reference host with the real plug-in. The syntax is in
-// refhost/README-session.md.
+// reference host with the real plug-in. The syntax is in the "Session
+// scripts" section of the README.
 #pragma once
 #include <ostream>
 #include <string>

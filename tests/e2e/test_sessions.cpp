@@ -97,6 +97,13 @@ TEST(Sessions, BadLineIsReported) {
       {"image kind=AB\n", "line 1: a kind code has 4 characters: AB"},
       {"# nothing yet\ndown 0 1\n", "line 2: 'down' takes 3 to 5 arguments"},
       {"foreign 3 10 TCrossScale\n", "line 1: no image 3"},
+      {"type 1110 5\n", "line 1: no tool window"},
+      {"image\nopen\ntype 1999 5\n", "line 3: no tool window control 1999"},
+      {"image\nopen\ntype 1110 5 tab\n",
+       "line 3: typing ends with enter or leave: tab"},
+      {"image\nopen\npaste-exec\n", "line 3: no paste window"},
+      {"image\nopen\npng-tool t.png\n",
+       "line 3: cannot write t.png (is the window shown?)"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.script);
