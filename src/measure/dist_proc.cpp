@@ -118,6 +118,9 @@ bool TDistProc::Finish() {
 }
 
 void TDistProc::SetDrawMode(int32_t mode) {
+  // A drag whose release was lost ends with the change of tool: it would
+  // otherwise keep the mouse cursor hidden and the Delete key blocked.
+  if (Dragging != 0) AbandonDrag();
   DrawMode = mode;
   SendCursor(mode != kModeNone ? kCursorTool : kCursorDefault);
   if (CurImage >= 0) {

@@ -89,10 +89,14 @@ int32_t HitTestPoints(TDistInfo* self, const PointTable& pts, int32_t mode,
   if (cursor) *cursor = 0;
   ImageRecord* owner = self->OwnerImage;
   if (!owner) return 0;
-  if (mode == 1 && self->Selected == 0) return 0;
 
   FpuScope fpu;
+  // The transform is built before anything is decided, also for a handle
+  // test on an unselected measurement: building it is what clears a free
+  // angle in the owner's headers, and the host sees that on every test.
   ViewTransform vt = BuildViewTransform(owner);
+  if (mode == 1 && self->Selected == 0) return 0;
+
   IntPoint v[3] = {};
   for (int i = 0; i < pts.count; ++i)
     if (pts.Present(i)) v[i] = ImageToView(*pts.x[i], *pts.y[i], vt);

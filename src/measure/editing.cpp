@@ -170,7 +170,9 @@ bool TDistProc::EditMove(int32_t image, int32_t x, int32_t y,
         RedrawImage(DragImage);
       } else {
         // Every other selected measurement follows by the same offset in
-        // its own image.
+        // its own image. The dragged one's image is redrawn even when the
+        // host has cleared its selection meanwhile: it has moved all the
+        // same.
         for (int32_t i = 0; i < ImageCount(); ++i) {
           HostList* objects = Image(i)->Objects;
           bool redraw = i == DragImage;

@@ -347,6 +347,22 @@ TEST_F(SelectMove, PressAfterALostReleaseEndsTheDragFirst) {
   EXPECT_EQ(PointsOf(A()), a);
 }
 
+TEST_F(SelectMove, ChoosingAToolEndsADragWhoseReleaseWasLost) {
+  Click(0, 150, 100);
+  host.MouseDown(0, 150, 100);
+  host.MouseMove(0, 160, 100);
+  ASSERT_EQ(CursorCount(), cursorsBefore - 1);
+  // The release happens outside every panel; the user picks a tool.
+  ClickToolControl(1011);
+  EXPECT_EQ(CursorCount(), cursorsBefore);
+  EXPECT_EQ(EditCopyOf(A()), nullptr);
+  // Delete works again once the tool is switched off.
+  ClickToolControl(1010);
+  int before = host.Objects(0)->Count;
+  host.KeyDown(zarvek::kVkDelete);
+  EXPECT_EQ(host.Objects(0)->Count, before - 1);
+}
+
 TEST_F(SelectMove, EndOfTheAnalysisMidDragShowsTheCursor) {
   for (uint8_t mode : {0, 1}) {
     Click(0, 150, 100);

@@ -125,6 +125,66 @@ TEST(MeasurementLayout, ArgumentlessCreateLeavesZeros) {
   }
 }
 
+// The host calls every slot by its number, so each virtual function must
+// sit at exactly that entry of the table. GCC represents a pointer to a
+// virtual member function as 1 + the entry's byte offset in the table.
+template <typename Pmf>
+int TableEntryOf(Pmf pmf) {
+  struct Rep {
+    uintptr_t ptr;
+    ptrdiff_t adjust;
+  } rep;
+  static_assert(sizeof(Pmf) == sizeof(Rep), "GCC member function pointer");
+  std::memcpy(&rep, &pmf, sizeof rep);
+  if ((rep.ptr & 1) == 0 || rep.adjust != 0) return -1;  // not virtual
+  return static_cast<int>((rep.ptr - 1) / sizeof(void*));
+}
+
+template <typename T>
+void ExpectSlotOrder() {
+  const struct {
+    const char* name;
+    int entry;
+    int wanted;
+  } rows[] = {
+      {"Destroy", TableEntryOf(&T::Destroy), 0},
+      {"ClassName", TableEntryOf(&T::ClassName), 1},
+      {"Reserved0", TableEntryOf(&T::Reserved0), VtableIndex(0)},
+      {"Reserved4", TableEntryOf(&T::Reserved4), VtableIndex(4)},
+      {"Draw", TableEntryOf(&T::Draw), VtableIndex(slot::Draw)},
+      {"Create", TableEntryOf(&T::Create), VtableIndex(slot::Create)},
+      {"BuildText", TableEntryOf(&T::BuildText), VtableIndex(slot::BuildText)},
+      {"PartAction", TableEntryOf(&T::PartAction),
+       VtableIndex(slot::PartAction)},
+      {"CreateWith", TableEntryOf(&T::CreateWith),
+       VtableIndex(slot::CreateWith)},
+      {"DrawPreview", TableEntryOf(&T::DrawPreview),
+       VtableIndex(slot::DrawPreview)},
+      {"Assign", TableEntryOf(&T::Assign), VtableIndex(slot::Assign)},
+      {"HitTest", TableEntryOf(&T::HitTest), VtableIndex(slot::HitTest)},
+      {"Edit", TableEntryOf(&T::Edit), VtableIndex(slot::Edit)},
+      {"Calculate", TableEntryOf(&T::Calculate), VtableIndex(slot::Calculate)},
+  };
+  static_assert(slot::Draw == 5 && slot::Create == 6 && slot::BuildText == 7 &&
+                    slot::PartAction == 8 && slot::CreateWith == 9 &&
+                    slot::DrawPreview == 10 && slot::Assign == 11 &&
+                    slot::HitTest == 12 && slot::Edit == 13 &&
+                    slot::Calculate == 14,
+                "the host's slot numbers");
+  for (const auto& r : rows) EXPECT_EQ(r.entry, r.wanted) << r.name;
+}
+
+TEST(MeasurementLayout, EverySlotAtItsNumber) {
+  {
+    SCOPED_TRACE("TDist2Info");
+    ExpectSlotOrder<TDist2Info>();
+  }
+  {
+    SCOPED_TRACE("TDist3Info");
+    ExpectSlotOrder<TDist3Info>();
+  }
+}
+
 // ---- recognising our objects ----
 
 TEST(MeasurementClass, RecognisedByTableNotByName) {

@@ -159,6 +159,27 @@ TEST_F(EditSlots, HandleModeOnUnselectedLeavesPartUnwritten) {
   EXPECT_EQ(r.part, kPartLeg);
 }
 
+// Every hit test converts the points first, and that conversion clears a
+// free angle in both headers of the owner: a handle test on an
+// unselected measurement, which hits nothing, included.
+TEST_F(EditSlots, EveryHitTestClearsTheOwnersFreeAngle) {
+  struct Case {
+    int32_t mode;
+    uint8_t selected;
+  };
+  const Case cases[] = {{1, 0}, {1, 1}, {0, 0}};
+  for (const Case& c : cases) {
+    image_->ImageHdr.FreeAngle = 30.0;
+    image_->ViewHdr.FreeAngle = 30.0;
+    Dist2Ptr m = Dist2(100, 150, 200, 150, c.selected);
+    Hit(m.get(), c.mode, 10, 10);
+    EXPECT_EQ(image_->ImageHdr.FreeAngle, 0.0)
+        << "mode " << c.mode << ", selected " << int(c.selected);
+    EXPECT_EQ(image_->ViewHdr.FreeAngle, 0.0)
+        << "mode " << c.mode << ", selected " << int(c.selected);
+  }
+}
+
 TEST_F(EditSlots, OverlappingHandlesReportPointOne) {
   Dist2Ptr d2 = Dist2(100, 100, 104, 100, 1);
   EXPECT_EQ(Hit(d2.get(), 1, 102, 100).part, kPartPoint1);
