@@ -3,10 +3,10 @@
 // image's width on both axes.
 #include <windows.h>
 
+#include <cstdint>
+
 #include "measure/dist_info.h"
 #include "support/boundary.h"
-#include "support/fpu.h"
-#include "support/rounding.h"
 
 namespace zarvek {
 namespace {
@@ -23,27 +23,44 @@ COLORREF PenColor(HDC dc) {
   return RGB(0, 0, 0);
 }
 
-// Scale from image pixels to thumbnail pixels, or 0 when the image has
-// no width: a zero-width (or corrupt, negative) image draws nothing.
-double PreviewScale(PreviewImage* image, const ImageRecord* owner) {
-  if (!owner) return 0.0;
+// Scale from image pixels to thumbnail pixels: the thumbnail's width over
+// the image's width, on both axes. A zero-width (or corrupt, negative)
+// image has no scale and draws nothing.
+struct Scale {
+  int64_t num = 0, den = 0;
+  bool Valid() const { return den > 0; }
+};
+
+Scale PreviewScale(PreviewImage* image, const ImageRecord* owner) {
+  if (!owner) return {};
   const int32_t width = owner->ImageHdr.Width;
-  if (width <= 0) return 0.0;
-  return static_cast<double>(image->Width()) / width;
+  if (width <= 0) return {};
+  return {image->Width(), width};
 }
 
 struct Scaled {
   int32_t x, y;
 };
 
-Scaled ScalePoint(int32_t x, int32_t y, double s) {
-  return {TruncToInt(x * s), TruncToInt(y * s)};
+// v times the scale, truncated toward zero. Worked out exactly on
+// integers: with the ratio as a binary fraction, products that are whole
+// numbers (25 * 96 / 100 = 24) could come out just below and truncate one
+// pixel short.
+int32_t ScaleCoord(int32_t v, const Scale& s) {
+  const int64_t q = int64_t{v} * s.num / s.den;  // C++ division truncates
+  if (q > INT32_MAX) return INT32_MAX;
+  if (q < INT32_MIN) return INT32_MIN;
+  return static_cast<int32_t>(q);
+}
+
+Scaled ScalePoint(int32_t x, int32_t y, const Scale& s) {
+  return {ScaleCoord(x, s), ScaleCoord(y, s)};
 }
 
 // A segment from a to b, with b's own pixel set (LineTo leaves it out).
 // A segment with an absent end is not drawn.
 void DrawLeg(HDC dc, int32_t ax, int32_t ay, int32_t bx, int32_t by,
-             double s, COLORREF color) {
+             const Scale& s, COLORREF color) {
   if (ax == kAbsent || bx == kAbsent) return;
   Scaled a = ScalePoint(ax, ay, s);
   Scaled b = ScalePoint(bx, by, s);
@@ -57,10 +74,9 @@ void DrawPreviewWith(PreviewImage* image, const ImageRecord* owner,
                      F&& legs) {
   if (!image) return;
   GuardedVoid([&] {
-    FpuScope fpu;
     HDC dc = image->Canvas();
-    const double s = PreviewScale(image, owner);
-    if (dc && s > 0.0) legs(dc, s, PenColor(dc));
+    const Scale s = PreviewScale(image, owner);
+    if (dc && s.Valid()) legs(dc, s, PenColor(dc));
     image->Repaint();
   });
 }
@@ -68,16 +84,19 @@ void DrawPreviewWith(PreviewImage* image, const ImageRecord* owner,
 }  // namespace
 
 void ZARVEK_STDCALL TDist2Info::DrawPreview(PreviewImage* image) {
-  DrawPreviewWith(image, OwnerImage, [this](HDC dc, double s, COLORREF c) {
-    DrawLeg(dc, X1, Y1, X2, Y2, s, c);
-  });
+  DrawPreviewWith(image, OwnerImage,
+                  [this](HDC dc, const Scale& s, COLORREF c) {
+                    DrawLeg(dc, X1, Y1, X2, Y2, s, c);
+                  });
 }
 
 void ZARVEK_STDCALL TDist3Info::DrawPreview(PreviewImage* image) {
-  DrawPreviewWith(image, OwnerImage, [this](HDC dc, double s, COLORREF c) {
-    DrawLeg(dc, X1, Y1, X2, Y2, s, c);
-    DrawLeg(dc, X1, Y1, X3, Y3, s, c);  // nothing while point 3 is absent
-  });
+  DrawPreviewWith(image, OwnerImage,
+                  [this](HDC dc, const Scale& s, COLORREF c) {
+                    DrawLeg(dc, X1, Y1, X2, Y2, s, c);
+                    // Nothing while point 3 is absent.
+                    DrawLeg(dc, X1, Y1, X3, Y3, s, c);
+                  });
 }
 
 }  // namespace zarvek

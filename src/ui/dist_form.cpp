@@ -200,7 +200,8 @@ bool TDistForm::Build() {
   posPanel_ = Add<Label>();
   posPanel_->Create(form, ctl::PosPanel, {156, 20, 84, 18}, L"+000 , +000",
                     Align::Centre, true);
-  posPanel_->SetColors(COLOR_HIGHLIGHTTEXT, COLOR_HIGHLIGHT);
+  // The readout keeps the window's font, window-text colour included.
+  posPanel_->SetColors(COLOR_WINDOWTEXT, COLOR_HIGHLIGHT);
 
   pageControl_ = Add<PageControl>();
   if (!pageControl_->Create(form, ctl::PageControl1, {4, 44, 240, 217}))

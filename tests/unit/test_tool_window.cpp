@@ -69,6 +69,29 @@ TEST(ToolWindow, WindowIsPlacedOwnedOnTopAndWithoutCaptionButtons) {
   EXPECT_FALSE(IsWindowVisible(s.Ctl(ctl::DummyButton)));
 }
 
+TEST(ToolWindow, ReadoutAndItsTitleHaveTheirOwnColours) {
+  struct Case {
+    int id;
+    int text, back;  // system colours
+  };
+  Analysis s;
+  s.AddImage();
+  s.Open();
+  UniqueMemoryDc dc(CreateCompatibleDC(nullptr));
+  // The readout is a highlight-coloured panel in the window's own font.
+  for (const Case& c : {Case{ctl::PosPanel, COLOR_WINDOWTEXT, COLOR_HIGHLIGHT},
+                        Case{ctl::PosTitleLbl, COLOR_BTNTEXT, COLOR_BTNFACE}}) {
+    SCOPED_TRACE(c.id);
+    SetTextColor(dc.get(), RGB(1, 2, 3));
+    SetBkColor(dc.get(), RGB(1, 2, 3));
+    SendMessageW(s.Form(), WM_CTLCOLORSTATIC,
+                 reinterpret_cast<WPARAM>(dc.get()),
+                 reinterpret_cast<LPARAM>(s.Ctl(c.id)));
+    EXPECT_EQ(GetTextColor(dc.get()), GetSysColor(c.text));
+    EXPECT_EQ(GetBkColor(dc.get()), GetSysColor(c.back));
+  }
+}
+
 
 TEST(ToolWindow, OneSelectedMeasurementIsShownASecondEmptiesThePage) {
   Analysis s;
@@ -127,15 +150,32 @@ TEST(ToolWindow, AbsentPointThreeShowsEmptyEditsAndOneSegment) {
 }
 
 TEST(ToolWindow, ThumbnailTruncatesTheScaledPoints) {
-  // Scale 0.5: (101, 51) is drawn at (50, 25), not rounded to (50, 26).
-  Analysis s;
-  TestImage& img = s.AddImage(192, 100);
-  s.AddDist2(img, 101, 51, 101, 51);
-  s.Open();
-  PreviewBitmap& thumb = s.Thumbnail(ctl::P2PreviewImage);
-  EXPECT_EQ(thumb.Pixel(50, 25), RGB(0, 255, 0));
-  EXPECT_EQ(thumb.Pixel(50, 26), RGB(0, 0, 0));
-  EXPECT_EQ(thumb.Pixel(51, 25), RGB(0, 0, 0));
+  struct Case {
+    int16_t width;
+    int32_t x, y;    // image pixels
+    int32_t tx, ty;  // thumbnail pixels: x * 96 / width, truncated
+  };
+  const Case cases[] = {
+      // Scale 0.5: (101, 51) is drawn at (50, 25), not rounded to (50, 26).
+      {192, 101, 51, 50, 25},
+      // Products that are whole numbers stay whole: 96 / 100 has no exact
+      // binary form, yet 25 * 0.96 is 24, not 23.
+      {100, 25, 50, 24, 48},
+      {100, 75, 75, 72, 72},
+      {123, 41, 82, 32, 64},
+      {147, 49, 98, 32, 64},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.width << ": " << c.x << ", " << c.y);
+    Analysis s;
+    TestImage& img = s.AddImage(c.width, c.width);
+    s.AddDist2(img, c.x, c.y, c.x, c.y);
+    s.Open();
+    PreviewBitmap& thumb = s.Thumbnail(ctl::P2PreviewImage);
+    EXPECT_EQ(thumb.Pixel(c.tx, c.ty), RGB(0, 255, 0));
+    EXPECT_EQ(thumb.Pixel(c.tx, c.ty + 1), RGB(0, 0, 0));
+    EXPECT_EQ(thumb.Pixel(c.tx + 1, c.ty), RGB(0, 0, 0));
+  }
 }
 
 TEST(ToolWindow, ZeroWidthImageLeavesTheThumbnailEmpty) {
