@@ -7,21 +7,10 @@
 
 #include "measure/dist_info.h"
 #include "support/boundary.h"
+#include "support/canvas.h"
 
 namespace zarvek {
 namespace {
-
-// Colour of the pen selected into dc.
-COLORREF PenColor(HDC dc) {
-  HGDIOBJ pen = GetCurrentObject(dc, OBJ_PEN);
-  if (pen == GetStockObject(DC_PEN)) return GetDCPenColor(dc);
-  LOGPEN lp;
-  if (GetObjectW(pen, sizeof lp, &lp) == sizeof lp) return lp.lopnColor;
-  EXTLOGPEN ep;
-  if (GetObjectW(pen, sizeof ep, &ep) >= static_cast<int>(sizeof ep))
-    return ep.elpColor;
-  return RGB(0, 0, 0);
-}
 
 // Scale from image pixels to thumbnail pixels: the thumbnail's width over
 // the image's width, on both axes. A zero-width (or corrupt, negative)
@@ -76,7 +65,7 @@ void DrawPreviewWith(PreviewImage* image, const ImageRecord* owner,
   GuardedVoid([&] {
     HDC dc = image->Canvas();
     const Scale s = PreviewScale(image, owner);
-    if (dc && s.Valid()) legs(dc, s, PenColor(dc));
+    if (dc && s.Valid()) legs(dc, s, CanvasPenColor(dc));
     image->Repaint();
   });
 }

@@ -591,7 +591,7 @@ void TDistForm::PasteButtonClick() {
     SetEnabled(true);
     return;
   }
-  PasteForm->Show();
+  PasteForm->Show(true);  // takes the activation, as a newly opened window does
   if (proc->DrawMode == kModeDist2 || proc->DrawMode == kModeDist3)
     RestoreCursor = static_cast<int16_t>(kCursorPasteDone);
   PastedMarks.assign(static_cast<size_t>(proc->ImageCount()), 0);

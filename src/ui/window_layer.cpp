@@ -620,10 +620,30 @@ bool GroupBox::Create(HWND parent, int id, Bounds b, const wchar_t* text) {
 LRESULT GroupBox::WindowProc(UINT msg, WPARAM wp, LPARAM lp) {
   LRESULT r = 0;
   if (Reflect(msg, wp, lp, &r)) return r;
-  // A plain group box lets the mouse through to what lies below it;
-  // this one holds its controls, so it takes the mouse itself.
-  if (msg == WM_NCHITTEST) return HTCLIENT;
-  return Control::WindowProc(msg, wp, lp);
+  switch (msg) {
+    // A plain group box lets the mouse through to what lies below it;
+    // this one holds its controls, so it takes the mouse itself.
+    case WM_NCHITTEST:
+      return HTCLIENT;
+    // The standard group box never fills its inside, and the form clips
+    // its children: the box paints its own face, and its radio buttons
+    // and labels sit on the same face.
+    case WM_ERASEBKGND: {
+      RECT rc;
+      GetClientRect(Handle(), &rc);
+      FillRect(reinterpret_cast<HDC>(wp), &rc, GetSysColorBrush(COLOR_BTNFACE));
+      return 1;
+    }
+    case WM_CTLCOLORSTATIC:
+    case WM_CTLCOLORBTN: {
+      HDC dc = reinterpret_cast<HDC>(wp);
+      SetTextColor(dc, GetSysColor(COLOR_BTNTEXT));
+      SetBkColor(dc, GetSysColor(COLOR_BTNFACE));
+      return reinterpret_cast<LRESULT>(GetSysColorBrush(COLOR_BTNFACE));
+    }
+    default:
+      return Control::WindowProc(msg, wp, lp);
+  }
 }
 
 bool Bevel::Create(HWND parent, int id, Bounds b) {
@@ -671,6 +691,9 @@ void SpeedButton::Click() {
 
 LRESULT SpeedButton::WindowProc(UINT msg, WPARAM wp, LPARAM lp) {
   switch (msg) {
+    // The down state, for hosts and tests that ask the window.
+    case BM_GETCHECK:
+      return down_ ? BST_CHECKED : BST_UNCHECKED;
     case WM_LBUTTONDOWN:
     case WM_LBUTTONDBLCLK:
       SetCapture(Handle());

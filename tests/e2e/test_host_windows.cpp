@@ -71,6 +71,11 @@ TEST_F(HostWindowsTest, CapturesShowTheControlsWhereTheyAre) {
        host.PasteControl(refhost::pastectl::PasteFigImage), {18, 18}, green},
       {"paste thumbnail background", paste,
        host.PasteControl(refhost::pastectl::PasteFigImage), {60, 20}, 0},
+      // Inside the method group box, clear of its controls: the face
+      // colour, not whatever lay below.
+      {"method box inside", paste,
+       host.PasteControl(refhost::pastectl::PasteMethodGroupBox), {10, 80},
+       PixelOf(GetSysColor(COLOR_BTNFACE))},
   };
   for (const Case& c : pasteCases) check(c);
 }
