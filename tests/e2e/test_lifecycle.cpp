@@ -140,3 +140,24 @@ TEST_F(LifecycleTest, ReopenAfterClose) {
 
 }  // namespace
 }  // namespace e2e
+
+namespace e2e {
+namespace {
+
+// The tool buttons report their down state to whoever asks the window.
+TEST_F(LifecycleTest, ToolButtonsAnswerTheirDownState) {
+  AddShownImage();
+  ASSERT_EQ(host.Open(), 1);
+  host.Start();
+  auto state = [&](int id) {
+    return SendMessageW(host.ToolControl(id), BM_GETCHECK, 0, 0);
+  };
+  EXPECT_EQ(state(refhost::toolctl::Dist2SpeedButton), BST_CHECKED);
+  EXPECT_EQ(state(refhost::toolctl::Dist3SpeedButton), BST_UNCHECKED);
+  ClickToolControl(refhost::toolctl::Dist3SpeedButton);
+  EXPECT_EQ(state(refhost::toolctl::Dist2SpeedButton), BST_UNCHECKED);
+  EXPECT_EQ(state(refhost::toolctl::Dist3SpeedButton), BST_CHECKED);
+}
+
+}  // namespace
+}  // namespace e2e
