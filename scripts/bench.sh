@@ -2,9 +2,7 @@
 # Builds everything and runs the benchmark program in the reference host.
 set -euo pipefail
 ROOT="$(cd "$(dirname "$0")/.." && pwd)"
-export ZARVEK_BUILD="${ZARVEK_BUILD:-$ROOT/build}"
-bash "$ROOT/scripts/build.sh"
 source "$ROOT/scripts/env.sh"
-zarvek_env_start
+zarvek_prepare
 cd "$ZARVEK_BUILD/bin"
 "$ROOT/scripts/wine-run.sh" ./zarvek_bench.exe </dev/null

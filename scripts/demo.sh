@@ -4,10 +4,8 @@
 # writing pictures of the panels.
 set -euo pipefail
 ROOT="$(cd "$(dirname "$0")/.." && pwd)"
-export ZARVEK_BUILD="${ZARVEK_BUILD:-$ROOT/build}"
-bash "$ROOT/scripts/build.sh"
 source "$ROOT/scripts/env.sh"
-zarvek_env_start
+zarvek_prepare
 OUT="${ZARVEK_DEMO_OUT:-$ZARVEK_BUILD/demo}"
 mkdir -p "$OUT"
 cd "$ZARVEK_BUILD/bin"

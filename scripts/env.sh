@@ -1,6 +1,7 @@
 # Sourced by the demo and test commands: a private X display, a Wine
 # prefix inside the build folder and a persistent wineserver.
-# Call zarvek_env_start once; zarvek_env_stop runs on exit.
+# Call zarvek_env_start once (or zarvek_prepare, which builds first);
+# zarvek_env_stop runs on exit.
 
 ZARVEK_ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 ZARVEK_BUILD="${ZARVEK_BUILD:-$ZARVEK_ROOT/build}"
@@ -60,4 +61,12 @@ zarvek_env_start() {
   # the test prefix unmanaged (set on every start, so it holds whether or
   # not the server wrote the registry back last time).
   wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1 </dev/null || true
+}
+
+# What every command does first: builds everything into $ZARVEK_BUILD,
+# then starts the display and the server.
+zarvek_prepare() {
+  export ZARVEK_BUILD
+  bash "$ZARVEK_ROOT/scripts/build.sh"
+  zarvek_env_start
 }

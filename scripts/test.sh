@@ -3,9 +3,7 @@
 # under Wine with a private Xvfb display.
 set -euo pipefail
 ROOT="$(cd "$(dirname "$0")/.." && pwd)"
-export ZARVEK_BUILD="${ZARVEK_BUILD:-$ROOT/build}"
-bash "$ROOT/scripts/build.sh"
 source "$ROOT/scripts/env.sh"
-zarvek_env_start
+zarvek_prepare
 cd "$ZARVEK_BUILD"
 ctest --output-on-failure -j "$(nproc)" --timeout 600 "$@"

@@ -35,6 +35,40 @@ bool ImageLimits(const ImageRecord* image, int32_t* maxX, int32_t* maxY) {
   return true;
 }
 
+// What CreateWith gives: the controller's identifiers, not placed yet,
+// every point absent.
+void InitNew(TDistInfo* m, int32_t kindId, int32_t subId, int32_t kind) {
+  m->KindId = kindId;
+  m->SubId = subId;
+  m->PlaceState = kPlaceNew;
+  m->MeasureKind = kind;
+  for (int i = 0; i < m->PointCount(); ++i)
+    *m->PointX(i) = *m->PointY(i) = kAbsent;
+}
+
+// Copies the points of src, a measurement of the same class as m.
+void CopyPoints(TDistInfo* m, TDistInfo* src) {
+  for (int i = 0; i < m->PointCount(); ++i) {
+    *m->PointX(i) = *src->PointX(i);
+    *m->PointY(i) = *src->PointY(i);
+  }
+}
+
+// Stores the (x, y) pairs of xy as the points of m, then clamps the
+// first `clamped` of them into the owner image, if there is one.
+void StorePoints(TDistInfo* m, const int32_t* xy, int clamped) {
+  for (int i = 0; i < m->PointCount(); ++i) {
+    *m->PointX(i) = xy[2 * i];
+    *m->PointY(i) = xy[2 * i + 1];
+  }
+  int32_t maxX = 0, maxY = 0;
+  if (!ImageLimits(m->OwnerImage, &maxX, &maxY)) return;
+  for (int i = 0; i < clamped; ++i) {
+    *m->PointX(i) = ClampCoord(*m->PointX(i), maxX);
+    *m->PointY(i) = ClampCoord(*m->PointY(i), maxY);
+  }
+}
+
 }  // namespace
 
 // ---- recognising our classes ----
@@ -118,11 +152,7 @@ int32_t ZARVEK_STDCALL TDistInfo::Reserved4() { return 0; }
 TDist2Info::TDist2Info() = default;
 
 TDist2Info::TDist2Info(int32_t kindId, int32_t subId) {
-  KindId = kindId;
-  SubId = subId;
-  PlaceState = kPlaceNew;
-  MeasureKind = kMeasureDist2;
-  X1 = Y1 = X2 = Y2 = kAbsent;
+  InitNew(this, kindId, subId, kMeasureDist2);
 }
 
 void ZARVEK_STDCALL TDist2Info::Destroy() { delete this; }
@@ -141,25 +171,14 @@ void ZARVEK_STDCALL TDist2Info::Assign(TAnaBase* source) {
   AssignDistInfo(source);
   TDist2Info* src = AsDist2(source);
   if (!src || src == this) return;
-  X1 = src->X1;
-  Y1 = src->Y1;
-  X2 = src->X2;
-  Y2 = src->Y2;
+  CopyPoints(this, src);
   Distance = src->Distance;
   LineAngle = src->LineAngle;
 }
 
 void TDist2Info::SetPoints(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
-  X1 = x1;
-  Y1 = y1;
-  X2 = x2;
-  Y2 = y2;
-  int32_t maxX = 0, maxY = 0;
-  if (!ImageLimits(OwnerImage, &maxX, &maxY)) return;
-  X1 = ClampCoord(X1, maxX);
-  Y1 = ClampCoord(Y1, maxY);
-  X2 = ClampCoord(X2, maxX);
-  Y2 = ClampCoord(Y2, maxY);
+  const int32_t xy[] = {x1, y1, x2, y2};
+  StorePoints(this, xy, 2);
 }
 
 // ---- TDist3Info ----
@@ -167,11 +186,7 @@ void TDist2Info::SetPoints(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
 TDist3Info::TDist3Info() = default;
 
 TDist3Info::TDist3Info(int32_t kindId, int32_t subId) {
-  KindId = kindId;
-  SubId = subId;
-  PlaceState = kPlaceNew;
-  MeasureKind = kMeasureDist3;
-  X1 = Y1 = X2 = Y2 = X3 = Y3 = kAbsent;
+  InitNew(this, kindId, subId, kMeasureDist3);
 }
 
 void ZARVEK_STDCALL TDist3Info::Destroy() { delete this; }
@@ -190,12 +205,7 @@ void ZARVEK_STDCALL TDist3Info::Assign(TAnaBase* source) {
   AssignDistInfo(source);
   TDist3Info* src = AsDist3(source);
   if (!src || src == this) return;
-  X1 = src->X1;
-  Y1 = src->Y1;
-  X2 = src->X2;
-  Y2 = src->Y2;
-  X3 = src->X3;
-  Y3 = src->Y3;
+  CopyPoints(this, src);
   Distance12 = src->Distance12;
   Distance13 = src->Distance13;
   VertexAngle = src->VertexAngle;
@@ -203,21 +213,9 @@ void ZARVEK_STDCALL TDist3Info::Assign(TAnaBase* source) {
 
 void TDist3Info::SetPoints(int32_t x1, int32_t y1, int32_t x2, int32_t y2,
                            int32_t x3, int32_t y3) {
-  X1 = x1;
-  Y1 = y1;
-  X2 = x2;
-  Y2 = y2;
-  X3 = x3;
-  Y3 = y3;
-  int32_t maxX = 0, maxY = 0;
-  if (!ImageLimits(OwnerImage, &maxX, &maxY)) return;
-  X1 = ClampCoord(X1, maxX);
-  Y1 = ClampCoord(Y1, maxY);
-  X2 = ClampCoord(X2, maxX);
-  Y2 = ClampCoord(Y2, maxY);
-  if (X3 == kAbsent) return;  // point 3 not placed yet
-  X3 = ClampCoord(X3, maxX);
-  Y3 = ClampCoord(Y3, maxY);
+  const int32_t xy[] = {x1, y1, x2, y2, x3, y3};
+  // Point 3 not placed yet stays absent.
+  StorePoints(this, xy, x3 == kAbsent ? 2 : 3);
 }
 
 }  // namespace zarvek

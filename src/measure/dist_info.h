@@ -70,14 +70,14 @@ class TDistInfo : public TAnaCombiBase {
   int32_t* PointY(int i);
   bool IsDist3() const { return MeasureKindOfClass() == kMeasureDist3; }
   int32_t MeasureKindOfClass() const;
+  // Frees EditCopy, if any.
+  void ReleaseEditCopy();
 
  protected:
   TDistInfo() = default;
   ~TDistInfo();
   // Shared part of Assign: MeasureKind, PlaceState, UpdateState.
   void AssignDistInfo(TAnaBase* source);
-  // Frees EditCopy, if any.
-  void ReleaseEditCopy();
 };
 ZARVEK_ASSERT_OFFSET(TDistInfo, PlaceState, 232);
 ZARVEK_ASSERT_OFFSET(TDistInfo, EditCopy, 236);

@@ -197,6 +197,36 @@ T* MakeEditCopy(T* self) {
   return copy;
 }
 
+// The drag copy as a measurement of self's own class, or null.
+TDist2Info* EditCopyOf(TDist2Info* self) { return AsDist2(self->EditCopy); }
+TDist3Info* EditCopyOf(TDist3Info* self) { return AsDist3(self->EditCopy); }
+
+// Slot 13 of either class.
+template <typename T>
+void EditPoints(T* self, int32_t op, int32_t part, int32_t x, int32_t downX,
+                int32_t y, int32_t downY) {
+  switch (op) {
+    case kEditBegin:
+      self->ReleaseEditCopy();
+      self->EditCopy = MakeEditCopy(self);
+      return;
+    case kEditEnd:
+      self->ReleaseEditCopy();
+      return;
+    case kEditSetCoord:
+      SetCoordinate(TableOf(*self), self->OwnerImage, part, x);
+      return;
+    default: {
+      // A move without a drag begun has nothing to count from.
+      T* from = EditCopyOf(self);
+      if (!from) return;
+      MovePoints(TableOf(*self), TableOf(*from), self->OwnerImage, part,
+                 int64_t{x} - downX, int64_t{y} - downY);
+      return;
+    }
+  }
+}
+
 }  // namespace
 
 // --- TDist2Info ---
@@ -214,28 +244,7 @@ int32_t ZARVEK_STDCALL TDist2Info::HitTest(int32_t mode, int32_t x, int32_t y,
 
 void ZARVEK_STDCALL TDist2Info::Edit(int32_t op, int32_t part, int32_t x,
                                      int32_t downX, int32_t y, int32_t downY) {
-  GuardedVoid([&] {
-    switch (op) {
-      case kEditBegin:
-        ReleaseEditCopy();
-        EditCopy = MakeEditCopy(this);
-        return;
-      case kEditEnd:
-        ReleaseEditCopy();
-        return;
-      case kEditSetCoord:
-        SetCoordinate(TableOf(*this), OwnerImage, part, x);
-        return;
-      default: {
-        // A move without a drag begun has nothing to count from.
-        TDist2Info* from = AsDist2(EditCopy);
-        if (!from) return;
-        MovePoints(TableOf(*this), TableOf(*from), OwnerImage, part,
-                   int64_t{x} - downX, int64_t{y} - downY);
-        return;
-      }
-    }
-  });
+  GuardedVoid([&] { EditPoints(this, op, part, x, downX, y, downY); });
 }
 
 // --- TDist3Info ---
@@ -253,27 +262,7 @@ int32_t ZARVEK_STDCALL TDist3Info::HitTest(int32_t mode, int32_t x, int32_t y,
 
 void ZARVEK_STDCALL TDist3Info::Edit(int32_t op, int32_t part, int32_t x,
                                      int32_t downX, int32_t y, int32_t downY) {
-  GuardedVoid([&] {
-    switch (op) {
-      case kEditBegin:
-        ReleaseEditCopy();
-        EditCopy = MakeEditCopy(this);
-        return;
-      case kEditEnd:
-        ReleaseEditCopy();
-        return;
-      case kEditSetCoord:
-        SetCoordinate(TableOf(*this), OwnerImage, part, x);
-        return;
-      default: {
-        TDist3Info* from = AsDist3(EditCopy);
-        if (!from) return;
-        MovePoints(TableOf(*this), TableOf(*from), OwnerImage, part,
-                   int64_t{x} - downX, int64_t{y} - downY);
-        return;
-      }
-    }
-  });
+  GuardedVoid([&] { EditPoints(this, op, part, x, downX, y, downY); });
 }
 
 }  // namespace zarvek

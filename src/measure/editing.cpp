@@ -68,6 +68,19 @@ TDistInfo* DraggedObject(const TDistProc& proc) {
   return proc.DragTarget;
 }
 
+// Ends whatever drag there is: one under way releases its copies, and the
+// images, the mouse cursor and the tool window are shown as they are now.
+void EndDrag(TDistProc& proc) {
+  if (proc.Dragging == 2) {
+    proc.AbandonDrag();
+    proc.RedrawImage(-1);
+    proc.SendCursor(kCursorDefault);
+    UpdateToolWindow();
+  }
+  proc.Dragging = 0;
+  proc.DragTarget = nullptr;
+}
+
 }  // namespace
 
 bool TDistProc::EditDown(int32_t image, int32_t x, int32_t y,
@@ -76,14 +89,7 @@ bool TDistProc::EditDown(int32_t image, int32_t x, int32_t y,
   // A press while a drag is still under way means its release was lost:
   // that drag ends first, as a release would have ended it. An armed
   // drag is dropped; the press arms again if it hits.
-  if (Dragging == 2) {
-    AbandonDrag();
-    RedrawImage(-1);
-    SendCursor(kCursorDefault);
-    UpdateToolWindow();
-  }
-  Dragging = 0;
-  DragTarget = nullptr;
+  EndDrag(*this);
 
   ImageRecord* rec = Image(image);
   IntPoint p = ViewToImage(x, y, BuildViewTransform(rec));
@@ -217,14 +223,9 @@ bool TDistProc::EditUp(int32_t image, int32_t x, int32_t y, uint8_t shift) {
         }
       }
     }
-    // Releases whatever copy is left and shows the mouse cursor again.
-    AbandonDrag();
-    RedrawImage(-1);
-    SendCursor(kCursorDefault);
-    UpdateToolWindow();
   }
-  Dragging = 0;
-  DragTarget = nullptr;
+  // Releases whatever copy is left and shows the mouse cursor again.
+  EndDrag(*this);
   return true;
 }
 

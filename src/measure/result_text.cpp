@@ -211,6 +211,75 @@ Centre CentreOf(const ImageRecord& image) {
 // Room for a whole line before it is cut to the block's width.
 constexpr size_t kLineBuffer = 160;
 
+// Writes the lines of one measurement's result block, which it clears
+// first. The owner image must be set.
+class ResultBlock {
+ public:
+  explicit ResultBlock(TAnaCombiBase* m)
+      : m_(m),
+        centre_(CentreOf(*m->OwnerImage)),
+        decimals_(DistanceDecimals(m->OwnerImage->ViewHdr)),
+        letter_(LabelLetter(m)) {
+    ClearText(m_);
+  }
+
+  // "L<number>:x,y" for a point.
+  void Point(int index, char number, int32_t x, int32_t y) {
+    TextSink out(line_, sizeof line_);
+    PutPoint(out, letter_, number, x, y, centre_.hw, centre_.hh);
+    SetLine(m_, index, line_);
+  }
+  // "L<a>-L<b>=" and the distance.
+  void Leg(int index, char a, char b, long double distance) {
+    TextSink out(line_, sizeof line_);
+    PutLegName(out, letter_, a, b);
+    PutDistance(out, distance, decimals_);
+    SetLine(m_, index, line_);
+  }
+  // "<=" and the angle of a line.
+  void DirectionAngle(int index, long double angle) {
+    TextSink out(line_, sizeof line_);
+    out.Put("<=");
+    PutAngle(out, angle);
+    SetLine(m_, index, line_);
+  }
+  // "<L1=" and the angle at point 1.
+  void AngleAtPoint1(int index, long double angle) {
+    TextSink out(line_, sizeof line_);
+    out.Put('<');
+    out.Put(letter_);
+    out.Put("1=");
+    PutAngle(out, angle);
+    SetLine(m_, index, line_);
+  }
+  // Empties the lines from index to the end of the block.
+  void Blank(int from) {
+    for (int i = from; i < kLineCount; ++i) SetLine(m_, i, "");
+  }
+
+ private:
+  TAnaCombiBase* m_;
+  Centre centre_;
+  int decimals_;
+  char letter_;
+  char line_[kLineBuffer];
+};
+
+// BuildText of either class: nothing without an owner image; otherwise
+// the block starts over with points 1 and 2, and rest writes the others.
+template <typename Rest>
+void BuildBlock(TAnaCombiBase* m, int32_t x1, int32_t y1, int32_t x2,
+                int32_t y2, Rest rest) {
+  GuardedVoid([&] {
+    if (!m->OwnerImage) return;
+    FpuScope fpu;
+    ResultBlock block(m);
+    block.Point(0, '1', x1, y1);
+    block.Point(1, '2', x2, y2);
+    rest(block);
+  });
+}
+
 }  // namespace
 
 void FormatCoord(int32_t v, char* out, size_t size) {
@@ -242,94 +311,25 @@ char DecimalSeparator() {
 }
 
 void ZARVEK_STDCALL TDist2Info::BuildText() {
-  GuardedVoid([&] {
-    if (!OwnerImage) return;
-    FpuScope fpu;
-    const Centre c = CentreOf(*OwnerImage);
-    const int decimals = DistanceDecimals(OwnerImage->ViewHdr);
-    const char l = LabelLetter(this);
-    char line[kLineBuffer];
-
-    ClearText(this);
-    {
-      TextSink out(line, sizeof line);
-      PutPoint(out, l, '1', X1, Y1, c.hw, c.hh);
-      SetLine(this, 0, line);
-    }
-    {
-      TextSink out(line, sizeof line);
-      PutPoint(out, l, '2', X2, Y2, c.hw, c.hh);
-      SetLine(this, 1, line);
-    }
-    {
-      TextSink out(line, sizeof line);
-      PutLegName(out, l, '1', '2');
-      PutDistance(out, LoadExt(Distance), decimals);
-      SetLine(this, 2, line);
-    }
-    {
-      TextSink out(line, sizeof line);
-      out.Put("<=");
-      PutAngle(out, LoadExt(LineAngle));
-      SetLine(this, 3, line);
-    }
-    SetLine(this, 4, "");
-    SetLine(this, 5, "");
+  BuildBlock(this, X1, Y1, X2, Y2, [&](ResultBlock& block) {
+    block.Leg(2, '1', '2', LoadExt(Distance));
+    block.DirectionAngle(3, LoadExt(LineAngle));
+    block.Blank(4);
   });
 }
 
 void ZARVEK_STDCALL TDist3Info::BuildText() {
-  GuardedVoid([&] {
-    if (!OwnerImage) return;
-    FpuScope fpu;
-    const Centre c = CentreOf(*OwnerImage);
-    const int decimals = DistanceDecimals(OwnerImage->ViewHdr);
-    const char l = LabelLetter(this);
-    char line[kLineBuffer];
-
-    ClearText(this);
-    {
-      TextSink out(line, sizeof line);
-      PutPoint(out, l, '1', X1, Y1, c.hw, c.hh);
-      SetLine(this, 0, line);
-    }
-    {
-      TextSink out(line, sizeof line);
-      PutPoint(out, l, '2', X2, Y2, c.hw, c.hh);
-      SetLine(this, 1, line);
-    }
-    char leg12[kLineBuffer];
-    {
-      TextSink out(leg12, sizeof leg12);
-      PutLegName(out, l, '1', '2');
-      PutDistance(out, LoadExt(Distance12), decimals);
-    }
+  BuildBlock(this, X1, Y1, X2, Y2, [&](ResultBlock& block) {
     if (X3 == kAbsent) {
       // First leg only: the two points and their distance.
-      SetLine(this, 2, leg12);
-      for (int i = 3; i < kLineCount; ++i) SetLine(this, i, "");
+      block.Leg(2, '1', '2', LoadExt(Distance12));
+      block.Blank(3);
       return;
     }
-    {
-      TextSink out(line, sizeof line);
-      PutPoint(out, l, '3', X3, Y3, c.hw, c.hh);
-      SetLine(this, 2, line);
-    }
-    SetLine(this, 3, leg12);
-    {
-      TextSink out(line, sizeof line);
-      PutLegName(out, l, '1', '3');
-      PutDistance(out, LoadExt(Distance13), decimals);
-      SetLine(this, 4, line);
-    }
-    {
-      TextSink out(line, sizeof line);
-      out.Put('<');
-      out.Put(l);
-      out.Put("1=");
-      PutAngle(out, LoadExt(VertexAngle));
-      SetLine(this, 5, line);
-    }
+    block.Point(2, '3', X3, Y3);
+    block.Leg(3, '1', '2', LoadExt(Distance12));
+    block.Leg(4, '1', '3', LoadExt(Distance13));
+    block.AngleAtPoint1(5, LoadExt(VertexAngle));
   });
 }
 

@@ -11,25 +11,6 @@ namespace {
 
 using EventTest = HostTest;
 
-// A control anywhere inside a window of the library, by its identifier.
-struct ControlSearch {
-  int id;
-  HWND found;
-};
-
-BOOL CALLBACK MatchControl(HWND h, LPARAM lp) {
-  auto* s = reinterpret_cast<ControlSearch*>(lp);
-  if (GetDlgCtrlID(h) != s->id) return TRUE;
-  s->found = h;
-  return FALSE;
-}
-
-HWND Descendant(HWND root, int id) {
-  ControlSearch search = {id, nullptr};
-  EnumChildWindows(root, &MatchControl, reinterpret_cast<LPARAM>(&search));
-  return search.found;
-}
-
 // Events on a panel that shows no image are dropped before the analysis:
 // no message, no object, and the readout keeps its text.
 TEST_F(EventTest, PanelWithoutImageIsIgnored) {
@@ -195,7 +176,7 @@ TEST_F(EventTest, PasteWindowTakesThePressesWhileOpen) {
   PlaceTwoPoint(0, 100, 100, 200, 150);  // selected, shown, tool off
   host.Pump();
   host.TakeLog();
-  HWND paste = Descendant(host.ToolWnd(), 1121);
+  HWND paste = refhost::FindById(host.ToolWnd(), 1121);
   ASSERT_NE(paste, nullptr);
   SendMessageW(paste, BM_CLICK, 0, 0);
   HWND pasteWindow = FindWindowW(nullptr, L"\x8CBC\x308A\x4ED8\x3051");

@@ -1,7 +1,9 @@
-// Measurements on a zero-filled image record, for the calculation and
-// result text tests.
+// Measurements for the unit tests: bare ones on a zero-filled image
+// record (calculation, result text) and finished ones as they stand in an
+// image's list (editing, tool window).
 #pragma once
 #include <cstring>
+#include <initializer_list>
 #include <memory>
 
 #include "family/host_records.h"
@@ -28,29 +30,49 @@ inline std::unique_ptr<ImageRecord> NewImage(int16_t width = 1024,
   return image;
 }
 
-inline Dist2Ptr NewDist2(ImageRecord* image, int32_t x1, int32_t y1,
-                         int32_t x2, int32_t y2) {
-  Dist2Ptr m(new TDist2Info());
+// Stores the points of m as given, unclamped, in slot order: x1, y1,
+// x2, y2, ...
+inline void PutPoints(TDistInfo* m, std::initializer_list<int32_t> xy) {
+  const int32_t* v = xy.begin();
+  for (int i = 0; i < m->PointCount() && 2 * i + 1 < int(xy.size()); ++i) {
+    *m->PointX(i) = v[2 * i];
+    *m->PointY(i) = v[2 * i + 1];
+  }
+}
+
+// A measurement made by the argument-less constructor, on image, labelled
+// A, with the points as given.
+template <typename T>
+std::unique_ptr<T, DestroyObject> NewBare(ImageRecord* image,
+                                          std::initializer_list<int32_t> xy) {
+  std::unique_ptr<T, DestroyObject> m(new T());
   m->OwnerImage = image;
   m->LabelIndex = 0;
-  m->X1 = x1;
-  m->Y1 = y1;
-  m->X2 = x2;
-  m->Y2 = y2;
+  PutPoints(m.get(), xy);
   return m;
+}
+
+inline Dist2Ptr NewDist2(ImageRecord* image, int32_t x1, int32_t y1,
+                         int32_t x2, int32_t y2) {
+  return NewBare<TDist2Info>(image, {x1, y1, x2, y2});
 }
 
 inline Dist3Ptr NewDist3(ImageRecord* image, int32_t x1, int32_t y1,
                          int32_t x2, int32_t y2, int32_t x3, int32_t y3) {
-  Dist3Ptr m(new TDist3Info());
+  return NewBare<TDist3Info>(image, {x1, y1, x2, y2, x3, y3});
+}
+
+// A finished measurement as the controller leaves one in an image's list:
+// made by the CreateWith constructor for the distance kind, PlaceState 0,
+// points as given. The caller owns it.
+template <typename T>
+T* NewFinished(ImageRecord* image, int32_t subId, uint8_t selected,
+               std::initializer_list<int32_t> xy) {
+  T* m = new T(kKindDistance, subId);
   m->OwnerImage = image;
-  m->LabelIndex = 0;
-  m->X1 = x1;
-  m->Y1 = y1;
-  m->X2 = x2;
-  m->Y2 = y2;
-  m->X3 = x3;
-  m->Y3 = y3;
+  m->PlaceState = kPlaceFinished;
+  m->Selected = selected;
+  PutPoints(m, xy);
   return m;
 }
 

@@ -3,11 +3,10 @@
 // image pixels coincide.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <memory>
-
+#include "dist_test_objects.h"
 #include "measure/dist_info.h"
 #include "measure/dist_proc.h"
+#include "test_support.h"
 
 namespace zarvek {
 namespace {
@@ -15,61 +14,28 @@ namespace {
 constexpr int16_t kWidth = 400;
 constexpr int16_t kHeight = 300;
 
-struct FreeRecord {
-  void operator()(ImageRecord* r) const { std::free(r); }
-};
-struct DestroyObject {
-  void operator()(TDistInfo* m) const { m->Destroy(); }
-};
-using Dist2Ptr = std::unique_ptr<TDist2Info, DestroyObject>;
-using Dist3Ptr = std::unique_ptr<TDist3Info, DestroyObject>;
-
-void SetHeader(ImageHeader& h) {
-  h.Magnification = 1000;
-  h.Calibration = 0.5f;
-  h.Width = kWidth;
-  h.Height = kHeight;
-}
+using testing::Dist2Ptr;
+using testing::Dist3Ptr;
+using testing::NewFinished;
 
 class EditSlots : public ::testing::Test {
  protected:
-  void SetUp() override {
-    ASSERT_EQ(DistProc, nullptr);
-    image_.reset(
-        static_cast<ImageRecord*>(std::calloc(1, sizeof(ImageRecord))));
-    SetHeader(image_->ImageHdr);
-    SetHeader(image_->ViewHdr);
-  }
+  void SetUp() override { ASSERT_EQ(DistProc, nullptr); }
 
   Dist2Ptr Dist2(int32_t x1, int32_t y1, int32_t x2, int32_t y2,
                  uint8_t selected = 0) {
-    Dist2Ptr m(new TDist2Info(kKindDistance, 77));
-    m->OwnerImage = image_.get();
-    m->PlaceState = kPlaceFinished;
-    m->Selected = selected;
-    m->X1 = x1;
-    m->Y1 = y1;
-    m->X2 = x2;
-    m->Y2 = y2;
-    return m;
+    return Dist2Ptr(
+        NewFinished<TDist2Info>(image_, 77, selected, {x1, y1, x2, y2}));
   }
 
   Dist3Ptr Dist3(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t x3,
                  int32_t y3, uint8_t selected = 0) {
-    Dist3Ptr m(new TDist3Info(kKindDistance, 77));
-    m->OwnerImage = image_.get();
-    m->PlaceState = kPlaceFinished;
-    m->Selected = selected;
-    m->X1 = x1;
-    m->Y1 = y1;
-    m->X2 = x2;
-    m->Y2 = y2;
-    m->X3 = x3;
-    m->Y3 = y3;
-    return m;
+    return Dist3Ptr(NewFinished<TDist3Info>(image_, 77, selected,
+                                            {x1, y1, x2, y2, x3, y3}));
   }
 
-  std::unique_ptr<ImageRecord, FreeRecord> image_;
+  testing::TestImage picture_{kWidth, kHeight};
+  ImageRecord* image_ = picture_.Record();
 };
 
 struct HitResult {

@@ -14,6 +14,7 @@
 #include "measure/geometry.h"
 #include "support/fpu.h"
 #include "support/handles.h"
+#include "test_support.h"
 
 namespace zarvek {
 
@@ -78,7 +79,7 @@ TEST(ViewMapping, EqualHeadersMapEveryPointToItself) {
     EXPECT_EQ(vt.CentreX, (s.w - 1) / 2.0);
     EXPECT_EQ(vt.CentreY, (s.h - 1) / 2.0);
     for (const IntPoint& p : points) {
-      SCOPED_TRACE(testing::Message() << s.w << "x" << s.h << " " << p);
+      SCOPED_TRACE(::testing::Message() << s.w << "x" << s.h << " " << p);
       EXPECT_EQ(ImageToView(p.x, p.y, vt), p);
       EXPECT_EQ(ViewToImage(p.x, p.y, vt), p);
     }
@@ -94,7 +95,7 @@ TEST(ViewMapping, DoubleMagnificationKeepsCentreAndDoublesDistances) {
       {{5, 5}, {10, 10}}, {{6, 5}, {12, 10}}, {{5, 3}, {10, 6}},
       {{0, 0}, {0, 0}},   {{10, 10}, {20, 20}}, {{-2, 7}, {-4, 14}}};
   for (const auto& r : rows) {
-    SCOPED_TRACE(testing::Message() << r.image);
+    SCOPED_TRACE(::testing::Message() << r.image);
     EXPECT_EQ(ImageToView(r.image.x, r.image.y, vt), r.view);
     EXPECT_EQ(ViewToImage(r.view.x, r.view.y, vt), r.image);
   }
@@ -121,7 +122,7 @@ TEST(ViewMapping, OrientationsTurnAndMirror) {
       {0, 9, 0, 1, {6, 5}, {5, 6}},     {0, -1, 0, 1, {6, 5}, {5, 6}},
   };
   for (const auto& r : rows) {
-    SCOPED_TRACE(testing::Message() << "image " << r.imageQ << " view "
+    SCOPED_TRACE(::testing::Message() << "image " << r.imageQ << " view "
                                     << r.viewQ);
     TestImage img(11, 11, 11, 11);
     img.A().Orientation = r.imageQ;
@@ -157,7 +158,7 @@ TEST(ViewMapping, ViewFreeAngleFollowsTheOrientationTable) {
       {7, 30, -330, -1},  {7, 330, -330, -1},
   };
   for (const auto& r : rows) {
-    SCOPED_TRACE(testing::Message() << "q " << r.viewQ << " g " << r.g);
+    SCOPED_TRACE(::testing::Message() << "q " << r.viewQ << " g " << r.g);
     TestImage img(101, 101, 101, 101);
     img.V().Orientation = r.viewQ;
     img.V().FreeAngle = r.g;
@@ -192,7 +193,7 @@ TEST(ViewMapping, ImageFreeAngleIsClearedInBothHeaders) {
       {0, nan, 0, 1, false, 90},     // unusable view angle: quarter turn
   };
   for (const auto& r : rows) {
-    SCOPED_TRACE(testing::Message() << "image " << r.imageFree << " view "
+    SCOPED_TRACE(::testing::Message() << "image " << r.imageFree << " view "
                                     << r.viewFree);
     TestImage img(101, 101, 101, 101);
     img.A().FreeAngle = r.imageFree;
@@ -282,7 +283,7 @@ TEST(ViewMapping, HalvesRoundToEvenWhateverTheHostRoundingMode) {
   // Host words: 53-bit precision, masked, with each rounding control.
   const uint16_t words[] = {0x027F, 0x067F, 0x0A7F, 0x0E7F};
   for (uint16_t word : words) {
-    SCOPED_TRACE(testing::Message() << "host word 0x" << std::hex << word);
+    SCOPED_TRACE(::testing::Message() << "host word 0x" << std::hex << word);
     std::vector<IntPoint> got;
     uint16_t after = 0;
     {
@@ -351,40 +352,27 @@ TEST(Geometry, PointInHandleCoversTheDrawnSquare) {
 
 TEST(Geometry, DrawHandleOutlinesSevenBySevenWithTheDcPen) {
   constexpr int kSize = 16;
-  BITMAPINFO bi = {};
-  bi.bmiHeader.biSize = sizeof(bi.bmiHeader);
-  bi.bmiHeader.biWidth = kSize;
-  bi.bmiHeader.biHeight = -kSize;  // top-down
-  bi.bmiHeader.biPlanes = 1;
-  bi.bmiHeader.biBitCount = 32;
-  bi.bmiHeader.biCompression = BI_RGB;
-  void* bits = nullptr;
-  UniqueMemoryDc dc(CreateCompatibleDC(nullptr));
-  ASSERT_TRUE(dc);
-  UniqueGdiObject bmp(
-      CreateDIBSection(dc.get(), &bi, DIB_RGB_COLORS, &bits, nullptr, 0));
-  ASSERT_TRUE(bmp);
-  auto* px = static_cast<uint32_t*>(bits);
-  std::fill(px, px + kSize * kSize, 0x00FFFFFFu);
+  testing::DibBitmap bmp(kSize, kSize);
+  ASSERT_TRUE(bmp.Valid());
+  bmp.Fill(RGB(255, 255, 255));
+  HDC dc = bmp.Canvas();
   UniqueGdiObject pen(CreatePen(PS_SOLID, 1, RGB(255, 0, 0)));
-  SelectGuard selBmp(dc.get(), bmp.get());
-  SelectGuard selPen(dc.get(), pen.get());
-  MoveToEx(dc.get(), 1, 1, nullptr);
+  SelectGuard selPen(dc, pen.get());
+  MoveToEx(dc, 1, 1, nullptr);
 
-  DrawHandle(dc.get(), 8, 8);
-  GdiFlush();
+  DrawHandle(dc, 8, 8);
 
   for (int y = 0; y < kSize; ++y) {
     for (int x = 0; x < kSize; ++x) {
       const bool onOutline = std::max(std::abs(x - 8), std::abs(y - 8)) == 3;
-      EXPECT_EQ(px[y * kSize + x] & 0x00FFFFFFu,
-                onOutline ? 0x00FF0000u : 0x00FFFFFFu)
+      EXPECT_EQ(bmp.Pixel(x, y),
+                onOutline ? RGB(255, 0, 0) : RGB(255, 255, 255))
           << "pixel " << x << ", " << y;
     }
   }
-  EXPECT_EQ(GetCurrentObject(dc.get(), OBJ_PEN), pen.get());
+  EXPECT_EQ(GetCurrentObject(dc, OBJ_PEN), pen.get());
   POINT pos = {};
-  GetCurrentPositionEx(dc.get(), &pos);
+  GetCurrentPositionEx(dc, &pos);
   EXPECT_EQ(pos.x, 1);
   EXPECT_EQ(pos.y, 1);
 }

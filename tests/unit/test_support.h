@@ -69,6 +69,8 @@ class DibBitmap final : public HostBitmap {
 
   HDC ZARVEK_STDCALL Canvas() override { return dc_.get(); }
 
+  // False when the memory DC or the section could not be made.
+  bool Valid() const { return dc_ && bitmap_ && bits_; }
   int Width() const { return width_; }
   int Height() const { return height_; }
   COLORREF Pixel(int x, int y) const {

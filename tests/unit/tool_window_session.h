@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "dist_test_objects.h"
 #include "family/host_messages.h"
 #include "measure/dist_info.h"
 #include "measure/dist_proc.h"
@@ -139,30 +140,14 @@ class Analysis {
 
   static TDist2Info* AddDist2(TestImage& img, int32_t x1, int32_t y1,
                               int32_t x2, int32_t y2, bool selected = true) {
-    auto* m = new TDist2Info(kKindDistance, 0);
-    m->OwnerImage = img.Record();
-    m->X1 = x1;
-    m->Y1 = y1;
-    m->X2 = x2;
-    m->Y2 = y2;
-    m->PlaceState = kPlaceFinished;
-    m->Selected = selected ? 1 : 0;
-    return img.Objects().Push(m);
+    return img.Objects().Push(NewFinished<TDist2Info>(
+        img.Record(), 0, selected ? 1 : 0, {x1, y1, x2, y2}));
   }
   static TDist3Info* AddDist3(TestImage& img, int32_t x1, int32_t y1,
                               int32_t x2, int32_t y2, int32_t x3, int32_t y3,
                               bool selected = true) {
-    auto* m = new TDist3Info(kKindDistance, 0);
-    m->OwnerImage = img.Record();
-    m->X1 = x1;
-    m->Y1 = y1;
-    m->X2 = x2;
-    m->Y2 = y2;
-    m->X3 = x3;
-    m->Y3 = y3;
-    m->PlaceState = kPlaceFinished;
-    m->Selected = selected ? 1 : 0;
-    return img.Objects().Push(m);
+    return img.Objects().Push(NewFinished<TDist3Info>(
+        img.Record(), 0, selected ? 1 : 0, {x1, y1, x2, y2, x3, y3}));
   }
 
   // Opens and starts the analysis (the window is shown).
