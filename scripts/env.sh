@@ -61,6 +61,9 @@ zarvek_env_start() {
   # the test prefix unmanaged (set on every start, so it holds whether or
   # not the server wrote the registry back last time).
   wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1 </dev/null || true
+  # A crashing test program must fail its test, not wait for somebody to
+  # close the crash dialog: the debugger writes its report and goes.
+  wine reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f >/dev/null 2>&1 </dev/null || true
 }
 
 # What every command does first: builds everything into $ZARVEK_BUILD,
