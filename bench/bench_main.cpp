@@ -45,9 +45,9 @@ bool CallDraw(zarvek::TAnaBase* obj) {
 // Four 512 x 512 images, one per panel.
 void SetUpImages(refhost::Host& host) {
   for (int i = 0; i < 4; ++i) {
-    refhost::ImageSpec spec;
-    spec.fileName = "bench" + std::to_string(i) + ".tif";
-    host.AddImage(spec);
+    refhost::ImageSetup setup;
+    setup.fileName = "bench" + std::to_string(i) + ".tif";
+    host.AddImage(setup);
   }
   host.SetSlotImages({0, 1, 2, 3});
   host.SetPanels({0, 1, 2, 3});

@@ -313,36 +313,36 @@ Host::~Host() {
 HWND Host::HostWindow() const { return impl_->hostWnd.get(); }
 HWND Host::AppWindow() const { return impl_->appWnd.get(); }
 
-int Host::AddImage(const ImageSpec& spec) {
+int Host::AddImage(const ImageSetup& setup) {
   Impl& d = *impl_;
   auto e = std::make_unique<ImageEntry>();
   e->rec.reset(new ImageRecord());  // zero-filled
   ImageRecord& r = *e->rec;
-  const int vw = spec.viewWidth < 0 ? spec.width : spec.viewWidth;
-  const int vh = spec.viewHeight < 0 ? spec.height : spec.viewHeight;
+  const int vw = setup.viewWidth < 0 ? setup.width : setup.viewWidth;
+  const int vh = setup.viewHeight < 0 ? setup.height : setup.viewHeight;
   zarvek::ImageHeader& a = r.ImageHdr;
   zarvek::ImageHeader& v = r.ViewHdr;
-  a.Width = static_cast<int16_t>(spec.width);
-  a.Height = static_cast<int16_t>(spec.height);
+  a.Width = static_cast<int16_t>(setup.width);
+  a.Height = static_cast<int16_t>(setup.height);
   v.Width = static_cast<int16_t>(vw);
   v.Height = static_cast<int16_t>(vh);
-  a.Magnification = spec.magnification;
-  v.Magnification = spec.viewMagnification;
-  a.Calibration = v.Calibration = spec.calibration;
-  a.PosX = spec.posX;
-  a.PosY = spec.posY;
-  v.PosX = spec.viewPosX;
-  v.PosY = spec.viewPosY;
-  a.Orientation = spec.orientation;
-  v.Orientation = spec.viewOrientation;
-  a.FreeAngle = spec.freeAngle;
-  v.FreeAngle = spec.viewFreeAngle;
-  CopyCode(a.KindCode, spec.kindCode);
-  CopyCode(v.KindCode, spec.kindCode);
-  CopyCode(a.AltKindCode, spec.altKindCode);
-  CopyCode(v.AltKindCode, spec.altKindCode);
-  r.HostSelected = spec.hostSelected ? 1 : 0;
-  std::strncpy(r.FileName, spec.fileName.c_str(), zarvek::kFileNameLength - 1);
+  a.Magnification = setup.magnification;
+  v.Magnification = setup.viewMagnification;
+  a.Calibration = v.Calibration = setup.calibration;
+  a.PosX = setup.posX;
+  a.PosY = setup.posY;
+  v.PosX = setup.viewPosX;
+  v.PosY = setup.viewPosY;
+  a.Orientation = setup.orientation;
+  v.Orientation = setup.viewOrientation;
+  a.FreeAngle = setup.freeAngle;
+  v.FreeAngle = setup.viewFreeAngle;
+  CopyCode(a.KindCode, setup.kindCode);
+  CopyCode(v.KindCode, setup.kindCode);
+  CopyCode(a.AltKindCode, setup.altKindCode);
+  CopyCode(v.AltKindCode, setup.altKindCode);
+  r.HostSelected = setup.hostSelected ? 1 : 0;
+  std::strncpy(r.FileName, setup.fileName.c_str(), zarvek::kFileNameLength - 1);
   for (int k = 0; k < zarvek::kTextBlockCount; ++k) {
     r.TextBlockPos[k].X = 4;
     r.TextBlockPos[k].Y = 4 + 80 * k;
@@ -351,11 +351,11 @@ int Host::AddImage(const ImageSpec& spec) {
   e->bitmap = std::make_unique<RefBitmap>(vw, vh, d.defaults);
   r.Objects = e->objects.get();
   r.DisplayBitmap = e->bitmap.get();
-  e->outside = PixelOf(spec.fillColor);
-  e->picture = spec.picture == Picture::Sample
-                   ? MakeSamplePicture(spec.width, spec.height)
-                   : MakeFillPicture(spec.width, spec.height, e->outside);
-  if (spec.picture == Picture::Sample) e->outside = 0x000000;
+  e->outside = PixelOf(setup.fillColor);
+  e->picture = setup.picture == Picture::Sample
+                   ? MakeSamplePicture(setup.width, setup.height)
+                   : MakeFillPicture(setup.width, setup.height, e->outside);
+  if (setup.picture == Picture::Sample) e->outside = 0x000000;
   if (e->bitmap->Valid())
     RenderPicture(r, e->picture, e->bitmap->Bits(), vw, vh, e->outside);
   d.entries.push_back(std::move(e));

@@ -124,7 +124,7 @@ enum class Picture {
   Fill,    // one colour
 };
 
-struct ImageSpec {
+struct ImageSetup {
   std::string fileName = "sample.tif";
   int width = 512, height = 512;          // ImageHdr
   int viewWidth = -1, viewHeight = -1;    // ViewHdr and display bitmap; -1 = same
@@ -178,7 +178,7 @@ class Host {
   // anything until SetPanels; until SetSlotImages, slot s shows image s.
   // The bitmap keeps the view size given here; header fields changed
   // later are used by the next repaint.
-  int AddImage(const ImageSpec& spec);
+  int AddImage(const ImageSetup& setup);
   int ImageCount() const;
   zarvek::ImageRecord* Image(int image);
   zarvek::HostList* Images();

@@ -211,46 +211,46 @@ class Runner {
 };
 
 void Runner::AddImage(const std::vector<std::string>& w) {
-  ImageSpec spec;
+  ImageSetup setup;
   for (size_t i = 1; i < w.size(); ++i) {
     size_t eq = w[i].find('=');
     if (eq == std::string::npos) throw Bad{"expected key=value: " + w[i]};
     const std::string k = w[i].substr(0, eq), v = w[i].substr(eq + 1);
-    if (k == "name") spec.fileName = v;
-    else if (k == "w") spec.width = Int(v);
-    else if (k == "h") spec.height = Int(v);
-    else if (k == "vw") spec.viewWidth = Int(v);
-    else if (k == "vh") spec.viewHeight = Int(v);
-    else if (k == "mag") spec.magnification = static_cast<int16_t>(Int(v));
-    else if (k == "vmag") spec.viewMagnification = static_cast<int16_t>(Int(v));
-    else if (k == "cal") spec.calibration = static_cast<float>(Real(v));
-    else if (k == "px") spec.posX = static_cast<float>(Real(v));
-    else if (k == "py") spec.posY = static_cast<float>(Real(v));
-    else if (k == "vpx") spec.viewPosX = static_cast<float>(Real(v));
-    else if (k == "vpy") spec.viewPosY = static_cast<float>(Real(v));
-    else if (k == "orient") spec.orientation = static_cast<int16_t>(Int(v));
-    else if (k == "vorient") spec.viewOrientation = static_cast<int16_t>(Int(v));
-    else if (k == "free") spec.freeAngle = Real(v);
-    else if (k == "vfree") spec.viewFreeAngle = Real(v);
-    else if (k == "kind") CopyCode(spec.kindCode, v);
-    else if (k == "alt") CopyCode(spec.altKindCode, v);
-    else if (k == "selected") spec.hostSelected = Int(v) != 0;
+    if (k == "name") setup.fileName = v;
+    else if (k == "w") setup.width = Int(v);
+    else if (k == "h") setup.height = Int(v);
+    else if (k == "vw") setup.viewWidth = Int(v);
+    else if (k == "vh") setup.viewHeight = Int(v);
+    else if (k == "mag") setup.magnification = static_cast<int16_t>(Int(v));
+    else if (k == "vmag") setup.viewMagnification = static_cast<int16_t>(Int(v));
+    else if (k == "cal") setup.calibration = static_cast<float>(Real(v));
+    else if (k == "px") setup.posX = static_cast<float>(Real(v));
+    else if (k == "py") setup.posY = static_cast<float>(Real(v));
+    else if (k == "vpx") setup.viewPosX = static_cast<float>(Real(v));
+    else if (k == "vpy") setup.viewPosY = static_cast<float>(Real(v));
+    else if (k == "orient") setup.orientation = static_cast<int16_t>(Int(v));
+    else if (k == "vorient") setup.viewOrientation = static_cast<int16_t>(Int(v));
+    else if (k == "free") setup.freeAngle = Real(v);
+    else if (k == "vfree") setup.viewFreeAngle = Real(v);
+    else if (k == "kind") CopyCode(setup.kindCode, v);
+    else if (k == "alt") CopyCode(setup.altKindCode, v);
+    else if (k == "selected") setup.hostSelected = Int(v) != 0;
     else if (k == "picture") {
-      if (v == "sample") spec.picture = Picture::Sample;
-      else if (v == "fill") spec.picture = Picture::Fill;
+      if (v == "sample") setup.picture = Picture::Sample;
+      else if (v == "fill") setup.picture = Picture::Fill;
       else throw Bad{"picture is sample or fill: " + v};
     } else if (k == "fill") {
       long rgb = std::strtol(v.c_str(), nullptr, 16);
-      spec.fillColor = RGB((rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF);
+      setup.fillColor = RGB((rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF);
     } else {
       throw Bad{"unknown image key: " + k};
     }
   }
-  if (spec.width <= 0 || spec.height <= 0 || spec.width > 32767 ||
-      spec.height > 32767)
+  if (setup.width <= 0 || setup.height <= 0 || setup.width > 32767 ||
+      setup.height > 32767)
     throw Bad{"image sizes are 1 to 32767"};
-  int index = host_.AddImage(spec);
-  out_ << "image " << index << " " << spec.fileName << "\n";
+  int index = host_.AddImage(setup);
+  out_ << "image " << index << " " << setup.fileName << "\n";
 }
 
 // header <image> view|image <field> <value>

@@ -18,8 +18,8 @@ class HostTest : public ::testing::Test {
   void SetUp() override { ASSERT_TRUE(host.Load()) << "Zarvek.dll not found"; }
 
   // One 512 x 512 image shown in panel 0.
-  int AddShownImage(refhost::ImageSpec spec = {}) {
-    int image = host.AddImage(spec);
+  int AddShownImage(refhost::ImageSetup setup = {}) {
+    int image = host.AddImage(setup);
     host.SetPanels({image});
     return image;
   }

@@ -61,9 +61,9 @@ TEST_F(EventTest, EventsNamingNoShownImageAreIgnored) {
 
 // The readout is written over an image no tool works on as well.
 TEST_F(EventTest, ReadoutOverAnImageNoToolTakes) {
-  refhost::ImageSpec spec;
-  spec.fileName = "scan.BMP";
-  int image = AddShownImage(spec);
+  refhost::ImageSetup setup;
+  setup.fileName = "scan.BMP";
+  int image = AddShownImage(setup);
   OpenStarted();  // the two-point tool is active
   host.MouseDown(0, 250, 100);
   host.MouseMove(0, 250, 100);
@@ -100,13 +100,13 @@ TEST_F(EventTest, PositionReadout) {
   };
   for (const ReadoutCase& c : cases) {
     SCOPED_TRACE(c.name);
-    refhost::ImageSpec spec;
-    spec.width = c.width;
-    spec.height = c.height;
-    spec.viewWidth = c.viewW;
-    spec.viewHeight = c.viewH;
-    spec.viewMagnification = c.viewMagnification;
-    int image = host.AddImage(spec);
+    refhost::ImageSetup setup;
+    setup.width = c.width;
+    setup.height = c.height;
+    setup.viewWidth = c.viewW;
+    setup.viewHeight = c.viewH;
+    setup.viewMagnification = c.viewMagnification;
+    int image = host.AddImage(setup);
     host.SetPanels({image});
     OpenStarted();
     EXPECT_EQ(host.MouseMove(0, c.x, c.y), 1);

@@ -94,12 +94,12 @@ TEST_F(PlacingTest, CompletedMeasurementIsOnTheBitmap) {
 }
 
 TEST_F(PlacingTest, PressOutsideTheImageIsClampedToItsEdge) {
-  refhost::ImageSpec spec;
-  spec.width = 200;
-  spec.height = 150;
-  spec.viewWidth = 400;
-  spec.viewHeight = 300;
-  int image = AddShownImage(spec);
+  refhost::ImageSetup setup;
+  setup.width = 200;
+  setup.height = 150;
+  setup.viewWidth = 400;
+  setup.viewHeight = 300;
+  int image = AddShownImage(setup);
   OpenStarted();
   host.MouseDown(0, 0, 299);  // left of and below the centred image
   ASSERT_EQ(Count(image), 1);
@@ -116,9 +116,9 @@ TEST_F(PlacingTest, EligibilityByExtension) {
   for (const Case& c : cases) {
     refhost::Host h;
     ASSERT_TRUE(h.Load());
-    refhost::ImageSpec spec;
-    spec.fileName = c.name;
-    int image = h.AddImage(spec);
+    refhost::ImageSetup setup;
+    setup.fileName = c.name;
+    int image = h.AddImage(setup);
     h.SetSlotImages({image});
     h.SetPanels({0});
     h.Open();
@@ -263,7 +263,7 @@ TEST_F(PlacingTest, TwoPointMovesAndReleaseOverAnotherImage) {
     refhost::Host h;
     ASSERT_TRUE(h.Load());
     h.AddImage({});
-    refhost::ImageSpec other;
+    refhost::ImageSetup other;
     other.fileName = c.otherFile;
     h.AddImage(other);
     h.SetSlotImages({0, 1});

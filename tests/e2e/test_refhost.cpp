@@ -14,15 +14,15 @@ namespace {
 
 struct MapCase {
   const char* name;
-  refhost::ImageSpec spec;
+  refhost::ImageSetup setup;
   double angle;
   int mirror;
   refhost::Pt image;  // an image point ...
   refhost::Pt view;   // ... and the view pixel it is shown at
 };
 
-refhost::ImageSpec Spec(int size, void (*tweak)(refhost::ImageSpec&)) {
-  refhost::ImageSpec s;
+refhost::ImageSetup Spec(int size, void (*tweak)(refhost::ImageSetup&)) {
+  refhost::ImageSetup s;
   s.width = s.height = size;
   tweak(s);
   return s;
@@ -31,44 +31,44 @@ refhost::ImageSpec Spec(int size, void (*tweak)(refhost::ImageSpec&)) {
 TEST(RefHostMapping, FollowsTheViewHeaders) {
   // 511-pixel images have the centre (255, 255) on a pixel.
   const MapCase cases[] = {
-      {"equal headers", Spec(511, [](refhost::ImageSpec&) {}), 0, 1,
+      {"equal headers", Spec(511, [](refhost::ImageSetup&) {}), 0, 1,
        {300, 17}, {300, 17}},
-      {"view magnified twice", Spec(511, [](refhost::ImageSpec& s) {
+      {"view magnified twice", Spec(511, [](refhost::ImageSetup& s) {
          s.viewWidth = s.viewHeight = 1021;
          s.viewMagnification = 2000;
        }),
        0, 1, {265, 250}, {530, 500}},
-      {"quarter turn", Spec(511, [](refhost::ImageSpec& s) {
+      {"quarter turn", Spec(511, [](refhost::ImageSetup& s) {
          s.viewOrientation = 1;
        }),
        90, 1, {256, 255}, {255, 256}},
-      {"mirrored view", Spec(511, [](refhost::ImageSpec& s) {
+      {"mirrored view", Spec(511, [](refhost::ImageSetup& s) {
          s.viewOrientation = 4;
        }),
        0, -1, {256, 255}, {254, 255}},
-      {"image and view mirrored", Spec(511, [](refhost::ImageSpec& s) {
+      {"image and view mirrored", Spec(511, [](refhost::ImageSetup& s) {
          s.orientation = 4;
          s.viewOrientation = 4;
        }),
        0, 1, {256, 255}, {256, 255}},
-      {"view free angle 30", Spec(511, [](refhost::ImageSpec& s) {
+      {"view free angle 30", Spec(511, [](refhost::ImageSetup& s) {
          s.viewFreeAngle = 30;
        }),
        -30, 1, {255, 255}, {255, 255}},
-      {"view free angle 330", Spec(511, [](refhost::ImageSpec& s) {
+      {"view free angle 330", Spec(511, [](refhost::ImageSetup& s) {
          s.viewFreeAngle = 330;
        }),
        30, 1, {255, 255}, {255, 255}},
       // A plug-in resets both free angles on its first conversion; the
       // host shows what it will then find.
-      {"image free angle", Spec(511, [](refhost::ImageSpec& s) {
+      {"image free angle", Spec(511, [](refhost::ImageSetup& s) {
          s.freeAngle = 10;
          s.viewFreeAngle = 30;
        }),
        0, 1, {300, 17}, {300, 17}},
       // k = 0.5 * 1000 * 511 / (1000 * 512); the view moved by 10 pixels
       // to the right and 4 up shows image (265, 251) at its centre.
-      {"view moved", Spec(511, [](refhost::ImageSpec& s) {
+      {"view moved", Spec(511, [](refhost::ImageSetup& s) {
          const float k = 0.5f * 1000 * 511 / (1000 * 512);
          s.viewPosX = 10 * k;
          s.viewPosY = 4 * k;
@@ -78,7 +78,7 @@ TEST(RefHostMapping, FollowsTheViewHeaders) {
   for (const MapCase& c : cases) {
     SCOPED_TRACE(c.name);
     refhost::Host host;
-    int image = host.AddImage(c.spec);
+    int image = host.AddImage(c.setup);
     refhost::ViewMap m = refhost::MapOf(*host.Image(image));
     EXPECT_NEAR(m.angle, c.angle, 1e-12);
     EXPECT_EQ(m.mirror, c.mirror);
@@ -89,8 +89,8 @@ TEST(RefHostMapping, FollowsTheViewHeaders) {
     EXPECT_EQ(back.x, c.image.x);
     EXPECT_EQ(back.y, c.image.y);
     // The host only reads its headers.
-    EXPECT_EQ(host.Image(image)->ImageHdr.FreeAngle, c.spec.freeAngle);
-    EXPECT_EQ(host.Image(image)->ViewHdr.FreeAngle, c.spec.viewFreeAngle);
+    EXPECT_EQ(host.Image(image)->ImageHdr.FreeAngle, c.setup.freeAngle);
+    EXPECT_EQ(host.Image(image)->ViewHdr.FreeAngle, c.setup.viewFreeAngle);
   }
 }
 
@@ -108,9 +108,9 @@ TEST(RefHostMapping, RoundsHalvesToEven) {
 // the mapped place.
 TEST(RefHostRendering, PictureFollowsOrientation) {
   refhost::Host host;
-  refhost::ImageSpec upright;
+  refhost::ImageSetup upright;
   upright.width = upright.height = 128;
-  refhost::ImageSpec mirrored = upright, turned = upright;
+  refhost::ImageSetup mirrored = upright, turned = upright;
   mirrored.viewOrientation = 4;
   turned.viewOrientation = 1;
   const int a = host.AddImage(upright);
@@ -136,9 +136,9 @@ TEST(RefHostRendering, PictureFollowsOrientation) {
 
 TEST(RefHostRendering, MagnifiedViewScalesThePicture) {
   refhost::Host host;
-  refhost::ImageSpec one;
+  refhost::ImageSetup one;
   one.width = one.height = 64;
-  refhost::ImageSpec two = one;
+  refhost::ImageSetup two = one;
   two.viewWidth = two.viewHeight = 128;
   two.viewMagnification = 2000;
   const int a = host.AddImage(one);

@@ -71,8 +71,8 @@ class SelectMove : public e2e::HostTest {
  protected:
   void SetUp() override {
     e2e::HostTest::SetUp();
-    refhost::ImageSpec plain;
-    refhost::ImageSpec magnified;
+    refhost::ImageSetup plain;
+    refhost::ImageSetup magnified;
     magnified.fileName = "second.tif";
     magnified.viewMagnification = 2000;
     ASSERT_EQ(host.AddImage(plain), 0);
