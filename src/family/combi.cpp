@@ -9,6 +9,7 @@
 #include "family/ini_file.h"
 #include "support/canvas.h"
 #include "support/handles.h"
+#include "support/rounding.h"
 
 namespace zarvek {
 
@@ -50,11 +51,6 @@ int32_t CountCombi(HostList* objects) {
   return n;
 }
 
-int32_t ClampToInt32(int64_t v) {
-  if (v > INT32_MAX) return INT32_MAX;
-  if (v < INT32_MIN) return INT32_MIN;
-  return static_cast<int32_t>(v);
-}
 
 // The colour of the brush selected in dc.
 void DrawLines(HDC dc, const TAnaCombiBase& obj, const TextBlockPosEntry& at) {
@@ -68,8 +64,8 @@ void DrawLines(HDC dc, const TAnaCombiBase& obj, const TextBlockPosEntry& at) {
            static_cast<unsigned char>(line.Chars[blanks]) <= ' ')
       ++blanks;
     if (blanks == len) continue;
-    int32_t x = ClampToInt32(int64_t{at.X} + int64_t{blanks} * w.cx);
-    int32_t y = ClampToInt32(int64_t{at.Y} + int64_t{i} * w.cy);
+    int32_t x = SaturateToInt(int64_t{at.X} + int64_t{blanks} * w.cx);
+    int32_t y = SaturateToInt(int64_t{at.Y} + int64_t{i} * w.cy);
     TextOutA(dc, x, y, line.Chars + blanks, len - blanks);
   }
 }

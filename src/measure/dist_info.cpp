@@ -20,21 +20,6 @@ const void* VtableOfClass() {
   return vtable;
 }
 
-// Clamps v into 0 .. max; an empty range gives 0.
-int32_t ClampCoord(int32_t v, int32_t max) {
-  if (v > max) v = max;
-  if (v < 0) v = 0;
-  return v;
-}
-
-// The image's last pixel column and row; false without an image.
-bool ImageLimits(const ImageRecord* image, int32_t* maxX, int32_t* maxY) {
-  if (!image) return false;
-  *maxX = int32_t{image->ImageHdr.Width} - 1;
-  *maxY = int32_t{image->ImageHdr.Height} - 1;
-  return true;
-}
-
 // What CreateWith gives: the controller's identifiers, not placed yet,
 // every point absent.
 void InitNew(TDistInfo* m, int32_t kindId, int32_t subId, int32_t kind) {
@@ -70,6 +55,19 @@ void StorePoints(TDistInfo* m, const int32_t* xy, int clamped) {
 }
 
 }  // namespace
+
+int32_t ClampCoord(int64_t v, int32_t max) {
+  if (v > max) v = max;
+  if (v < 0) v = 0;
+  return static_cast<int32_t>(v);
+}
+
+bool ImageLimits(const ImageRecord* image, int32_t* maxX, int32_t* maxY) {
+  if (!image) return false;
+  *maxX = int32_t{image->ImageHdr.Width} - 1;
+  *maxY = int32_t{image->ImageHdr.Height} - 1;
+  return true;
+}
 
 // ---- recognising our classes ----
 

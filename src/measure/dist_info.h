@@ -174,6 +174,11 @@ ZARVEK_ASSERT_OFFSET(TDist3Info, X3, 308);
 ZARVEK_ASSERT_OFFSET(TDist3Info, Y3, 312);
 ZARVEK_ASSERT_SIZE(TDist3Info, 316);
 
+// v clamped into the pixel range 0 .. max; an empty range gives 0.
+int32_t ClampCoord(int64_t v, int32_t max);
+// The image's last pixel column and row; false without an image.
+bool ImageLimits(const ImageRecord* image, int32_t* maxX, int32_t* maxY);
+
 // This library's measurement behind an object of any plug-in, or null.
 // Recognises our classes by their virtual table, never by name, so
 // another plug-in's object is never taken for ours.

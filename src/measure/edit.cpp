@@ -3,7 +3,6 @@
 // typed coordinate. Both classes share the code below through a small
 // table of their points; the slots only pick the table.
 #include <cstdint>
-#include <limits>
 
 #include "family/host_messages.h"
 #include "measure/dist_info.h"
@@ -11,6 +10,7 @@
 #include "measure/geometry.h"
 #include "support/boundary.h"
 #include "support/fpu.h"
+#include "support/rounding.h"
 
 namespace zarvek {
 
@@ -29,37 +29,14 @@ struct PointTable {
   bool Present(int i) const { return i < 2 || *x[i] != kAbsent; }
 };
 
+// Taken from the static class, not from the object's table: a slot may
+// run on an object whose table another module derived from ours.
 PointTable TableOf(TDist2Info& m) {
   return {{&m.X1, &m.X2, nullptr}, {&m.Y1, &m.Y2, nullptr}, 2};
 }
 
 PointTable TableOf(TDist3Info& m) {
   return {{&m.X1, &m.X2, &m.X3}, {&m.Y1, &m.Y2, &m.Y3}, 3};
-}
-
-int32_t ToInt32(int64_t v) {
-  if (v > std::numeric_limits<int32_t>::max())
-    return std::numeric_limits<int32_t>::max();
-  if (v < std::numeric_limits<int32_t>::min())
-    return std::numeric_limits<int32_t>::min();
-  return static_cast<int32_t>(v);
-}
-
-int32_t ClampTo(int64_t v, int32_t max) {
-  if (v < 0) return 0;
-  if (v > max) return max;
-  return static_cast<int32_t>(v);
-}
-
-// Bounds of the owner image: Width - 1 and Height - 1.
-struct Bounds {
-  int32_t maxX;
-  int32_t maxY;
-};
-
-Bounds BoundsOf(const ImageRecord* image) {
-  return {static_cast<int32_t>(image->ImageHdr.Width) - 1,
-          static_cast<int32_t>(image->ImageHdr.Height) - 1};
 }
 
 // Slot 8 taken from the object's own table, so an object whose table
@@ -140,11 +117,12 @@ void SetCoordinate(const PointTable& pts, const ImageRecord* owner,
   for (int i = 0; i < pts.count; ++i) present[i] = pts.Present(i);
   if (coord >= 0 && coord < 2 * pts.count && present[coord / 2])
     *(coord % 2 == 0 ? pts.x[coord / 2] : pts.y[coord / 2]) = value;
-  const Bounds b = BoundsOf(owner);
+  int32_t maxX = 0, maxY = 0;
+  ImageLimits(owner, &maxX, &maxY);
   for (int i = 0; i < pts.count; ++i) {
     if (!present[i]) continue;
-    *pts.x[i] = ClampTo(*pts.x[i], b.maxX);
-    *pts.y[i] = ClampTo(*pts.y[i], b.maxY);
+    *pts.x[i] = ClampCoord(*pts.x[i], maxX);
+    *pts.y[i] = ClampCoord(*pts.y[i], maxY);
   }
 }
 
@@ -153,8 +131,8 @@ void SetCoordinate(const PointTable& pts, const ImageRecord* owner,
 void MovePoints(const PointTable& obj, const PointTable& from,
                 const ImageRecord* owner, int32_t part, int64_t dx,
                 int64_t dy) {
-  if (!owner) return;
-  const Bounds b = BoundsOf(owner);
+  int32_t maxX = 0, maxY = 0;
+  if (!ImageLimits(owner, &maxX, &maxY)) return;
   if (part == kPartLeg) {
     // Rigid move: the offset shrinks until every point stays inside.
     for (int i = 0; i < from.count; ++i) {
@@ -162,24 +140,24 @@ void MovePoints(const PointTable& obj, const PointTable& from,
       const int64_t px = *from.x[i], py = *from.y[i];
       if (px + dx < 0)
         dx = -px;
-      else if (px + dx > b.maxX)
-        dx = b.maxX - px;
+      else if (px + dx > maxX)
+        dx = maxX - px;
       if (py + dy < 0)
         dy = -py;
-      else if (py + dy > b.maxY)
-        dy = b.maxY - py;
+      else if (py + dy > maxY)
+        dy = maxY - py;
     }
     for (int i = 0; i < from.count; ++i) {
       if (!from.Present(i)) continue;
-      *obj.x[i] = ToInt32(*from.x[i] + dx);
-      *obj.y[i] = ToInt32(*from.y[i] + dy);
+      *obj.x[i] = SaturateToInt(*from.x[i] + dx);
+      *obj.y[i] = SaturateToInt(*from.y[i] + dy);
     }
     return;
   }
   const int i = part - kPartPoint1;
   if (i < 0 || i >= from.count || !from.Present(i)) return;
-  *obj.x[i] = ClampTo(*from.x[i] + dx, b.maxX);
-  *obj.y[i] = ClampTo(*from.y[i] + dy, b.maxY);
+  *obj.x[i] = ClampCoord(*from.x[i] + dx, maxX);
+  *obj.y[i] = ClampCoord(*from.y[i] + dy, maxY);
 }
 
 // The copy for operation 0: same class, the controller's identifiers

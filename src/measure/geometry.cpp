@@ -87,14 +87,6 @@ void RotateReal(double X, double Y, const ViewTransform& vt, double* outX,
   *outY = t.s * dx + t.c * dy + cy;
 }
 
-int32_t ClampToInt(int64_t v) {
-  if (v > std::numeric_limits<int32_t>::max())
-    return std::numeric_limits<int32_t>::max();
-  if (v < std::numeric_limits<int32_t>::min())
-    return std::numeric_limits<int32_t>::min();
-  return static_cast<int32_t>(v);
-}
-
 // Bounds of one axis of the image's box in the unturned view.
 struct Axis {
   int64_t lo, hi;
@@ -262,8 +254,8 @@ int32_t DistanceToSegment(IntPoint p, IntPoint a, IntPoint b) {
 }
 
 void DrawHandle(HDC dc, int32_t X, int32_t Y) {
-  const LONG l = ClampToInt(int64_t{X} - 3), r = ClampToInt(int64_t{X} + 3);
-  const LONG t = ClampToInt(int64_t{Y} - 3), b = ClampToInt(int64_t{Y} + 3);
+  const LONG l = SaturateToInt(int64_t{X} - 3), r = SaturateToInt(int64_t{X} + 3);
+  const LONG t = SaturateToInt(int64_t{Y} - 3), b = SaturateToInt(int64_t{Y} + 3);
   const POINT pts[5] = {{l, t}, {r, t}, {r, b}, {l, b}, {l, t}};
   Polyline(dc, pts, 5);
 }
@@ -306,12 +298,12 @@ void PlaceEndLabels(int32_t W, int32_t H, IntPoint p1, IntPoint p2,
   double rx, ry;
   RotateReal(static_cast<double>(c1x + hw), static_cast<double>(c1y + hh), vt,
              &rx, &ry);
-  *q1 = {ClampToInt(int64_t{RoundHalfEven(rx)} - hw),
-         ClampToInt(int64_t{RoundHalfEven(ry)} - hh)};
+  *q1 = {SaturateToInt(int64_t{RoundHalfEven(rx)} - hw),
+         SaturateToInt(int64_t{RoundHalfEven(ry)} - hh)};
   RotateReal(static_cast<double>(c2x + hw), static_cast<double>(c2y + hh), vt,
              &rx, &ry);
-  *q2 = {ClampToInt(int64_t{RoundHalfEven(rx)} - hw),
-         ClampToInt(int64_t{RoundHalfEven(ry)} - hh)};
+  *q2 = {SaturateToInt(int64_t{RoundHalfEven(rx)} - hw),
+         SaturateToInt(int64_t{RoundHalfEven(ry)} - hh)};
 }
 
 }  // namespace zarvek

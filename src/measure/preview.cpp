@@ -8,6 +8,7 @@
 #include "measure/dist_info.h"
 #include "support/boundary.h"
 #include "support/canvas.h"
+#include "support/rounding.h"
 
 namespace zarvek {
 namespace {
@@ -36,10 +37,8 @@ struct Scaled {
 // numbers (25 * 96 / 100 = 24) could come out just below and truncate one
 // pixel short.
 int32_t ScaleCoord(int32_t v, const Scale& s) {
-  const int64_t q = int64_t{v} * s.num / s.den;  // C++ division truncates
-  if (q > INT32_MAX) return INT32_MAX;
-  if (q < INT32_MIN) return INT32_MIN;
-  return static_cast<int32_t>(q);
+  // C++ division truncates toward zero.
+  return SaturateToInt(int64_t{v} * s.num / s.den);
 }
 
 Scaled ScalePoint(int32_t x, int32_t y, const Scale& s) {

@@ -30,4 +30,13 @@ inline int32_t RoundHalfEven(double v) {
 // Truncation toward zero, saturating.
 inline int32_t TruncToInt(double v) { return SaturateToInt(v); }
 
+// An integer result worked out in 64 bits, saturated at the int32 limits.
+inline int32_t SaturateToInt(int64_t v) {
+  if (v > std::numeric_limits<int32_t>::max())
+    return std::numeric_limits<int32_t>::max();
+  if (v < std::numeric_limits<int32_t>::min())
+    return std::numeric_limits<int32_t>::min();
+  return static_cast<int32_t>(v);
+}
+
 }  // namespace zarvek
