@@ -138,16 +138,21 @@ void TDistProc::SetDrawMode(int32_t mode) {
   }
 }
 
-TDistInfo* TDistProc::CurrentPlacement() const {
-  if (CurImage < 0 || CurObject < 0 || !CurPlaced) return nullptr;
-  if (CurImage >= ImageCount()) return nullptr;
-  HostList* objects = Image(CurImage)->Objects;
-  if (CurObject >= objects->Count) return nullptr;
-  // The address alone could be a new object in freed memory: the entry
-  // must also still be one of this library's measurements.
-  void* entry = objects->At(CurObject);
-  if (entry != CurPlaced || AsDistInfo(entry) != CurPlaced) return nullptr;
-  return CurPlaced;
+TDistInfo* TDistProc::MeasurementAt(int32_t image, int32_t index,
+                                     TDistInfo* m) const {
+  if (!m || image < 0 || index < 0 || image >= ImageCount()) return nullptr;
+  HostList* objects = Image(image)->Objects;
+  if (index >= objects->Count) return nullptr;
+  void* entry = objects->At(index);
+  if (entry != m || AsDistInfo(entry) != m) return nullptr;
+  return m;
+}
+
+bool TDistProc::ImageHolds(int32_t image, TDistInfo* m) const {
+  if (!m || image < 0 || image >= ImageCount()) return false;
+  for (int32_t j = 0; j < Image(image)->Objects->Count; ++j)
+    if (MeasurementAt(image, j, m)) return true;
+  return false;
 }
 
 bool TDistProc::MouseDown(int32_t image, uint8_t button, uint8_t shift,

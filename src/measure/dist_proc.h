@@ -53,8 +53,17 @@ class TDistProc {
   ImageRecord* Image(int32_t i) const {
     return static_cast<ImageRecord*>(ImageRecordList->At(i));
   }
+  // m, when entry index of image still holds it: the same address and
+  // still one of this library's measurements (a foreign object can take
+  // the freed memory of ours); otherwise null. Indices held across calls
+  // name entries of lists the host also changes.
+  TDistInfo* MeasurementAt(int32_t image, int32_t index, TDistInfo* m) const;
+  // Whether any entry of image's list still holds measurement m.
+  bool ImageHolds(int32_t image, TDistInfo* m) const;
   // The measurement being placed, checked against the host's list.
-  TDistInfo* CurrentPlacement() const;
+  TDistInfo* CurrentPlacement() const {
+    return MeasurementAt(CurImage, CurObject, CurPlaced);
+  }
   // Ends a drag whose release never came: copies released, cursor shown.
   void AbandonDrag();
 

@@ -55,17 +55,7 @@ void UpdateToolWindow() {
 
 // The dragged measurement, when its entry still holds it.
 TDistInfo* DraggedObject(const TDistProc& proc) {
-  if (!proc.DragTarget || proc.DragImage < 0 ||
-      proc.DragImage >= proc.ImageCount())
-    return nullptr;
-  HostList* objects = proc.Image(proc.DragImage)->Objects;
-  if (proc.DragObject < 0 || proc.DragObject >= objects->Count) return nullptr;
-  // A foreign object in the freed memory of ours has the same address:
-  // the entry must also still be one of this library's measurements.
-  void* entry = objects->At(proc.DragObject);
-  if (entry != proc.DragTarget || AsDistInfo(entry) != proc.DragTarget)
-    return nullptr;
-  return proc.DragTarget;
+  return proc.MeasurementAt(proc.DragImage, proc.DragObject, proc.DragTarget);
 }
 
 // Ends whatever drag there is: one under way releases its copies, and the

@@ -430,12 +430,7 @@ void TDistForm::ShowPreview(PreviewImage* image) {
 }
 
 bool TDistForm::ShownObjectPresent(TDistProc& proc) const {
-  if (!ShownObject || ShownImage < 0 || ShownImage >= proc.ImageCount())
-    return false;
-  HostList* objects = proc.Image(ShownImage)->Objects;
-  for (int32_t j = 0; j < objects->Count; ++j)
-    if (objects->At(j) == ShownObject) return true;
-  return false;
+  return proc.ImageHolds(ShownImage, ShownObject);
 }
 
 // ---- event handlers ----
