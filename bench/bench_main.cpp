@@ -71,14 +71,6 @@ void PlaceThreePoint(refhost::Host& host, int panel, int x1, int y1, int x2,
   host.MouseUp(panel, x3, y3);
 }
 
-// Chooses a tool the way the tool window's buttons do: the host has no
-// other way in, so the benchmark clicks them.
-void ChooseTool(refhost::Host& host, int controlId) {
-  HWND tool = host.ToolWnd();
-  HWND button = GetDlgItem(tool, controlId);
-  if (button) SendMessageW(button, BM_CLICK, 0, 0);
-}
-
 }  // namespace
 
 int main() {
@@ -101,17 +93,17 @@ int main() {
   host.RepaintBare(0);
   double drawTwo = Median(kRuns, [&](int) { CallDraw(two); });
 
-  // The three-point tool (control 1012 on the tool window).
-  ChooseTool(host, 1012);
+  // The three-point tool, chosen with its button as a user would.
+  host.ClickTool(refhost::toolctl::Dist3SpeedButton);
   PlaceThreePoint(host, 0, 200, 300, 400, 300, 260, 450);
   zarvek::TAnaBase* three =
       static_cast<zarvek::TAnaBase*>(host.Objects(0)->At(1));
   double drawThree = Median(kRuns, [&](int) { CallDraw(three); });
 
   // Two more measurements: four result blocks on image 0.
-  ChooseTool(host, 1011);
+  host.ClickTool(refhost::toolctl::Dist2SpeedButton);
   PlaceTwoPoint(host, 0, 50, 400, 150, 480);
-  ChooseTool(host, 1012);
+  host.ClickTool(refhost::toolctl::Dist3SpeedButton);
   PlaceThreePoint(host, 0, 300, 60, 450, 80, 420, 160);
   int count = host.Objects(0)->Count;
   double overlay = Median(kRuns, [&](int) {
@@ -123,11 +115,11 @@ int main() {
   // place a fourth in image 0's neighbour while timing the mouse moves.
   for (int panel = 1; panel < 4; ++panel) {
     for (int k = 0; k < 3; ++k) {
-      ChooseTool(host, 1011);
+      host.ClickTool(refhost::toolctl::Dist2SpeedButton);
       PlaceTwoPoint(host, panel, 40 + 100 * k, 60, 90 + 100 * k, 400);
     }
   }
-  ChooseTool(host, 1011);
+  host.ClickTool(refhost::toolctl::Dist2SpeedButton);
   host.MouseDown(1, 30, 450);
   host.TakeLog();
   double move = Median(kRuns, [&](int i) {
@@ -136,7 +128,7 @@ int main() {
   host.MouseUp(1, 200, 300);
 
   // A drag of a leg with four selected measurements, one per image.
-  ChooseTool(host, 1010);  // no tool: selecting and moving
+  host.ClickTool(refhost::toolctl::NoSetSpeedButton);  // selecting, moving
   host.MouseDown(0, 200, 160);  // on the leg of the first two-point one
   host.MouseUp(0, 200, 160);
   for (int panel = 1; panel < 4; ++panel) {
