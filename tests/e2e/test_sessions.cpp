@@ -3,6 +3,8 @@
 // A script without one fails and prints what it produced.
 #include <windows.h>
 
+#include <cstdint>
+#include <cstdio>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -53,6 +55,58 @@ bool ReadText(const std::string& path, std::string* text) {
   return true;
 }
 
+// The angles come from the processor's arctangent instruction, whose last
+// bits differ between processor makers (distances are pure arithmetic and
+// square roots, exact everywhere). An angle line of the output that lies
+// within a few units in the last place of the expected one is taken as the
+// expected line; everything else must match to the byte.
+bool ParseExtBytes(const std::string& line, uint64_t* mantissa,
+                   unsigned* signExp) {
+  const size_t open = line.find('[');
+  if (open == std::string::npos) return false;
+  unsigned b[10];
+  if (std::sscanf(line.c_str() + open,
+                  "[%2x %2x %2x %2x %2x %2x %2x %2x %2x %2x]", &b[0], &b[1],
+                  &b[2], &b[3], &b[4], &b[5], &b[6], &b[7], &b[8],
+                  &b[9]) != 10)
+    return false;
+  *mantissa = 0;
+  for (int i = 7; i >= 0; --i) *mantissa = (*mantissa << 8) | b[i];
+  *signExp = b[8] | (b[9] << 8);
+  return true;
+}
+
+bool AngleWithinUlps(const std::string& got, const std::string& want) {
+  constexpr uint64_t kUlps = 4;
+  const auto field = [](const std::string& l) {
+    const size_t start = l.find_first_not_of(' ');
+    if (start == std::string::npos) return std::string();
+    return l.substr(start, l.find(' ', start) - start);
+  };
+  const std::string name = field(want);
+  if (name != "LineAngle" && name != "VertexAngle") return false;
+  if (field(got) != name) return false;
+  uint64_t mg, mw;
+  unsigned eg, ew;
+  if (!ParseExtBytes(got, &mg, &eg) || !ParseExtBytes(want, &mw, &ew))
+    return false;
+  if (eg != ew) return false;
+  return (mg > mw ? mg - mw : mw - mg) <= kUlps;
+}
+
+std::string AnglesAsExpected(const std::string& got,
+                             const std::string& expected) {
+  std::istringstream g(got), e(expected);
+  std::string out, lg, le;
+  while (std::getline(g, lg)) {
+    const bool haveExpected = static_cast<bool>(std::getline(e, le));
+    out += haveExpected && AngleWithinUlps(lg, le) ? le : lg;
+    out += '\n';
+  }
+  if (!got.empty() && got.back() != '\n') out.pop_back();
+  return out;
+}
+
 std::wstring TempFolder() {
   wchar_t base[MAX_PATH] = {};
   GetTempPathW(MAX_PATH, base);
@@ -82,7 +136,7 @@ TEST(Sessions, DumpsMatchTheirExpectedFiles) {
                     << out.str();
       continue;
     }
-    EXPECT_EQ(out.str(), expected);
+    EXPECT_EQ(AnglesAsExpected(out.str(), expected), expected);
   }
 }
 
