@@ -4,6 +4,8 @@
 
 #include <new>
 
+#include "family/combi.h"
+
 namespace zarvek {
 namespace {
 
@@ -84,6 +86,18 @@ TDist3Info* AsDist3(void* object) {
 TDistInfo* AsDistInfo(void* object) {
   if (TDist2Info* d2 = AsDist2(object)) return d2;
   return AsDist3(object);
+}
+
+void RemoveMeasurement(ImageRecord* image, int32_t index) {
+  HostList* objects = image ? image->Objects : nullptr;
+  if (!objects || index < 0 || index >= objects->Count) return;
+  TDistInfo* m = AsDistInfo(objects->At(index));
+  if (!m) return;
+  if (IsCombiObject(m)) {
+    RemoveFromImage(image, index);
+    return;
+  }
+  objects->Delete(index);
 }
 
 // ---- TDistInfo ----

@@ -186,6 +186,12 @@ TDistInfo* AsDistInfo(void* object);
 TDist2Info* AsDist2(void* object);
 TDist3Info* AsDist3(void* object);
 
+// Deletes (destroys) entry index of image when it holds one of this
+// library's measurements, whatever kind number the host gave it. A
+// combination object goes through RemoveFromImage (renumbered, counted
+// down); one the family does not count only leaves the list.
+void RemoveMeasurement(ImageRecord* image, int32_t index);
+
 // Slot numbers of the measurement classes.
 namespace slot {
 constexpr int Draw = 5, Create = 6, BuildText = 7, PartAction = 8,

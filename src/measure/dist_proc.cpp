@@ -59,10 +59,6 @@ TDistProc::TDistProc(HostStartInfo* start, HostList* images, ViewState* view,
 }
 
 TDistProc::~TDistProc() {
-  if (CursorHidden) {
-    ShowCursor(TRUE);
-    CursorHidden = false;
-  }
   if (DistForm) {
     delete DistForm;
     DistForm = nullptr;
@@ -123,10 +119,14 @@ void TDistProc::SetDrawMode(int32_t mode) {
   if (Dragging != 0) AbandonDrag();
   DrawMode = mode;
   SendCursor(mode != kModeNone ? kCursorTool : kCursorDefault);
+  DiscardPlacement();
+}
+
+void TDistProc::DiscardPlacement() {
   if (CurImage >= 0) {
     // Only the object this controller started is removed; an entry that
     // no longer holds it is left to its owner.
-    if (CurrentPlacement()) RemoveFromImage(Image(CurImage), CurObject);
+    if (CurrentPlacement()) RemoveMeasurement(Image(CurImage), CurObject);
     RedrawImage(CurImage);
   }
   CurImage = -1;
@@ -199,12 +199,10 @@ bool TDistProc::HandleKey(uint16_t& key, uint8_t shift) {
     return true;
   for (int32_t i = 0; i < ImageCount(); ++i) {
     ImageRecord* rec = Image(i);
-    // Counted, not assumed: RemoveFromImage keeps our objects when the host
-    // gave this plug-in a kind that makes them no combination objects.
     const int32_t before = rec->Objects->Count;
     for (int32_t j = rec->Objects->Count - 1; j >= 0; --j) {
       TDistInfo* m = AsDistInfo(rec->Objects->At(j));
-      if (m && m->Selected == 1) RemoveFromImage(rec, j);
+      if (m && m->Selected == 1) RemoveMeasurement(rec, j);
     }
     if (rec->Objects->Count != before) RedrawImage(i);
   }

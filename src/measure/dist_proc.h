@@ -64,8 +64,12 @@ class TDistProc {
   TDistInfo* CurrentPlacement() const {
     return MeasurementAt(CurImage, CurObject, CurPlaced);
   }
-  // Ends a drag whose release never came: copies released, cursor shown.
+  // Ends a drag whose release never came: copies released.
   void AbandonDrag();
+  // Ends the placement under way, if any: its unfinished measurement is
+  // removed (when its entry still holds it) and its image redrawn, and the
+  // host's controls are enabled again if this controller disabled them.
+  void DiscardPlacement();
 
   int32_t DownX = 0, DownY = 0;
   int32_t Dragging = 0;
@@ -91,7 +95,6 @@ class TDistProc {
   // that the entry still holds this object.
   TDistInfo* CurPlaced = nullptr;
   TDistInfo* DragTarget = nullptr;
-  bool CursorHidden = false;
 };
 
 // The controller of the open analysis, or null.

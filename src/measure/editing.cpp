@@ -153,11 +153,11 @@ bool TDistProc::EditMove(int32_t image, int32_t x, int32_t y,
       const bool begin = Dragging == 1;
       if (begin) {
         if (p.x == DownX && p.y == DownY) return true;
+        // Hidden for this moment only: the cursor comes back as soon as
+        // it is over a window that sets its own, and the host shows it
+        // again on cursor number 0 at the end of the drag.
         SendCursor(kCursorNone);
-        if (!CursorHidden) {
-          ShowCursor(FALSE);
-          CursorHidden = true;
-        }
+        SetCursor(nullptr);
       }
       if (begin) target->Edit(kEditBegin, DragPart, p.x, DownX, p.y, DownY);
       target->Edit(kEditMove, DragPart, p.x, DownX, p.y, DownY);
@@ -228,10 +228,6 @@ void TDistProc::AbandonDrag() {
       TDistInfo* m = AsDistInfo(objects->At(j));
       if (m && m->EditCopy) m->Edit(kEditEnd, kPartNone, 0, 0, 0, 0);
     }
-  }
-  if (CursorHidden) {
-    ShowCursor(TRUE);
-    CursorHidden = false;
   }
   Dragging = 0;
   DragTarget = nullptr;

@@ -105,6 +105,9 @@ bool TDistProc::DrawUp(int32_t image, int32_t, int32_t, uint8_t) {
       d3->X3 = d3->X2;
       d3->Y3 = d3->Y2;
       d3->PlaceState = kPlaceThirdPoint;
+      // Point 3 is new: the next Draw computes its leg and the angle even
+      // when no move comes before the completing press.
+      d3->UpdateState = 2;
       RefreshToolWindow();
       return true;
     }

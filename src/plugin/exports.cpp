@@ -74,8 +74,12 @@ void __stdcall GetVersionNo(int32_t buffer) noexcept {
 bool __stdcall OpenAnalysis(ZV_ARGS7) noexcept {
   return Guarded(true, [&] {
     // The host opens one analysis at a time. Should it open another, the
-    // first is ended quietly so that only one controller ever exists.
+    // first is ended quietly so that only one controller ever exists; a
+    // placement it had under way ends as a close would end it (the
+    // unfinished measurement goes, the host's controls come back), but
+    // the host is not told that analysis ended.
     if (DistProc) {
+      DistProc->DiscardPlacement();
       DistProc->QuietClose = 1;
       DistProc->Finish();
       delete DistProc;

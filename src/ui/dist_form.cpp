@@ -396,7 +396,7 @@ void TDistForm::ShowMeasurement(TDistProc& proc, TDistInfo* m, int32_t image,
     SetEditValue(dist2Edits_[2], ShownX(d2->X2, hdr.Width));
     SetEditValue(dist2Edits_[3], ShownY(d2->Y2, hdr.Height));
     pageControl_->SetActivePage(dist2Page_);
-    ShowPreview(&p2Preview_->Picture());
+    PaintPreview(&p2Preview_->Picture(), m);
     p2Paste_->SetEnabled(!placing);
     return;
   }
@@ -413,18 +413,26 @@ void TDistForm::ShowMeasurement(TDistProc& proc, TDistInfo* m, int32_t image,
     SetEditValue(dist3Edits_[5], ShownY(d3->Y3, hdr.Height));
   }
   pageControl_->SetActivePage(dist3Page_);
-  ShowPreview(&p3Preview_->Picture());
+  PaintPreview(&p3Preview_->Picture(), m);
   p3Paste_->SetEnabled(!placing);
 }
 
 void TDistForm::ShowPreview(PreviewImage* image) {
+  // Called between two events (the paste window's opening): the host may
+  // have deleted the shown measurement meanwhile.
+  TDistProc* proc = DistProc;
+  PaintPreview(image, proc && ShownObjectPresent(*proc) ? ShownObject
+                                                         : nullptr);
+}
+
+void TDistForm::PaintPreview(PreviewImage* image, TDistInfo* m) {
   if (!image) return;
   if (HDC dc = image->Canvas()) {
     RECT all = {0, 0, image->Width(), image->Height()};
     FillRect(dc, &all, static_cast<HBRUSH>(GetCurrentObject(dc, OBJ_BRUSH)));
   }
-  if (ShownObject)
-    ShownObject->DrawPreview(image);
+  if (m)
+    m->DrawPreview(image);
   else
     image->Repaint();
 }
@@ -488,8 +496,7 @@ void TDistForm::ResetBtnClick() {
     HostList* objects = rec->Objects;
     const int32_t before = objects->Count;
     for (int32_t j = before - 1; j >= 0; --j)
-      if (j < objects->Count && AsDistInfo(objects->At(j)))
-        RemoveFromImage(rec, j);
+      if (j < objects->Count) RemoveMeasurement(rec, j);
     if (objects->Count != before) proc->RedrawImage(i);
   }
   // A measurement that was being drawn went with the rest.
@@ -577,7 +584,13 @@ void TDistForm::FormActivate(WPARAM wp, LPARAM lp) {
 
 void TDistForm::PasteButtonClick() {
   TDistProc* proc = DistProc;
-  if (!proc || !ShownObject || PasteForm) return;
+  if (!proc || PasteForm) return;
+  // The host may have deleted the shown measurement since the window was
+  // refreshed: nothing to paste, and the window shows what is there now.
+  if (!ShownObjectPresent(*proc)) {
+    UpdateView();
+    return;
+  }
   proc->PasteActive = 1;
   SetEnabled(false);
   PasteForm = TPasteForm::CreateForm();

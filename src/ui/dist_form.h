@@ -104,7 +104,8 @@ class TDistForm : public Form {
   // Close request (the user closing the window): ends the analysis.
   void FormClose();
 
-  // Clears a thumbnail and draws ShownObject into it.
+  // Clears a thumbnail and draws ShownObject into it, when its image
+  // still holds it.
   void ShowPreview(PreviewImage* image);
   // The paste window's work on the tool window's state.
   void PasteTo(int32_t imageIndex);
@@ -140,6 +141,8 @@ class TDistForm : public Form {
 
   void ShowMeasurement(TDistProc& proc, TDistInfo* m, int32_t image,
                        bool placing);
+  // Clears a thumbnail and draws m (none: left empty) into it.
+  void PaintPreview(PreviewImage* image, TDistInfo* m);
   // ShownObject is still an entry of ShownImage's list.
   bool ShownObjectPresent(TDistProc& proc) const;
   Edit* AddEdit(Container* page, int id, Bounds b, int32_t tag);

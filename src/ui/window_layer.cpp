@@ -880,9 +880,11 @@ void Form::Show(bool activate) {
 
 void Form::Hide() {
   if (!hwnd_) return;
-  bool was = Visible();
   ShowWindow(hwnd_.get(), SW_HIDE);
-  if (was) OnHide();
+  // The handler runs whether or not Windows showed the window: one that
+  // was never shown, or is hidden with its minimised owner, still ends
+  // what the window's user started.
+  OnHide();
 }
 
 void Form::SetPosition(int left, int top) {

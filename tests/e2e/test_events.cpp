@@ -1,5 +1,8 @@
 // Mouse and key events as the host forwards them: what is ignored, the
 // position readout, and the Delete key.
+#include <malloc.h>
+
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -212,6 +215,142 @@ TEST_F(EventTest, PasteWindowTakesThePressesWhileOpen) {
   EXPECT_SEQUENCE(host.TakeLog(), {{kMsgSetCursor, 0}});
   EXPECT_FALSE(IsWindow(pasteWindow));
   EXPECT_FALSE(IsWindow(tool));
+}
+
+// Stands in for whatever the heap would give a freed measurement's memory
+// to next: the plug-in's frees are held back while it is armed (its
+// import of free is redirected), and a held block is filled as an object
+// whose table's slots only count calls, so a call through a stale pointer
+// shows instead of passing by luck on memory nobody has reused yet.
+int g_staleCalls = 0;
+void __stdcall StaleSlot(void*, void*) { ++g_staleCalls; }
+void* g_staleTable[32];
+std::vector<void*> g_heldBlocks;
+void __cdecl HoldBlock(void* p) {
+  if (p) g_heldBlocks.push_back(p);
+}
+
+class FreedMemoryReuse {
+ public:
+  explicit FreedMemoryReuse(HMODULE module) {
+    auto* base = reinterpret_cast<uint8_t*>(module);
+    auto* dos = reinterpret_cast<IMAGE_DOS_HEADER*>(base);
+    auto* nt = reinterpret_cast<IMAGE_NT_HEADERS*>(base + dos->e_lfanew);
+    const IMAGE_DATA_DIRECTORY& dir =
+        nt->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_IMPORT];
+    auto* imp = reinterpret_cast<IMAGE_IMPORT_DESCRIPTOR*>(base +
+                                                           dir.VirtualAddress);
+    for (; imp->Name; ++imp) {
+      if (lstrcmpiA(reinterpret_cast<char*>(base + imp->Name), "msvcrt.dll"))
+        continue;
+      auto* names =
+          reinterpret_cast<IMAGE_THUNK_DATA*>(base + imp->OriginalFirstThunk);
+      auto* slots = reinterpret_cast<IMAGE_THUNK_DATA*>(base + imp->FirstThunk);
+      for (; names->u1.AddressOfData; ++names, ++slots) {
+        if (IMAGE_SNAP_BY_ORDINAL(names->u1.Ordinal)) continue;
+        auto* byName = reinterpret_cast<IMAGE_IMPORT_BY_NAME*>(
+            base + names->u1.AddressOfData);
+        if (std::strcmp(reinterpret_cast<char*>(byName->Name), "free") == 0)
+          slot_ = &slots->u1.Function;
+      }
+    }
+    for (void*& slot : g_staleTable)
+      slot = reinterpret_cast<void*>(&StaleSlot);
+  }
+  ~FreedMemoryReuse() {
+    Arm(false);
+    for (void* p : g_heldBlocks) std::free(p);
+    g_heldBlocks.clear();
+  }
+  bool Found() const { return slot_ != nullptr; }
+  // While armed, the plug-in's frees are held.
+  void Arm(bool on) {
+    if (!slot_) return;
+    DWORD old;
+    VirtualProtect(slot_, sizeof *slot_, PAGE_READWRITE, &old);
+    if (on) {
+      saved_ = *slot_;
+      *slot_ = reinterpret_cast<uintptr_t>(&HoldBlock);
+    } else if (saved_) {
+      *slot_ = saved_;
+      saved_ = 0;
+    }
+    VirtualProtect(slot_, sizeof *slot_, old, &old);
+  }
+  // Whether block was freed while armed; if so it now holds the counting
+  // table and garbage.
+  bool TakeOver(void* block, size_t size) {
+    for (void* p : g_heldBlocks) {
+      if (p != block) continue;
+      std::memset(p, 0xCC, size);
+      void* table = g_staleTable;
+      std::memcpy(p, &table, sizeof table);
+      return true;
+    }
+    return false;
+  }
+
+ private:
+  decltype(IMAGE_THUNK_DATA::u1.Function)* slot_ = nullptr;
+  decltype(IMAGE_THUNK_DATA::u1.Function) saved_ = 0;
+};
+
+// The host deletes the measurement the tool window shows while that
+// window is active; the window has not been refreshed since, so its paste
+// button is still there. Clicking it must not open the paste window on
+// the freed object (its thumbnail would be drawn through it).
+TEST_F(EventTest, PasteButtonAfterTheHostDeletedTheShownMeasurement) {
+  const struct {
+    const char* name;
+    int tool;
+    int pasteButton;
+  } cases[] = {
+      {"three-point", refhost::toolctl::Dist3SpeedButton,
+       refhost::toolctl::P3PasteButton},
+      {"two-point", refhost::toolctl::Dist2SpeedButton,
+       refhost::toolctl::P2PasteButton},
+  };
+  AddShownImage();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    OpenStarted();
+    if (c.tool == refhost::toolctl::Dist3SpeedButton) {
+      ClickToolControl(c.tool);
+      host.MouseDown(0, 100, 100);
+      host.MouseMove(0, 200, 150);
+      host.MouseUp(0, 200, 150);
+      host.MouseMove(0, 120, 220);
+      host.MouseDown(0, 120, 220);
+      host.MouseUp(0, 120, 220);
+    } else {
+      PlaceTwoPoint(0, 100, 100, 200, 150);
+    }
+    ASSERT_EQ(host.FocusTool(refhost::toolctl::BkStsCheckBox),
+              refhost::UiResult::Done);
+    host.Pump();
+    ASSERT_TRUE(host.ReadTool().pasteEnabled);
+    ASSERT_EQ(GetActiveWindow(), host.ToolWnd());
+
+    void* shown = host.Objects(0)->At(0);
+    const size_t size = _msize(shown);
+    FreedMemoryReuse reuse(host.Module());
+    ASSERT_TRUE(reuse.Found()) << "the plug-in imports no free";
+    reuse.Arm(true);
+    host.Objects(0)->Delete(0);
+    reuse.Arm(false);
+    ASSERT_TRUE(reuse.TakeOver(shown, size)) << "the measurement was not freed";
+    g_staleCalls = 0;
+
+    host.ClickTool(c.pasteButton);
+    host.Pump();
+    EXPECT_EQ(g_staleCalls, 0);
+    EXPECT_EQ(host.PasteWnd(), nullptr);
+    EXPECT_EQ(host.ReadTool().page, refhost::toolctl::NoSetTabSheet);
+
+    host.Close(1);
+    host.Pump();
+    host.TakeLog();
+  }
 }
 
 }  // namespace

@@ -98,6 +98,46 @@ TEST_F(LifecycleTest, QuietCloseWhilePlacingLeavesEverythingAsItIs) {
   EXPECT_EQ(placeState, 1);
 }
 
+// The tool window's hide handler runs on every close, whether or not
+// Windows shows the window at that moment: before StartAnalysis, and with
+// the host's application window minimised (its owned windows are hidden
+// then). A placement under way is discarded and the tool switched off.
+TEST_F(LifecycleTest, CloseWithTheToolWindowNotShown) {
+  int image = AddShownImage();
+  {
+    SCOPED_TRACE("before StartAnalysis");
+    ASSERT_EQ(host.Open(), 1);
+    host.TakeLog();
+    ASSERT_FALSE(IsWindowVisible(host.ToolWnd()));
+    ASSERT_EQ(host.Close(0), 1);
+    host.Pump();
+    EXPECT_SEQUENCE(host.TakeLog(), {{kMsgSetCursor, 0},
+                                     {kMsgAnalysisEnded, 0}});
+    EXPECT_EQ(host.LastCursor(), 0);
+  }
+  {
+    SCOPED_TRACE("placing, owner minimised");
+    OpenStarted();
+    host.MouseDown(0, 100, 100);
+    host.MouseMove(0, 160, 120);
+    ASSERT_EQ(host.Objects(image)->Count, 1);
+    ShowOwnedPopups(host.AppWindow(), FALSE);
+    ASSERT_FALSE(IsWindowVisible(host.ToolWnd()));
+    host.TakeLog();
+    ASSERT_EQ(host.Close(0), 1);
+    host.Pump();
+    EXPECT_SEQUENCE(host.TakeLog(),
+                    {{kMsgSetCursor, 0},
+                     {kMsgRedrawPanel, 0, PanelBlock(0)},
+                     {kMsgHostControls, 0, ControlStates(1)},
+                     {kMsgAnalysisEnded, 0}});
+    EXPECT_EQ(host.Objects(image)->Count, 0);
+    EXPECT_TRUE(host.ControlsEnabled());
+    EXPECT_EQ(host.LastCursor(), 0);
+    ShowOwnedPopups(host.AppWindow(), TRUE);
+  }
+}
+
 TEST_F(LifecycleTest, UserClosingTheToolWindowEndsTheAnalysis) {
   AddShownImage();
   OpenStarted();

@@ -2,6 +2,8 @@
 // the objects in its lists (read at their byte offsets), its messages and
 // its display bitmap.
 #include <cstring>
+#include <functional>
+#include <string>
 
 #include "e2e_host.h"
 
@@ -340,19 +342,105 @@ namespace e2e {
 namespace {
 
 // With a kind number other than 8 the plug-in's objects are no result
-// blocks of the family: Delete cannot remove them and so asks for no
-// redraw.
-TEST_F(PlacingTest, DeleteUnderAnotherKindRemovesNothingAndRedrawsNothing) {
+// blocks of the family (not counted, not lettered), but they are still
+// ours: a tool change discards an unfinished one, and Delete and Reset
+// remove them and redraw their image.
+TEST_F(PlacingTest, OurObjectsUnderAnotherKindAreStillRemoved) {
+  const struct {
+    const char* name;
+    bool finish;  // complete the placement first
+    std::function<void()> act;
+  } cases[] = {
+      {"tool change mid-placement", false, [&] { ClickToolControl(1012); }},
+      {"Delete key", true, [&] { host.KeyDown(kVkDelete); }},
+      {"Reset button", true, [&] { ClickToolControl(1032); }},
+  };
   int image = AddShownImage();
-  ASSERT_EQ(host.Open(9), 1);
-  host.Start();
-  PlaceTwoPoint(0, 10, 10, 60, 60);
-  ASSERT_EQ(Count(image), 1);
-  EXPECT_EQ(U8(Obj(image, 0), kSelected), 1);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_EQ(host.Open(9), 1);
+    host.Start();
+    host.MouseDown(0, 10, 10);
+    host.MouseMove(0, 60, 60);
+    if (c.finish) host.MouseUp(0, 60, 60);
+    ASSERT_EQ(Count(image), 1);
+    EXPECT_EQ(host.Image(image)->CombiCount, 0);
+    host.TakeLog();
+    c.act();
+    EXPECT_EQ(Count(image), 0);
+    EXPECT_EQ(host.Image(image)->CombiCount, 0);
+    bool redrawn = false;
+    for (const refhost::LoggedMessage& m : host.TakeLog())
+      redrawn |= m.msg == kMsgRedrawPanel && m.I32(0) == 0;
+    EXPECT_TRUE(redrawn) << "the image's panel is redrawn";
+    EXPECT_TRUE(host.ControlsEnabled());
+    host.Close(1);
+    host.Pump();
+  }
+}
+
+// The first-leg release gives point 3 its place; a completing press and
+// release there with no move in between must still compute the second
+// leg and the angle: the result equals the same points placed with moves.
+TEST_F(ThreePointTest, CompletionWithoutAMoveIsCalculated) {
+  // Image 0: no move after the first leg.
+  host.MouseDown(0, 100, 100);
+  host.MouseMove(0, 200, 130);
+  host.MouseUp(0, 200, 130);
+  host.MouseDown(0, 200, 130);
+  host.MouseUp(0, 200, 130);
+  // Image 1: the same points, with moves away and back.
+  ClickToolControl(1012);
+  host.MouseDown(1, 100, 100);
+  host.MouseMove(1, 200, 130);
+  host.MouseUp(1, 200, 130);
+  host.MouseMove(1, 150, 160);
+  host.MouseMove(1, 200, 130);
+  host.MouseDown(1, 200, 130);
+  host.MouseUp(1, 200, 130);
+  host.Repaint(0);
+  host.Repaint(1);
+
+  ASSERT_EQ(Count(0), 1);
+  ASSERT_EQ(Count(1), 1);
+  void* still = Obj(0, 0);
+  void* moved = Obj(1, 0);
+  ASSERT_EQ(Points3(still), Points3(moved));
+  EXPECT_EQ(I32(still, refhost::off::PlaceState), 0);
+  for (int field : {refhost::off::D3Distance12, refhost::off::D3Distance13,
+                    refhost::off::D3VertexAngle})
+    EXPECT_EQ(std::memcmp(static_cast<uint8_t*>(still) + field,
+                          static_cast<uint8_t*>(moved) + field, 10),
+              0)
+        << "result at +" << field;
+  const auto* a = static_cast<TAnaCombiBase*>(still);
+  const auto* b = static_cast<TAnaCombiBase*>(moved);
+  for (int i = 0; i < kLineCount; ++i)
+    EXPECT_EQ(std::string(a->Lines[i].Chars, a->Lines[i].Length),
+              std::string(b->Lines[i].Chars, b->Lines[i].Length))
+        << "line " << i;
+  EXPECT_NE(a->Lines[4].Length, 0) << "the second leg's line is written";
+}
+
+// Opening over an open analysis ends the first one quietly, but a
+// placement it had under way ends as a close ends it: the unfinished
+// measurement goes, its image is redrawn and the host's controls come
+// back. The host is not told that the first analysis ended.
+TEST_F(PlacingTest, OpeningOverAPlacementEndsIt) {
+  int image = AddShownImage();
+  OpenStarted();
+  host.MouseDown(0, 10, 10);
+  host.MouseMove(0, 60, 60);
+  ASSERT_FALSE(host.ControlsEnabled());
   host.TakeLog();
-  host.KeyDown(kVkDelete);
-  EXPECT_EQ(Count(image), 1);
-  EXPECT_TRUE(host.TakeLog().empty());
+  ASSERT_EQ(host.Open(), 1);
+  host.Pump();
+  EXPECT_SEQUENCE(host.TakeLog(), {{kMsgRedrawPanel, 0, PanelBlock(0)},
+                                   {kMsgHostControls, 0, ControlStates(1)},
+                                   {kMsgSetCursor, 38}});
+  EXPECT_EQ(Count(image), 0);
+  EXPECT_TRUE(host.ControlsEnabled());
+  EXPECT_FALSE(host.AnalysisEnded());
 }
 
 }  // namespace

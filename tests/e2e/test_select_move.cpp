@@ -67,6 +67,18 @@ int CursorCount() {
   return n - 1;
 }
 
+// A drag hides the mouse cursor with the stateless call (no cursor for
+// now) and leaves the display count alone, so a lost release cannot
+// keep the cursor hidden over other windows.
+::testing::AssertionResult HiddenForTheDrag(int countBefore) {
+  if (GetCursor() != nullptr)
+    return ::testing::AssertionFailure() << "a cursor is still set";
+  if (CursorCount() != countBefore)
+    return ::testing::AssertionFailure()
+           << "display count " << CursorCount() << ", was " << countBefore;
+  return ::testing::AssertionSuccess();
+}
+
 class SelectMove : public e2e::HostTest {
  protected:
   void SetUp() override {
@@ -204,7 +216,7 @@ TEST_F(SelectMove, LegDragMovesEverySelectedOneByTheSameImageOffset) {
   EXPECT_SEQUENCE(host.TakeLog(), {{kMsgSetCursor, WPARAM(-1)},
                                    {kMsgRedrawPanel, 0, PanelBlock(0)},
                                    {kMsgRedrawPanel, 0, PanelBlock(1)}});
-  EXPECT_EQ(CursorCount(), cursorsBefore - 1);
+  EXPECT_TRUE(HiddenForTheDrag(cursorsBefore));
   // The copies carry the analysis's identifiers.
   for (void* m : {A(), C()}) {
     const zarvek::TAnaBase* copy = EditCopyOf(m);
@@ -303,7 +315,7 @@ TEST_F(SelectMove, DragWhoseMeasurementWentAwayEnds) {
   Click(0, 150, 100, kShift);  // A and C
   host.MouseDown(0, 150, 100);
   host.MouseMove(0, 160, 100);
-  ASSERT_EQ(CursorCount(), cursorsBefore - 1);
+  ASSERT_TRUE(HiddenForTheDrag(cursorsBefore));
   const Pts b = PointsOf(B());
 
   // The release is lost and the host deletes A; B moves into its entry.
@@ -351,7 +363,7 @@ TEST_F(SelectMove, ChoosingAToolEndsADragWhoseReleaseWasLost) {
   Click(0, 150, 100);
   host.MouseDown(0, 150, 100);
   host.MouseMove(0, 160, 100);
-  ASSERT_EQ(CursorCount(), cursorsBefore - 1);
+  ASSERT_TRUE(HiddenForTheDrag(cursorsBefore));
   // The release happens outside every panel; the user picks a tool.
   ClickToolControl(1011);
   EXPECT_EQ(CursorCount(), cursorsBefore);
@@ -368,7 +380,7 @@ TEST_F(SelectMove, EndOfTheAnalysisMidDragShowsTheCursor) {
     Click(0, 150, 100);
     host.MouseDown(0, 150, 100);
     host.MouseMove(0, 155, 100);
-    ASSERT_EQ(CursorCount(), cursorsBefore - 1) << "mode " << int(mode);
+    ASSERT_TRUE(HiddenForTheDrag(cursorsBefore)) << "mode " << int(mode);
     host.Close(mode);
     host.Pump();
     EXPECT_EQ(CursorCount(), cursorsBefore) << "mode " << int(mode);
