@@ -308,7 +308,7 @@ bool ReadOpenFile(HANDLE file, std::string* out) {
     if (!ReadFile(file, &(*out)[done], static_cast<DWORD>(out->size() - done),
                   &got, nullptr))
       return false;
-    if (got == 0) break;
+    if (got == 0) break;  // the file shrank meanwhile
     done += got;
   }
   out->resize(done);

@@ -46,12 +46,13 @@ class MemIniFile {
   // Writes the text back. The whole text goes to a temporary file beside
   // the target first, which then takes the target's place keeping its
   // attributes and security, so a failed write leaves the old file
-  // complete. Where no temporary file can be made there (a folder that
-  // allows writing the file but not creating others, a name taken), and
+  // complete. Where no temporary file can be made there or it cannot
+  // take the file's place (a folder that allows writing the file but not
+  // creating or renaming others, a name taken by a folder), and
   // for a file with more than one name (a replacement would part them),
   // the file is rewritten in place instead, provided it still holds what
-  // was loaded. A read-only file is never written. False when nothing
-  // was written.
+  // was loaded. A read-only file is never written. True when the file
+  // holds the text afterwards.
   bool UpdateFile() const;
 
  private:
