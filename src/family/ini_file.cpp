@@ -237,6 +237,8 @@ constexpr LONGLONG kMaxFileSize = 16 * 1024 * 1024;
 
 enum class ReadResult { Ok, Missing, Failed };
 
+bool ReadOpenFile(HANDLE file, std::string* out);
+
 ReadResult ReadWholeFile(const wchar_t* path, std::string* out) {
   out->clear();
   HANDLE h = CreateFileW(path, GENERIC_READ,
@@ -248,28 +250,7 @@ ReadResult ReadWholeFile(const wchar_t* path, std::string* out) {
                                        : ReadResult::Failed;
   }
   UniqueFile file = AdoptFile(h);
-  LARGE_INTEGER size;
-  if (!GetFileSizeEx(file.get(), &size) || size.QuadPart > kMaxFileSize)
-    return ReadResult::Failed;
-  out->resize(static_cast<size_t>(size.QuadPart));
-  size_t done = 0;
-  while (done < out->size()) {
-    DWORD got = 0;
-    if (!ReadFile(file.get(), &(*out)[done],
-                  static_cast<DWORD>(out->size() - done), &got, nullptr))
-      return ReadResult::Failed;
-    if (got == 0) break;  // the file shrank meanwhile
-    done += got;
-  }
-  out->resize(done);
-  return ReadResult::Ok;
-}
-
-std::wstring DirectoryOf(const std::wstring& path) {
-  size_t slash = path.find_last_of(L"\\/");
-  if (slash == std::wstring::npos) return L".";
-  if (slash == 0) return path.substr(0, 1);
-  return path.substr(0, slash);
+  return ReadOpenFile(file.get(), out) ? ReadResult::Ok : ReadResult::Failed;
 }
 
 // Deletes the temporary file unless it has been moved into place.
@@ -297,6 +278,40 @@ bool WriteAll(HANDLE file, const std::string& bytes) {
       return false;
     done += put;
   }
+  return true;
+}
+
+// Attributes a replacement must carry over from the file it replaces.
+constexpr DWORD kKeptAttributes = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM |
+                                  FILE_ATTRIBUTE_ARCHIVE |
+                                  FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
+
+// More than one directory entry names the file.
+bool HasOtherNames(const wchar_t* path) {
+  UniqueFile file = AdoptFile(CreateFileW(
+      path, FILE_READ_ATTRIBUTES,
+      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+      OPEN_EXISTING, 0, nullptr));
+  BY_HANDLE_FILE_INFORMATION info;
+  return file && GetFileInformationByHandle(file.get(), &info) &&
+         info.nNumberOfLinks > 1;
+}
+
+// Reads what an open file holds, from its start.
+bool ReadOpenFile(HANDLE file, std::string* out) {
+  LARGE_INTEGER size;
+  if (!GetFileSizeEx(file, &size) || size.QuadPart > kMaxFileSize) return false;
+  out->assign(static_cast<size_t>(size.QuadPart), '\0');
+  size_t done = 0;
+  while (done < out->size()) {
+    DWORD got = 0;
+    if (!ReadFile(file, &(*out)[done], static_cast<DWORD>(out->size() - done),
+                  &got, nullptr))
+      return false;
+    if (got == 0) break;  // the file shrank meanwhile
+    done += got;
+  }
+  out->resize(done);
   return true;
 }
 
@@ -331,30 +346,90 @@ void IniText::WriteInteger(const char* section, const char* key,
 }
 
 MemIniFile::MemIniFile(const wchar_t* path) : path_(path) {
-  std::string bytes;
-  loaded_ = ReadWholeFile(path, &bytes) != ReadResult::Failed;
-  if (loaded_) text_ = IniText(std::move(bytes));
+  loaded_ = ReadWholeFile(path, &loadedBytes_) != ReadResult::Failed;
+  if (loaded_) text_ = IniText(loadedBytes_);
+}
+
+std::wstring TemporaryPathFor(const std::wstring& target) {
+  return target + L".tmp";
 }
 
 bool MemIniFile::UpdateFile() const {
   if (!loaded_) return false;
-  wchar_t temp[MAX_PATH];
-  if (!GetTempFileNameW(DirectoryOf(path_).c_str(), L"ini", 0, temp))
+  const DWORD attributes = GetFileAttributesW(path_.c_str());
+  if (attributes != INVALID_FILE_ATTRIBUTES &&
+      (attributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_DIRECTORY)))
     return false;
-  TempFileGuard guard(temp);
-  {
-    UniqueFile file =
-        AdoptFile(CreateFileW(temp, GENERIC_WRITE, 0, nullptr, TRUNCATE_EXISTING,
-                              FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (!file || !WriteAll(file.get(), text_.Bytes()) ||
-        !FlushFileBuffers(file.get()))
-      return false;
+  if (text_.Bytes() == loadedBytes_ && attributes != INVALID_FILE_ATTRIBUTES)
+    return true;  // nothing to change
+  if (attributes == INVALID_FILE_ATTRIBUTES || !HasOtherNames(path_.c_str())) {
+    if (ReplaceFromTemporary(attributes)) return true;
   }
-  if (!MoveFileExW(temp, path_.c_str(),
-                   MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+  return WriteInPlace();
+}
+
+// The all-or-nothing write. False, with the target untouched, when the
+// temporary file cannot be made or cannot take the target's place.
+bool MemIniFile::ReplaceFromTemporary(uint32_t attributes) const {
+  const std::wstring temp = TemporaryPathFor(path_);
+  // Not shared: a second writer of the same name falls back instead.
+  UniqueFile file = AdoptFile(CreateFileW(temp.c_str(), GENERIC_WRITE, 0,
+                                          nullptr, CREATE_ALWAYS,
+                                          FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!file) return false;
+  TempFileGuard guard(temp.c_str());
+  if (!WriteAll(file.get(), text_.Bytes()) || !FlushFileBuffers(file.get()))
+    return false;
+  file.reset();
+  if (attributes == INVALID_FILE_ATTRIBUTES) {
+    // No file yet: nothing of its own to keep.
+    if (!MoveFileExW(temp.c_str(), path_.c_str(), MOVEFILE_WRITE_THROUGH))
+      return false;
+    guard.Keep();
+    return true;
+  }
+  // The replaced file keeps its attributes and security descriptor; on
+  // failure (no backup asked for) it is still there under its name.
+  if (!ReplaceFileW(path_.c_str(), temp.c_str(), nullptr,
+                    REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr))
     return false;
   guard.Keep();
+  const DWORD now = GetFileAttributesW(path_.c_str());
+  if (now != INVALID_FILE_ATTRIBUTES &&
+      (now & kKeptAttributes) != (attributes & kKeptAttributes))
+    SetFileAttributesW(path_.c_str(),
+                       (now & ~kKeptAttributes) | (attributes & kKeptAttributes));
   return true;
+}
+
+// Rewrites the file under its own name, from the first byte that changes;
+// the length is cut only after the new text is complete. Nothing is
+// written when the file no longer holds what was loaded.
+bool MemIniFile::WriteInPlace() const {
+  UniqueFile file = AdoptFile(CreateFileW(
+      path_.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr,
+      OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!file) return false;
+  std::string current;
+  if (!ReadOpenFile(file.get(), &current) || current != loadedBytes_)
+    return false;
+  const std::string& bytes = text_.Bytes();
+  size_t same = 0;
+  while (same < bytes.size() && same < current.size() &&
+         bytes[same] == current[same])
+    ++same;
+  LARGE_INTEGER at;
+  at.QuadPart = static_cast<LONGLONG>(same);
+  if (!SetFilePointerEx(file.get(), at, nullptr, FILE_BEGIN) ||
+      !WriteAll(file.get(), bytes.substr(same)))
+    return false;
+  if (bytes.size() < current.size()) {
+    at.QuadPart = static_cast<LONGLONG>(bytes.size());
+    if (!SetFilePointerEx(file.get(), at, nullptr, FILE_BEGIN) ||
+        !SetEndOfFile(file.get()))
+      return false;
+  }
+  return FlushFileBuffers(file.get()) != 0;
 }
 
 }  // namespace zarvek

@@ -43,15 +43,29 @@ class MemIniFile {
   bool Loaded() const { return loaded_; }
   IniText& Text() { return text_; }
 
-  // Writes the whole text to a temporary file beside the target and
-  // moves it over the target, so an interrupted or failed write leaves
-  // the old file complete. False when nothing was replaced.
+  // Writes the text back. The whole text goes to a temporary file beside
+  // the target first, which then takes the target's place keeping its
+  // attributes and security, so a failed write leaves the old file
+  // complete. Where no temporary file can be made there or it cannot
+  // take the file's place (a folder that allows writing the file but not
+  // creating or renaming others, a name taken by a folder), and
+  // for a file with more than one name (a replacement would part them),
+  // the file is rewritten in place instead, provided it still holds what
+  // was loaded. A read-only file is never written. True when the file
+  // holds the text afterwards.
   bool UpdateFile() const;
 
  private:
+  bool ReplaceFromTemporary(uint32_t attributes) const;
+  bool WriteInPlace() const;
+
   std::wstring path_;
+  std::string loadedBytes_;  // the file as it was read
   IniText text_;
   bool loaded_ = false;
 };
+
+// The temporary file a write of `target` goes through first.
+std::wstring TemporaryPathFor(const std::wstring& target);
 
 }  // namespace zarvek

@@ -85,6 +85,89 @@ TEST(PixelLength, FromCalibrationMagnificationAndWidth) {
   }
 }
 
+// Other ways to the same formula, each of which gives other last bits.
+// Both products are exact in extended precision (34 and 49 significant
+// bits), so their order alone cannot show; what shows is where the
+// division comes and the precision of the steps.
+long double DividingFirst(float c, int32_t scale, int16_t w) {
+  return ((static_cast<long double>(c) * 1000.0f) / scale) * w;
+}
+long double ByTheReciprocal(float c, int32_t scale, int16_t w) {
+  return (static_cast<long double>(c) * 1000.0f * w) * (1.0L / scale);
+}
+long double InDoubleSteps(float c, int32_t scale, int16_t w) {
+  volatile double product = static_cast<double>(c) * 1000.0;
+  volatile double numerator = product * w;
+  volatile double k = numerator / scale;
+  return k;
+}
+long double SingleFirstProduct(float c, int32_t scale, int16_t w) {
+  volatile float product = c * 1000.0f;
+  return (static_cast<long double>(product) * w) / scale;
+}
+long double DoubleResult(float c, int32_t scale, int16_t w) {
+  volatile double k =
+      static_cast<double>((static_cast<long double>(c) * 1000.0f * w) / scale);
+  return k;
+}
+
+// The pixel length as the host family computes it, bit for bit:
+// ((Calibration * 1000) * Width) / (Magnification * 512), the last
+// product a 32-bit integer, the rest in extended precision. The bytes
+// reach the distances of both measurement classes unchanged.
+TEST(PixelLength, BitForBitInExtendedPrecision) {
+  const struct {
+    float calibration;
+    int16_t magnification;
+    int16_t width;
+    uint8_t k[10];
+  } cases[] = {
+      {0.0123f, 3, 1280, {0x55, 0x55, 0x55, 0x55, 0xA5, 0xFF, 0xFF, 0xA3, 0x02, 0x40}},
+      {0.0123f, -3, 32767, {0x55, 0x55, 0xD5, 0x44, 0x84, 0x2C, 0x32, 0x83, 0x07, 0xC0}},
+      {0.0123f, 11, 1600, {0xBA, 0xE8, 0xA2, 0x8B, 0x3E, 0xE8, 0xA2, 0xDF, 0x00, 0x40}},
+      {0.47f, -7, 1600, {0x25, 0x49, 0x92, 0xA4, 0x1B, 0x49, 0xD2, 0xD1, 0x06, 0xC0}},
+      {0.47f, 63, 999, {0x6E, 0xDB, 0xB6, 0xCD, 0x63, 0xDB, 0xE6, 0xE8, 0x02, 0x40}},
+      {0.0123f, -997, 999, {0x11, 0x0C, 0x7D, 0x25, 0xF6, 0xDC, 0x31, 0xC5, 0xF9, 0xBF}},
+      {0.015f, 5000, 32767, {0x66, 0x66, 0x66, 0x4E, 0x62, 0x1C, 0x9A, 0xC4, 0xFC, 0x3F}},
+      {0.0123f, -12345, 3000, {0xFC, 0x53, 0x9E, 0x95, 0x59, 0xD4, 0x4C, 0xBF, 0xF7, 0xBF}},
+      // Magnification * 512 beyond 16 bits.
+      {0.0123f, 30000, 1280, {0xAB, 0xAA, 0xAA, 0xAA, 0xAA, 0x4A, 0x59, 0x86, 0xF5, 0x3F}},
+      {0.015f, -20000, 32767, {0x66, 0x66, 0x66, 0x4E, 0x62, 0x1C, 0x9A, 0xC4, 0xFA, 0xBF}},
+  };
+  auto image = NewImage();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.calibration << " " << c.magnification
+                                      << " " << c.width);
+    Ext80 expected;
+    std::memcpy(expected.bytes, c.k, sizeof expected.bytes);
+    image->ImageHdr.Calibration = c.calibration;
+    image->ImageHdr.Magnification = c.magnification;
+    image->ImageHdr.Width = c.width;
+    EXPECT_TRUE(SameBits(expected, ToExt(PixelLength(image->ImageHdr))));
+
+    auto one = NewDist2(image.get(), 7, 9, 8, 9);
+    one->Calculate();
+    EXPECT_TRUE(SameBits(expected, one->Distance));
+    auto legs = NewDist3(image.get(), 7, 9, 7, 8, 6, 9);
+    legs->Calculate();
+    EXPECT_TRUE(SameBits(expected, legs->Distance12));
+    EXPECT_TRUE(SameBits(expected, legs->Distance13));
+
+    FpuScope fpu;
+    // Longer legs: one more rounding, of hypot times k.
+    auto five = NewDist2(image.get(), 0, 0, 3, -4);
+    five->Calculate();
+    EXPECT_TRUE(SameBits(ToExt(5.0L * LoadExt(expected)), five->Distance));
+
+    // The row tells the formula from its neighbours.
+    const int32_t scale = int32_t{c.magnification} * 512;
+    for (auto other : {DividingFirst, ByTheReciprocal, InDoubleSteps,
+                       SingleFirstProduct, DoubleResult})
+      EXPECT_FALSE(SameBits(expected,
+                            ToExt(other(c.calibration, scale, c.width))));
+  }
+}
+
 struct Dist2Case {
   int32_t x1, y1, x2, y2;
   long double distance, angle;

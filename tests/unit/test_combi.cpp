@@ -434,8 +434,11 @@ class Settings : public ::testing::Test {
   }
   void TearDown() override {
     SetCurrentDirectoryW(oldDir_.c_str());
-    for (const std::wstring& n : FilesIn(dir_))
-      DeleteFileW((dir_ + L"\\" + n).c_str());
+    for (const std::wstring& n : FilesIn(dir_)) {
+      const std::wstring path = dir_ + L"\\" + n;
+      SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
+      if (!DeleteFileW(path.c_str())) RemoveDirectoryW(path.c_str());
+    }
     RemoveDirectoryW(dir_.c_str());
     CurrentBkSts = 0;
   }
@@ -541,6 +544,134 @@ TEST_F(Settings, UnreadableFileIsNotReplaced) {
   // The objects and the setting were updated all the same.
   EXPECT_EQ(m->TextBackground, 1);
   EXPECT_EQ(CurrentBkSts, 1);
+}
+
+// The family's file as the other plug-ins leave it, before and after
+// this library writes BkSts = 1.
+constexpr char kFamilyFile[] =
+    "; shared by the family\r\n[Roi]\r\nColor=255\r\nBkSts=0\r\n\r\n"
+    "[CombiInfo]\r\nFont=MS\r\nBkSts=0\r\nTail=x\r\n\r\n[Scale]\r\nBkSts=7\r\n";
+constexpr char kFamilyFileAfter[] =
+    "; shared by the family\r\n[Roi]\r\nColor=255\r\nBkSts=0\r\n\r\n"
+    "[CombiInfo]\r\nFont=MS\r\nBkSts=1\r\nTail=x\r\n\r\n[Scale]\r\nBkSts=7\r\n";
+
+std::vector<std::wstring> Sorted(std::vector<std::wstring> names) {
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// Where the write would make its temporary file, a folder stands: the
+// file is written in place, growing or shrinking, and keeps every other
+// line; a missing file is made.
+TEST_F(Settings, SavedInPlaceWhenNoTemporaryFileCanBeMade) {
+  const std::wstring temp = TemporaryPathFor(kSettingsPath);
+  ASSERT_TRUE(CreateDirectoryW(temp.c_str(), nullptr));
+  const std::wstring tempName = temp.substr(temp.find_last_of(L"\\/") + 1);
+  const struct {
+    const char* before;  // null: no file
+    int32_t value;
+    const char* after;
+  } cases[] = {
+      {kFamilyFile, 1, kFamilyFileAfter},
+      {"[CombiInfo]\r\nBkSts=100\r\n[Roi]\r\nA=1\r\n", 1,
+       "[CombiInfo]\r\nBkSts=1\r\n[Roi]\r\nA=1\r\n"},
+      {"[Roi]\r\nA=1\r\n[CombiInfo]\r\nBkSts=0\r\n", 12345,
+       "[Roi]\r\nA=1\r\n[CombiInfo]\r\nBkSts=12345\r\n"},
+      {nullptr, 1, "[CombiInfo]\r\nBkSts=1\r\n"},
+  };
+  TestList images(false);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.before ? c.before : "(no file)");
+    DeleteFileW(kSettingsPath);
+    if (c.before) WriteBytes(kSettingsPath, c.before);
+    WriteBkSts(&images, c.value);
+    EXPECT_EQ(ReadBytes(kSettingsPath), c.after);
+    EXPECT_EQ(ReadBkSts(), c.value);
+    EXPECT_EQ(Sorted(FilesIn(dir_)),
+              Sorted({L"AnaCombiInfo.ini", tempName}));
+    EXPECT_EQ(GetFileAttributesW(temp.c_str()) & FILE_ATTRIBUTE_DIRECTORY,
+              DWORD{FILE_ATTRIBUTE_DIRECTORY});
+  }
+}
+
+// A read-only file is the user's "do not change": it stays as it is, and
+// the write goes on quietly for the objects and the module's setting.
+TEST_F(Settings, ReadOnlyFileIsLeftAsItIs) {
+  const std::wstring temp = TemporaryPathFor(kSettingsPath);
+  for (bool blocked : {false, true}) {
+    for (DWORD attributes : {DWORD{FILE_ATTRIBUTE_READONLY},
+                             DWORD{FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN}}) {
+      SCOPED_TRACE(std::to_string(attributes) + (blocked ? " blocked" : ""));
+      if (blocked) {
+        ASSERT_TRUE(CreateDirectoryW(temp.c_str(), nullptr));
+      }
+      WriteBytes(kSettingsPath, kFamilyFile);
+      ASSERT_TRUE(SetFileAttributesW(kSettingsPath, attributes));
+      const auto filesBefore = Sorted(FilesIn(dir_));
+      TestImage image;
+      TDist2Info* m = NewDist2(image);
+      image.Objects().Add(m);
+      TestList images(false);
+      images.Add(image.Record());
+      CurrentBkSts = 0;
+      WriteBkSts(&images, 1);
+      EXPECT_EQ(ReadBytes(kSettingsPath), kFamilyFile);
+      EXPECT_EQ(GetFileAttributesW(kSettingsPath) &
+                    (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN),
+                attributes);
+      EXPECT_EQ(Sorted(FilesIn(dir_)), filesBefore);
+      EXPECT_EQ(m->TextBackground, 1);
+      EXPECT_EQ(CurrentBkSts, 1);
+      SetFileAttributesW(kSettingsPath, FILE_ATTRIBUTE_NORMAL);
+      DeleteFileW(kSettingsPath);
+      RemoveDirectoryW(temp.c_str());
+    }
+  }
+}
+
+// The file stays the same file: its attributes and its other names
+// survive a write, whether it goes through a temporary file or not.
+TEST_F(Settings, WriteKeepsTheFilesAttributesAndNames) {
+  const std::wstring temp = TemporaryPathFor(kSettingsPath);
+  constexpr DWORD kShown = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_ARCHIVE |
+                           FILE_ATTRIBUTE_SYSTEM;
+  TestList images(false);
+  for (bool blocked : {false, true}) {
+    if (blocked) {
+      ASSERT_TRUE(CreateDirectoryW(temp.c_str(), nullptr));
+    }
+    for (DWORD attributes :
+         {DWORD{FILE_ATTRIBUTE_HIDDEN}, DWORD{FILE_ATTRIBUTE_ARCHIVE},
+          DWORD{FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_ARCHIVE},
+          DWORD{FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM}}) {
+      SCOPED_TRACE(std::to_string(attributes) + (blocked ? " blocked" : ""));
+      SetFileAttributesW(kSettingsPath, FILE_ATTRIBUTE_NORMAL);
+      DeleteFileW(kSettingsPath);
+      WriteBytes(kSettingsPath, kFamilyFile);
+      ASSERT_TRUE(SetFileAttributesW(kSettingsPath, attributes));
+      // Some file systems report every file as to be archived.
+      const DWORD shown = GetFileAttributesW(kSettingsPath) & kShown;
+      ASSERT_EQ(shown & attributes, attributes);
+      WriteBkSts(&images, 1);
+      EXPECT_EQ(ReadBytes(kSettingsPath), kFamilyFileAfter);
+      EXPECT_EQ(GetFileAttributesW(kSettingsPath) & kShown, shown);
+      WriteBkSts(&images, 0);
+      EXPECT_EQ(ReadBytes(kSettingsPath), kFamilyFile);
+      EXPECT_EQ(GetFileAttributesW(kSettingsPath) & kShown, shown);
+    }
+    SetFileAttributesW(kSettingsPath, FILE_ATTRIBUTE_NORMAL);
+    DeleteFileW(kSettingsPath);
+
+    // A second name of the file sees the new text.
+    WriteBytes(kSettingsPath, kFamilyFile);
+    ASSERT_TRUE(CreateHardLinkW(L"family.ini", kSettingsPath, nullptr));
+    WriteBkSts(&images, 1);
+    EXPECT_EQ(ReadBytes(kSettingsPath), kFamilyFileAfter);
+    EXPECT_EQ(ReadBytes(L"family.ini"), kFamilyFileAfter);
+    DeleteFileW(L"family.ini");
+    DeleteFileW(kSettingsPath);
+  }
+  RemoveDirectoryW(temp.c_str());
 }
 
 TEST_F(Settings, WriteUpdatesEveryCombinationObjectOfEveryImage) {

@@ -1,6 +1,7 @@
 // The result block text: coordinates relative to the image centre,
 // distances in the image's number format, angles with their sign.
 #include <gtest/gtest.h>
+#include <windows.h>
 
 #include <cmath>
 #include <cstdint>
@@ -21,12 +22,24 @@ using testing::NewImage;
 using testing::ToExt;
 
 // Expected texts are written with '.'; the library uses the system's
-// decimal separator.
+// decimal separator, as the system reports it (the suite also runs under
+// a decimal comma).
+char SystemSeparator() {
+  char buf[8] = {};
+  if (GetLocaleInfoA(LOCALE_USER_DEFAULT, LOCALE_SDECIMAL, buf, sizeof buf) == 0)
+    return '.';
+  return buf[0];
+}
+
 std::string Sep(std::string s) {
   for (char& c : s) {
-    if (c == '.') c = DecimalSeparator();
+    if (c == '.') c = SystemSeparator();
   }
   return s;
+}
+
+TEST(DecimalSeparator, IsTheSystemsOwn) {
+  EXPECT_EQ(SystemSeparator(), DecimalSeparator());
 }
 
 std::string Line(const TAnaCombiBase& obj, int i) {

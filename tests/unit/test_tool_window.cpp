@@ -3,6 +3,7 @@
 // records what the library asks of the host.
 #include <gtest/gtest.h>
 #include <windows.h>
+#include <commctrl.h>
 
 #include <cstring>
 #include <string>
@@ -248,6 +249,65 @@ TEST(ToolWindow, ToolButtonsFollowTheirGroupAndSetTheMode) {
   EXPECT_FALSE(DistForm->Dist2Down());
   EXPECT_FALSE(DistForm->Dist3Down());
   EXPECT_EQ(DistProc->DrawMode, kModeNone);
+}
+
+// The tooltip window the form shows its hints in.
+struct HintSearch {
+  HWND form;
+  HWND found;
+};
+
+BOOL CALLBACK FindHintWindow(HWND h, LPARAM lp) {
+  auto* s = reinterpret_cast<HintSearch*>(lp);
+  wchar_t cls[64] = {};
+  GetClassNameW(h, cls, 64);
+  if (std::wstring(cls) == TOOLTIPS_CLASSW && GetWindow(h, GW_OWNER) == s->form) {
+    s->found = h;
+    return FALSE;
+  }
+  return TRUE;
+}
+
+HWND HintWindowOf(HWND form) {
+  HintSearch search = {form, nullptr};
+  EnumThreadWindows(GetCurrentThreadId(), FindHintWindow,
+                    reinterpret_cast<LPARAM>(&search));
+  return search.found;
+}
+
+TEST(ToolWindow, ToolButtonsShowTheirHints) {
+  Analysis s;
+  s.AddImage();
+  s.Open();
+  HWND tips = HintWindowOf(s.Form());
+  ASSERT_NE(tips, nullptr);
+  const struct {
+    int id;
+    const wchar_t* hint;
+  } cases[] = {
+      {ctl::NoSetSpeedButton, L"描画状態解除"},
+      {ctl::Dist2SpeedButton, L"２点間"},
+      {ctl::Dist3SpeedButton, L"３点間"},
+  };
+  // No other control has a hint.
+  EXPECT_EQ(SendMessageW(tips, TTM_GETTOOLCOUNT, 0, 0), 3);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.id);
+    wchar_t text[80] = {};
+    TOOLINFOW ti = {};
+    ti.cbSize = TTTOOLINFOW_V2_SIZE;
+    ti.hwnd = s.Form();
+    ti.uId = reinterpret_cast<UINT_PTR>(s.Ctl(c.id));
+    ti.lpszText = text;
+    ASSERT_TRUE(SendMessageW(tips, TTM_GETTOOLINFOW, 0,
+                             reinterpret_cast<LPARAM>(&ti)));
+    // The tooltip watches the button's mouse messages itself.
+    EXPECT_TRUE(ti.uFlags & TTF_SUBCLASS);
+    EXPECT_TRUE(ti.uFlags & TTF_IDISHWND);
+    text[0] = L'\0';
+    SendMessageW(tips, TTM_GETTEXTW, 80, reinterpret_cast<LPARAM>(&ti));
+    EXPECT_STREQ(text, c.hint);
+  }
 }
 
 TEST(ToolWindow, ChoosingAToolWhileDrawingDiscardsTheMeasurement) {
