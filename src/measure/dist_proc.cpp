@@ -5,8 +5,6 @@
 #include "family/combi.h"
 #include "family/host_messages.h"
 #include "measure/geometry.h"
-#include "ui/dist_form.h"
-#include "ui/paste_form.h"
 
 namespace zarvek {
 
@@ -34,108 +32,141 @@ char* AppendSigned(char* out, int64_t v) {
 
 }  // namespace
 
-TDistProc::TDistProc(HostStartInfo* start, HostList* images, ViewState* view,
-                     DisplayMap* map) {
-  AppHandle = reinterpret_cast<HWND>(static_cast<intptr_t>(start->AppHandle));
-  HostWnd = reinterpret_cast<HWND>(static_cast<intptr_t>(start->HostWnd));
-  ImageRecordList = images;
-  View = view;
-  Map = map;
-  KindId = start->KindId;
-  SubId = start->SubId;
-  DrawMode = kModeNone;
-  CurImage = -1;
-  CurObject = -1;
-  DistForm = nullptr;
-  ApplicationHandle = AppHandle;
-  DistForm = TDistForm::CreateForm();
-  if (DistForm) {
-    DistForm->SetPosition(view->ToolLeft, view->ToolTop);
+TDistProc::TDistProc(AnalysisOwner& owner, const HostStartInfo& start,
+                     HostList* images, ViewState* view, DisplayMap* map)
+    : owner_(owner) {
+  s_.AppHandle = reinterpret_cast<HWND>(static_cast<intptr_t>(start.AppHandle));
+  s_.HostWnd = reinterpret_cast<HWND>(static_cast<intptr_t>(start.HostWnd));
+  s_.ImageRecordList = images;
+  s_.View = view;
+  s_.Map = map;
+  s_.KindId = start.KindId;
+  s_.SubId = start.SubId;
+  s_.DrawMode = kModeNone;
+  s_.CurImage = -1;
+  s_.CurObject = -1;
+}
+
+void TDistProc::AttachView(ToolView* view, HostStartInfo* start) {
+  view_ = view;
+  if (view_) {
+    view_->SetPosition(s_.View->ToolLeft, s_.View->ToolTop);
     start->ToolWnd =
-        static_cast<int32_t>(reinterpret_cast<intptr_t>(DistForm->Handle()));
-    DistForm->SetDist2Down(true);
+        static_cast<int32_t>(reinterpret_cast<intptr_t>(view_->Handle()));
+    view_->SetDist2Down(true);
   }
   SetDrawMode(kModeDist2);
 }
 
-TDistProc::~TDistProc() {
-  if (DistForm) {
-    delete DistForm;
-    DistForm = nullptr;
-  }
-  ApplicationHandle = nullptr;
-}
-
 bool TDistProc::Start() {
-  if (DistForm) DistForm->UpdateView();
+  RefreshView();
   return true;
 }
 
 bool TDistProc::Finish() {
   // The paste window goes first; its destruction tells the tool window,
   // which clears PasteActive and sends the host its cursor.
-  if (PasteActive == 1) DestroyPasteForm();
-  PasteActive = 0;
+  if (s_.PasteActive == 1 && view_) view_->ClosePaste();
+  s_.PasteActive = 0;
   AbandonDrag();
-  if (DistForm) {
-    DistForm->HideView();
-    DistForm->Release();
-    DistForm = nullptr;
+  if (view_) {
+    view_->HideView();
+    view_ = nullptr;
+    owner_.ReleaseToolWindow();
   }
-  if (QuietClose) {
-    if (FreeOnFinish) {
-      DistProc = nullptr;
-      delete this;
-    }
-    return true;
-  }
+  if (s_.QuietClose) return true;
   for (int32_t i = 0; i < ImageCount(); ++i) {
-    HostList* objects = Image(i)->Objects;
     bool cleared = false;
-    for (int32_t j = 0; j < objects->Count; ++j) {
-      TDistInfo* m = AsDistInfo(objects->At(j));
-      if (m && m->Selected == 1) {
+    ForEachMeasurementIn(i, [&](int32_t, TDistInfo* m) {
+      if (m->Selected == 1) {
         m->Selected = 0;
         cleared = true;
       }
-    }
+      return true;
+    });
     if (cleared) RedrawImage(i);
   }
-  if (HostLocked) {
-    SetHostControlsEnabled(true);
-    HostLocked = 0;
-  }
+  UnlockHost();
   PostAnalysisEnded();
-  if (FreeOnFinish) {
-    DistProc = nullptr;
-    delete this;
-  }
   return true;
+}
+
+void TDistProc::Close(uint8_t mode) {
+  s_.QuietClose = mode;
+  Finish();
+}
+
+void TDistProc::RequestClose() {
+  s_.FreeOnFinish = 1;
+  owner_.CloseRequested();
+}
+
+void TDistProc::Supersede() {
+  DiscardPlacement();
+  Close(1);
 }
 
 void TDistProc::SetDrawMode(int32_t mode) {
   // A drag whose release was lost ends with the change of tool: it would
-  // otherwise keep the mouse cursor hidden and the Delete key blocked.
-  if (Dragging != 0) AbandonDrag();
-  DrawMode = mode;
+  // otherwise keep the Delete key blocked.
+  if (s_.Dragging != 0) AbandonDrag();
+  s_.DrawMode = mode;
   SendCursor(mode != kModeNone ? kCursorTool : kCursorDefault);
   DiscardPlacement();
 }
 
 void TDistProc::DiscardPlacement() {
-  if (CurImage >= 0) {
+  if (s_.CurImage >= 0) {
     // Only the object this controller started is removed; an entry that
     // no longer holds it is left to its owner.
-    if (CurrentPlacement()) RemoveMeasurement(Image(CurImage), CurObject);
-    RedrawImage(CurImage);
+    if (CurrentPlacement()) RemoveMeasurement(Image(s_.CurImage), s_.CurObject);
+    RedrawImage(s_.CurImage);
   }
-  CurImage = -1;
-  CurObject = -1;
-  CurPlaced = nullptr;
-  if (HostLocked) {
-    SetHostControlsEnabled(true);
-    HostLocked = 0;
+  s_.CurImage = -1;
+  s_.CurObject = -1;
+  s_.CurPlaced = nullptr;
+  UnlockHost();
+}
+
+void TDistProc::UnlockHost() {
+  if (!s_.HostLocked) return;
+  SetHostControlsEnabled(true);
+  s_.HostLocked = 0;
+}
+
+void TDistProc::ResetMeasurements() {
+  // A drag whose measurements are about to go ends first.
+  if (s_.Dragging != 0) AbandonDrag();
+  for (int32_t i = 0; i < ImageCount(); ++i) {
+    ImageRecord* rec = Image(i);
+    HostList* objects = rec->Objects;
+    const int32_t before = objects->Count;
+    for (int32_t j = before - 1; j >= 0; --j)
+      if (j < objects->Count) RemoveMeasurement(rec, j);
+    if (objects->Count != before) RedrawImage(i);
   }
+  // A measurement that was being drawn went with the rest.
+  s_.CurImage = -1;
+  s_.CurObject = -1;
+  s_.CurPlaced = nullptr;
+}
+
+void TDistProc::DeleteSelection() {
+  for (int32_t i = 0; i < ImageCount(); ++i) {
+    ImageRecord* rec = Image(i);
+    const int32_t before = rec->Objects->Count;
+    for (int32_t j = rec->Objects->Count - 1; j >= 0; --j) {
+      TDistInfo* m = AsDistInfo(rec->Objects->At(j));
+      if (m && m->Selected == 1) RemoveMeasurement(rec, j);
+    }
+    if (rec->Objects->Count != before) RedrawImage(i);
+  }
+}
+
+void TDistProc::SetPasteActive(bool active) { s_.PasteActive = active ? 1 : 0; }
+
+void TDistProc::RefreshView() {
+  if (view_) view_->UpdateView();
 }
 
 TDistInfo* TDistProc::MeasurementAt(int32_t image, int32_t index,
@@ -157,12 +188,12 @@ bool TDistProc::ImageHolds(int32_t image, TDistInfo* m) const {
 
 bool TDistProc::MouseDown(int32_t image, uint8_t button, uint8_t shift,
                           int32_t x, int32_t y) {
-  if (PasteActive == 1) {
+  if (s_.PasteActive == 1) {
     // Presses belong to the paste window while it is open.
-    if (PasteForm) PasteForm->ImageClicked(image);
+    if (view_) view_->PasteImageClicked(image);
     return true;
   }
-  if (DrawMode == kModeNone) return EditDown(image, x, y, shift);
+  if (s_.DrawMode == kModeNone) return EditDown(image, x, y, shift);
   return DrawDown(image, x, y, shift);
 }
 
@@ -180,33 +211,26 @@ bool TDistProc::MouseMove(int32_t image, uint8_t shift, int32_t x,
   *end++ = ',';
   *end++ = ' ';
   *AppendSigned(end, dy) = 0;
-  if (DistForm) DistForm->SetPosText(text);
+  if (view_) view_->SetPosText(text);
 
-  if (PasteActive == 1) return true;
-  if (DrawMode == kModeNone) return EditMove(image, x, y, shift);
+  if (s_.PasteActive == 1) return true;
+  if (s_.DrawMode == kModeNone) return EditMove(image, x, y, shift);
   return DrawMove(image, x, y);
 }
 
 bool TDistProc::MouseUp(int32_t image, uint8_t button, uint8_t shift,
                         int32_t x, int32_t y) {
-  if (PasteActive == 1) return true;
-  if (DrawMode == kModeNone) return EditUp(image, x, y, shift);
+  if (s_.PasteActive == 1) return true;
+  if (s_.DrawMode == kModeNone) return EditUp(image, x, y, shift);
   return DrawUp(image, x, y, shift);
 }
 
 bool TDistProc::HandleKey(uint16_t& key, uint8_t shift) {
-  if (PasteActive == 1 || Dragging != 0 || CurImage >= 0 || key != kVkDelete)
+  if (s_.PasteActive == 1 || s_.Dragging != 0 || s_.CurImage >= 0 ||
+      key != kVkDelete)
     return true;
-  for (int32_t i = 0; i < ImageCount(); ++i) {
-    ImageRecord* rec = Image(i);
-    const int32_t before = rec->Objects->Count;
-    for (int32_t j = rec->Objects->Count - 1; j >= 0; --j) {
-      TDistInfo* m = AsDistInfo(rec->Objects->At(j));
-      if (m && m->Selected == 1) RemoveMeasurement(rec, j);
-    }
-    if (rec->Objects->Count != before) RedrawImage(i);
-  }
-  if (DistForm) DistForm->UpdateView();
+  DeleteSelection();
+  RefreshView();
   return true;
 }
 
@@ -215,23 +239,23 @@ void TDistProc::RedrawImage(int32_t image) {
     RedrawPanelsRequest block;
     std::memset(&block, 0, sizeof block);
     for (int p = 0; p < kMaxPanels; ++p) block.Panels[p] = -1;
-    int32_t count = View->PanelCount;
+    int32_t count = s_.View->PanelCount;
     for (int32_t p = 0; p < count && p < kMaxPanels; ++p)
-      if (View->Panels[p].Slot >= 0) block.Panels[p] = p;
+      if (s_.View->Panels[p].Slot >= 0) block.Panels[p] = p;
     block.Code1 = static_cast<int16_t>(kRedrawCodes[0]);
     block.Code2 = static_cast<int16_t>(kRedrawCodes[1]);
     block.Code3 = static_cast<int16_t>(kRedrawCodes[2]);
     block.Code4 = static_cast<int16_t>(kRedrawCodes[3]);
     std::memcpy(block.Flags, kRedrawFlags, sizeof block.Flags);
-    SendMessageW(HostWnd, kMsgRedrawPanels, 0,
+    SendMessageW(s_.HostWnd, kMsgRedrawPanels, 0,
                  reinterpret_cast<LPARAM>(&block));
     return;
   }
   // The host has no more panels than the table holds.
-  int32_t count = View->PanelCount;
+  int32_t count = s_.View->PanelCount;
   for (int32_t p = 0; p < count && p < kMaxPanels; ++p) {
-    int32_t s = View->Panels[p].Slot;
-    if (s < 0 || Map->SlotImages[s] != image) continue;
+    int32_t s = s_.View->Panels[p].Slot;
+    if (s < 0 || s_.Map->SlotImages[s] != image) continue;
     RedrawPanelRequest block;
     std::memset(&block, 0, sizeof block);
     block.Panel = p;
@@ -241,7 +265,7 @@ void TDistProc::RedrawImage(int32_t image) {
     block.Code3 = kRedrawCodes[2];
     block.Code4 = kRedrawCodes[3];
     std::memcpy(block.Flags, kRedrawFlags, sizeof block.Flags);
-    SendMessageW(HostWnd, kMsgRedrawPanel, 0,
+    SendMessageW(s_.HostWnd, kMsgRedrawPanel, 0,
                  reinterpret_cast<LPARAM>(&block));
   }
 }
@@ -250,16 +274,16 @@ void TDistProc::SetHostControlsEnabled(bool enable) {
   HostControlStates block;
   std::memset(&block, 0, sizeof block);
   std::memset(block.States, enable ? 1 : 0, sizeof block.States);
-  SendMessageW(HostWnd, kMsgHostControls, enable ? 0 : 1,
+  SendMessageW(s_.HostWnd, kMsgHostControls, enable ? 0 : 1,
                reinterpret_cast<LPARAM>(&block));
 }
 
 void TDistProc::SendCursor(int32_t cursor) {
-  SendMessageW(HostWnd, kMsgSetCursor, static_cast<WPARAM>(cursor), 0);
+  SendMessageW(s_.HostWnd, kMsgSetCursor, static_cast<WPARAM>(cursor), 0);
 }
 
 void TDistProc::PostAnalysisEnded() {
-  PostMessageW(HostWnd, kMsgAnalysisEnded, 0, 0);
+  PostMessageW(s_.HostWnd, kMsgAnalysisEnded, 0, 0);
 }
 
 bool IsEligibleImage(const ImageRecord* image) {

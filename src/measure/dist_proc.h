@@ -7,6 +7,7 @@
 
 #include "family/host_records.h"
 #include "measure/dist_info.h"
+#include "measure/tool_view.h"
 
 namespace zarvek {
 
@@ -14,65 +15,11 @@ constexpr int32_t kModeNone = 0;
 constexpr int32_t kModeDist2 = 10;
 constexpr int32_t kModeDist3 = 20;
 
-class TDistProc {
- public:
-  TDistProc(HostStartInfo* start, HostList* images, ViewState* view,
-            DisplayMap* map);
-  ~TDistProc();
-  TDistProc(const TDistProc&) = delete;
-  TDistProc& operator=(const TDistProc&) = delete;
-
-  bool Start();
-  bool Finish();
-  void SetDrawMode(int32_t mode);
-
-  bool MouseDown(int32_t image, uint8_t button, uint8_t shift, int32_t x,
-                 int32_t y);
-  bool MouseMove(int32_t image, uint8_t shift, int32_t x, int32_t y);
-  bool MouseUp(int32_t image, uint8_t button, uint8_t shift, int32_t x,
-               int32_t y);
-  bool HandleKey(uint16_t& key, uint8_t shift);
-
-  // Host messages.
-  void RedrawImage(int32_t image);
-  void SetHostControlsEnabled(bool enable);
-  void SendCursor(int32_t cursor);
-  void PostAnalysisEnded();
-
-  // Placing (new measurements).
-  bool DrawDown(int32_t image, int32_t x, int32_t y, uint8_t shift);
-  bool DrawMove(int32_t image, int32_t x, int32_t y);
-  bool DrawUp(int32_t image, int32_t x, int32_t y, uint8_t shift);
-  // Selecting and moving.
-  bool EditDown(int32_t image, int32_t x, int32_t y, uint8_t shift);
-  bool EditMove(int32_t image, int32_t x, int32_t y, uint8_t shift);
-  bool EditUp(int32_t image, int32_t x, int32_t y, uint8_t shift);
-
-  // Host records, re-read at every use.
-  int32_t ImageCount() const { return ImageRecordList->Count; }
-  ImageRecord* Image(int32_t i) const {
-    return static_cast<ImageRecord*>(ImageRecordList->At(i));
-  }
-  // m, when entry index of image still holds it: the same address and
-  // still one of this library's measurements (a foreign object can take
-  // the freed memory of ours); otherwise null. Indices held across calls
-  // name entries of lists the host also changes.
-  TDistInfo* MeasurementAt(int32_t image, int32_t index, TDistInfo* m) const;
-  // Whether any entry of image's list still holds measurement m.
-  bool ImageHolds(int32_t image, TDistInfo* m) const;
-  // The measurement being placed, checked against the host's list.
-  TDistInfo* CurrentPlacement() const {
-    return MeasurementAt(CurImage, CurObject, CurPlaced);
-  }
-  // Ends a drag whose release never came: copies released.
-  void AbandonDrag();
-  // Ends the placement under way, if any: its unfinished measurement is
-  // removed (when its entry still holds it) and its image redrawn, and the
-  // host's controls are enabled again if this controller disabled them.
-  void DiscardPlacement();
-
+// The fields that hold the whole state of an open analysis apart from its
+// two windows (the measurements themselves live in the host's images).
+struct AnalysisState {
   int32_t DownX = 0, DownY = 0;
-  int32_t Dragging = 0;
+  int32_t Dragging = 0;  // 0 none, 1 armed, 2 under way
   int32_t DragPart = 0;
   int32_t DragImage = 0;
   int32_t DragObject = 0;
@@ -89,12 +36,134 @@ class TDistProc {
   int32_t CurImage = -1;
   int32_t CurObject = -1;
   uint8_t HostLocked = 0;
-
   // The object the placement and the drag started on: the indices above
   // name entries of lists the host also changes, so every use checks
   // that the entry still holds this object.
   TDistInfo* CurPlaced = nullptr;
   TDistInfo* DragTarget = nullptr;
+};
+
+class TDistProc {
+ public:
+  // Keeps the host's record addresses; the tool window comes with
+  // AttachView.
+  TDistProc(AnalysisOwner& owner, const HostStartInfo& start, HostList* images,
+            ViewState* view, DisplayMap* map);
+  TDistProc(const TDistProc&) = delete;
+  TDistProc& operator=(const TDistProc&) = delete;
+
+  // The tool window exists: it is placed at the host's tool position,
+  // its handle goes to the start record, the two-point button goes down
+  // and the two-point tool is active.
+  void AttachView(ToolView* view, HostStartInfo* start);
+
+  bool Start();
+  // Ends the analysis in the modes the close request and the user's
+  // close give; the owner destroys the controller afterwards.
+  bool Finish();
+  // CloseAnalysis: Finish with QuietClose taken from the request byte.
+  void Close(uint8_t mode);
+  // The user closed the tool window: Finish with FreeOnFinish set, by
+  // way of the owner.
+  void RequestClose();
+  // Opening over this analysis: a placement under way ends as a close
+  // would end it, then the analysis ends quietly.
+  void Supersede();
+
+  void SetDrawMode(int32_t mode);
+
+  bool MouseDown(int32_t image, uint8_t button, uint8_t shift, int32_t x,
+                 int32_t y);
+  bool MouseMove(int32_t image, uint8_t shift, int32_t x, int32_t y);
+  bool MouseUp(int32_t image, uint8_t button, uint8_t shift, int32_t x,
+               int32_t y);
+  bool HandleKey(uint16_t& key, uint8_t shift);
+
+  // Host messages.
+  void RedrawImage(int32_t image);
+  void SetHostControlsEnabled(bool enable);
+  void SendCursor(int32_t cursor);
+  void PostAnalysisEnded();
+
+  // ---- verbs for the windows ----
+  // Ends the placement under way, if any: its unfinished measurement is
+  // removed (when its entry still holds it) and its image redrawn, and
+  // the host's controls come back.
+  void DiscardPlacement();
+  // Enables the host's controls again if this controller disabled them.
+  void UnlockHost();
+  // The Reset button: a lost drag ends, every measurement of ours in
+  // every image goes (each changed image redrawn), the placement with
+  // them; the host is unlocked after the window's refresh.
+  void ResetMeasurements();
+  // Every selected measurement of ours goes; each changed image is
+  // redrawn.
+  void DeleteSelection();
+  // The paste window opened or closed.
+  void SetPasteActive(bool active);
+
+  // ---- reading ----
+  const AnalysisState& State() const { return s_; }
+  int32_t ImageCount() const { return s_.ImageRecordList->Count; }
+  ImageRecord* Image(int32_t i) const {
+    return static_cast<ImageRecord*>(s_.ImageRecordList->At(i));
+  }
+  // m, when entry index of image still holds it: the same address and
+  // still one of this library's measurements (a foreign object can take
+  // the freed memory of ours); otherwise null. Indices held across calls
+  // name entries of lists the host also changes.
+  TDistInfo* MeasurementAt(int32_t image, int32_t index, TDistInfo* m) const;
+  // Whether any entry of image's list still holds measurement m.
+  bool ImageHolds(int32_t image, TDistInfo* m) const;
+  // f(index, m) for every measurement of ours in image's list, first to
+  // last; f returns false to stop. Allocates nothing.
+  template <typename F>
+  void ForEachMeasurementIn(int32_t image, F&& f) const {
+    HostList* objects = Image(image)->Objects;
+    if (!objects) return;
+    for (int32_t j = 0; j < objects->Count; ++j)
+      if (TDistInfo* m = AsDistInfo(objects->At(j)))
+        if (!f(j, m)) return;
+  }
+  // f(image, index, m) for every measurement of ours in every image, in
+  // list order; f returns false to stop.
+  template <typename F>
+  void ForEachMeasurement(F&& f) const {
+    bool go = true;
+    for (int32_t i = 0; go && i < ImageCount(); ++i)
+      ForEachMeasurementIn(i, [&](int32_t j, TDistInfo* m) {
+        return go = f(i, j, m);
+      });
+  }
+  // The measurement being placed, checked against the host's list.
+  TDistInfo* CurrentPlacement() const {
+    return MeasurementAt(s_.CurImage, s_.CurObject, s_.CurPlaced);
+  }
+
+  // Placing (new measurements).
+  bool DrawDown(int32_t image, int32_t x, int32_t y, uint8_t shift);
+  bool DrawMove(int32_t image, int32_t x, int32_t y);
+  bool DrawUp(int32_t image, int32_t x, int32_t y, uint8_t shift);
+  // Selecting and moving.
+  bool EditDown(int32_t image, int32_t x, int32_t y, uint8_t shift);
+  bool EditMove(int32_t image, int32_t x, int32_t y, uint8_t shift);
+  bool EditUp(int32_t image, int32_t x, int32_t y, uint8_t shift);
+  // Ends a drag whose release never came: copies released.
+  void AbandonDrag();
+
+ private:
+  friend struct TDistProcTestAccess;
+  // UpdateView of the tool window, when there is one.
+  void RefreshView();
+  // Placing: the placement's object is gone from its list.
+  void EndLostPlacement();
+  // Selecting and moving.
+  TDistInfo* DraggedObject() const;
+  void EndDrag();
+
+  AnalysisOwner& owner_;
+  ToolView* view_ = nullptr;
+  AnalysisState s_;
 };
 
 // The controller of the open analysis, or null.

@@ -167,8 +167,8 @@ template <typename T>
 T* MakeEditCopy(T* self) {
   int32_t kindId = 0, subId = 0;
   if (DistProc) {
-    kindId = DistProc->KindId;
-    subId = DistProc->SubId;
+    kindId = DistProc->State().KindId;
+    subId = DistProc->State().SubId;
   }
   T* copy = new T(kindId, subId);
   copy->Assign(self);

@@ -12,7 +12,6 @@
 #include "measure/dist_info.h"
 #include "measure/dist_proc.h"
 #include "measure/geometry.h"
-#include "ui/dist_form.h"
 
 namespace zarvek {
 
@@ -49,29 +48,25 @@ Hit HitSearch(ImageRecord* image, int32_t X, int32_t Y) {
   return hit;
 }
 
-void UpdateToolWindow() {
-  if (DistForm) DistForm->UpdateView();
-}
+}  // namespace
 
 // The dragged measurement, when its entry still holds it.
-TDistInfo* DraggedObject(const TDistProc& proc) {
-  return proc.MeasurementAt(proc.DragImage, proc.DragObject, proc.DragTarget);
+TDistInfo* TDistProc::DraggedObject() const {
+  return MeasurementAt(s_.DragImage, s_.DragObject, s_.DragTarget);
 }
 
 // Ends whatever drag there is: one under way releases its copies, and the
 // images, the mouse cursor and the tool window are shown as they are now.
-void EndDrag(TDistProc& proc) {
-  if (proc.Dragging == 2) {
-    proc.AbandonDrag();
-    proc.RedrawImage(-1);
-    proc.SendCursor(kCursorDefault);
-    UpdateToolWindow();
+void TDistProc::EndDrag() {
+  if (s_.Dragging == 2) {
+    AbandonDrag();
+    RedrawImage(-1);
+    SendCursor(kCursorDefault);
+    RefreshView();
   }
-  proc.Dragging = 0;
-  proc.DragTarget = nullptr;
+  s_.Dragging = 0;
+  s_.DragTarget = nullptr;
 }
-
-}  // namespace
 
 bool TDistProc::EditDown(int32_t image, int32_t x, int32_t y,
                          uint8_t shift) {
@@ -79,12 +74,12 @@ bool TDistProc::EditDown(int32_t image, int32_t x, int32_t y,
   // A press while a drag is still under way means its release was lost:
   // that drag ends first, as a release would have ended it. An armed
   // drag is dropped; the press arms again if it hits.
-  EndDrag(*this);
+  EndDrag();
 
   ImageRecord* rec = Image(image);
   IntPoint p = ViewToImage(x, y, BuildViewTransform(rec));
-  DownX = p.x;
-  DownY = p.y;
+  s_.DownX = p.x;
+  s_.DownY = p.y;
 
   Hit hit = HitSearch(rec, x, y);
   bool arm = false;
@@ -99,16 +94,13 @@ bool TDistProc::EditDown(int32_t image, int32_t x, int32_t y,
       changed = true;
     }
   } else if (!hit.object || hit.object->Selected == 0) {
-    for (int32_t i = 0; i < ImageCount(); ++i) {
-      HostList* objects = Image(i)->Objects;
-      for (int32_t j = 0; j < objects->Count; ++j) {
-        TDistInfo* m = AsDistInfo(objects->At(j));
-        if (m && m->Selected != 0) {
-          m->Selected = 0;
-          changed = true;
-        }
+    ForEachMeasurement([&](int32_t, int32_t, TDistInfo* m) {
+      if (m->Selected != 0) {
+        m->Selected = 0;
+        changed = true;
       }
-    }
+      return true;
+    });
     if (hit.object) {
       hit.object->Selected = 1;
       arm = true;
@@ -119,15 +111,15 @@ bool TDistProc::EditDown(int32_t image, int32_t x, int32_t y,
   }
 
   if (arm) {
-    Dragging = 1;
-    DragPart = hit.part;
-    DragImage = image;
-    DragObject = hit.index;
-    DragTarget = hit.object;
+    s_.Dragging = 1;
+    s_.DragPart = hit.part;
+    s_.DragImage = image;
+    s_.DragObject = hit.index;
+    s_.DragTarget = hit.object;
   }
   if (changed) {
     RedrawImage(-1);
-    UpdateToolWindow();
+    RefreshView();
   }
   return true;
 }
@@ -137,55 +129,55 @@ bool TDistProc::EditMove(int32_t image, int32_t x, int32_t y,
   if (image < 0 || image >= ImageCount()) return true;
   ImageRecord* rec = Image(image);
 
-  if (Dragging != 0) {
-    TDistInfo* target = DraggedObject(*this);
+  if (s_.Dragging != 0) {
+    TDistInfo* target = DraggedObject();
     if (!target) {
       // The measurement went away mid-drag: end the drag and let this
       // move show the hover cursor again.
-      const bool underWay = Dragging == 2;
+      const bool underWay = s_.Dragging == 2;
       AbandonDrag();
       if (underWay) {
         RedrawImage(-1);
-        UpdateToolWindow();
+        RefreshView();
       }
     } else {
       IntPoint p = ViewToImage(x, y, BuildViewTransform(rec));
-      const bool begin = Dragging == 1;
+      const bool begin = s_.Dragging == 1;
       if (begin) {
-        if (p.x == DownX && p.y == DownY) return true;
+        if (p.x == s_.DownX && p.y == s_.DownY) return true;
         // Hidden for this moment only: the cursor comes back as soon as
         // it is over a window that sets its own, and the host shows it
         // again on cursor number 0 at the end of the drag.
         SendCursor(kCursorNone);
         SetCursor(nullptr);
       }
-      if (begin) target->Edit(kEditBegin, DragPart, p.x, DownX, p.y, DownY);
-      target->Edit(kEditMove, DragPart, p.x, DownX, p.y, DownY);
+      if (begin) target->Edit(kEditBegin, s_.DragPart, p.x, s_.DownX, p.y, s_.DownY);
+      target->Edit(kEditMove, s_.DragPart, p.x, s_.DownX, p.y, s_.DownY);
       target->UpdateState = 2;
-      if (DragPart != kPartLeg) {
-        RedrawImage(DragImage);
+      if (s_.DragPart != kPartLeg) {
+        RedrawImage(s_.DragImage);
       } else {
         // Every other selected measurement follows by the same offset in
         // its own image. The dragged one's image is redrawn even when the
         // host has cleared its selection meanwhile: it has moved all the
         // same.
         for (int32_t i = 0; i < ImageCount(); ++i) {
-          HostList* objects = Image(i)->Objects;
-          bool redraw = i == DragImage;
-          for (int32_t j = 0; j < objects->Count; ++j) {
-            TDistInfo* m = AsDistInfo(objects->At(j));
-            if (!m || m->Selected == 0) continue;
+          bool redraw = i == s_.DragImage;
+          ForEachMeasurementIn(i, [&](int32_t, TDistInfo* m) {
+            if (m->Selected == 0) return true;
             redraw = true;
-            if (m == target) continue;
-            if (begin) m->Edit(kEditBegin, DragPart, p.x, DownX, p.y, DownY);
-            m->Edit(kEditMove, DragPart, p.x, DownX, p.y, DownY);
+            if (m == target) return true;
+            if (begin)
+              m->Edit(kEditBegin, s_.DragPart, p.x, s_.DownX, p.y, s_.DownY);
+            m->Edit(kEditMove, s_.DragPart, p.x, s_.DownX, p.y, s_.DownY);
             m->UpdateState = 2;
-          }
+            return true;
+          });
           if (redraw) RedrawImage(i);
         }
       }
-      Dragging = 2;
-      UpdateToolWindow();
+      s_.Dragging = 2;
+      RefreshView();
       return true;
     }
   }
@@ -196,41 +188,35 @@ bool TDistProc::EditMove(int32_t image, int32_t x, int32_t y,
 }
 
 bool TDistProc::EditUp(int32_t image, int32_t x, int32_t y, uint8_t shift) {
-  if (Dragging == 2) {
-    if (TDistInfo* target = DraggedObject(*this)) {
-      IntPoint p = {DownX, DownY};
+  if (s_.Dragging == 2) {
+    if (TDistInfo* target = DraggedObject()) {
+      IntPoint p = {s_.DownX, s_.DownY};
       if (image >= 0 && image < ImageCount())
         p = ViewToImage(x, y, BuildViewTransform(Image(image)));
-      target->Edit(kEditEnd, DragPart, p.x, DownX, p.y, DownY);
-      if (DragPart == kPartLeg) {
-        for (int32_t i = 0; i < ImageCount(); ++i) {
-          HostList* objects = Image(i)->Objects;
-          for (int32_t j = 0; j < objects->Count; ++j) {
-            TDistInfo* m = AsDistInfo(objects->At(j));
-            if (m && m != target && m->Selected != 0)
-              m->Edit(kEditEnd, DragPart, p.x, DownX, p.y, DownY);
-          }
-        }
+      target->Edit(kEditEnd, s_.DragPart, p.x, s_.DownX, p.y, s_.DownY);
+      if (s_.DragPart == kPartLeg) {
+        ForEachMeasurement([&](int32_t, int32_t, TDistInfo* m) {
+          if (m != target && m->Selected != 0)
+            m->Edit(kEditEnd, s_.DragPart, p.x, s_.DownX, p.y, s_.DownY);
+          return true;
+        });
       }
     }
   }
   // Releases whatever copy is left and shows the mouse cursor again.
-  EndDrag(*this);
+  EndDrag();
   return true;
 }
 
 void TDistProc::AbandonDrag() {
   // Copies exist only during a drag; ending one releases them all, of
   // whatever measurement holds one.
-  for (int32_t i = 0; i < ImageCount(); ++i) {
-    HostList* objects = Image(i)->Objects;
-    for (int32_t j = 0; j < objects->Count; ++j) {
-      TDistInfo* m = AsDistInfo(objects->At(j));
-      if (m && m->EditCopy) m->Edit(kEditEnd, kPartNone, 0, 0, 0, 0);
-    }
-  }
-  Dragging = 0;
-  DragTarget = nullptr;
+  ForEachMeasurement([](int32_t, int32_t, TDistInfo* m) {
+    if (m->EditCopy) m->Edit(kEditEnd, kPartNone, 0, 0, 0, 0);
+    return true;
+  });
+  s_.Dragging = 0;
+  s_.DragTarget = nullptr;
 }
 
 }  // namespace zarvek

@@ -8,6 +8,7 @@
 
 #include "family/host_records.h"
 #include "measure/dist_proc.h"
+#include "plugin/analysis.h"
 #include "support/boundary.h"
 
 using namespace zarvek;
@@ -78,36 +79,22 @@ bool __stdcall OpenAnalysis(ZV_ARGS7) noexcept {
     // placement it had under way ends as a close would end it (the
     // unfinished measurement goes, the host's controls come back), but
     // the host is not told that analysis ended.
-    if (DistProc) {
-      DistProc->DiscardPlacement();
-      DistProc->QuietClose = 1;
-      DistProc->Finish();
-      delete DistProc;
-      DistProc = nullptr;
-    }
-    DistProc = new TDistProc(Rec<HostStartInfo>(a1), Rec<HostList>(a2),
-                             Rec<ViewState>(a3), Rec<DisplayMap>(a6));
+    OpenTheAnalysis(Rec<HostStartInfo>(a1), Rec<HostList>(a2),
+                    Rec<ViewState>(a3), Rec<DisplayMap>(a6));
     return true;
   });
 }
 
 bool __stdcall StartAnalysis(ZV_ARGS7) noexcept {
   return Guarded(true, [&] {
-    if (DistProc) DistProc->Start();
+    StartTheAnalysis();
     return true;
   });
 }
 
 bool __stdcall CloseAnalysis(ZV_ARGS7) noexcept {
   return Guarded(true, [&] {
-    TDistProc* proc = DistProc;
-    if (!proc) return true;
-    proc->QuietClose = Rec<CloseRequest>(a1)->Mode;
-    proc->Finish();
-    if (DistProc == proc) {
-      DistProc = nullptr;
-      delete proc;
-    }
+    if (DistProc) CloseTheAnalysis(Rec<CloseRequest>(a1)->Mode);
     return true;
   });
 }

@@ -145,20 +145,18 @@ TDistForm::TDistForm() = default;
 
 TDistForm::~TDistForm() {
   // Destroyed directly (not released by Finish): a paste window it opened
-  // goes with it.
+  // goes with it, without telling anybody.
   if (DistForm == this) {
     DistForm = nullptr;
-    DestroyPasteForm();
+    if (PasteForm == paste_.get()) PasteForm = nullptr;
+    paste_.reset();
   }
   DestroyHandle();
 }
 
-TDistForm* TDistForm::CreateForm() {
-  auto* f = new TDistForm();
-  if (!f->Build()) {
-    delete f;
-    return nullptr;
-  }
+std::unique_ptr<TDistForm> TDistForm::CreateForm() {
+  std::unique_ptr<TDistForm> f(new TDistForm());
+  if (!f->Build()) return nullptr;
   return f;
 }
 
@@ -332,12 +330,30 @@ bool TDistForm::Dist3Down() const { return dist3Button_ && dist3Button_->Down();
 
 void TDistForm::HideView() { Hide(); }
 
+void TDistForm::PasteImageClicked(int32_t image) {
+  if (PasteForm) PasteForm->ImageClicked(image);
+}
+
+void TDistForm::ClosePaste() { DestroyPasteForm(); }
+
+void TDistForm::ReleasePaste(TPasteForm* form) {
+  if (form && form == paste_.get()) ReleaseForm(std::move(paste_));
+}
+
+void TDistForm::DestroyPaste(TPasteForm* form) {
+  if (!form) return;
+  if (form == paste_.get())
+    paste_.reset();
+  else
+    DestroyReleasedForm(form);
+}
+
 void TDistForm::UpdateView() {
   TDistProc* proc = DistProc;
   if (!proc || !Live()) return;
   if (!PreviewReady) {
-    PrepareThumbnail(p2Preview_->Picture(), proc->View->PreviewColor);
-    PrepareThumbnail(p3Preview_->Picture(), proc->View->PreviewColor);
+    PrepareThumbnail(p2Preview_->Picture(), proc->State().View->PreviewColor);
+    PrepareThumbnail(p3Preview_->Picture(), proc->State().View->PreviewColor);
     // The thumbnails are painted with the page at the end of a refresh.
     p2Preview_->Picture().SetDeferPaint(true);
     p3Preview_->Picture().SetDeferPaint(true);
@@ -350,28 +366,23 @@ void TDistForm::UpdateView() {
   TDistInfo* found = nullptr;
   int32_t image = -1;
   int count = 0;
-  const bool placing = proc->CurImage != -1;
+  const bool placing = proc->State().CurImage != -1;
   if (placing) {
     // The measurement being drawn shows its live values on a page that
     // cannot be used meanwhile.
     found = proc->CurrentPlacement();
-    image = proc->CurImage;
+    image = proc->State().CurImage;
     count = found ? 1 : 0;
     pageControl_->SetEnabled(false);
   } else {
     // Exactly one selected measurement is shown; the scan stops at the
     // second, which already means the empty page.
-    const int32_t n = proc->ImageCount();
-    for (int32_t i = 0; i < n && count < 2; ++i) {
-      HostList* objects = proc->Image(i)->Objects;
-      for (int32_t j = 0; j < objects->Count; ++j) {
-        TDistInfo* m = AsDistInfo(objects->At(j));
-        if (!m || m->Selected != 1) continue;
-        found = m;
-        image = i;
-        if (++count == 2) break;
-      }
-    }
+    proc->ForEachMeasurement([&](int32_t i, int32_t, TDistInfo* m) {
+      if (m->Selected != 1) return true;
+      found = m;
+      image = i;
+      return ++count < 2;
+    });
     pageControl_->SetEnabled(true);
   }
 
@@ -449,7 +460,7 @@ void TDistForm::BkStsCheckBoxClick() {
   // A settings file that cannot be written still leaves the blocks
   // switched (they were set first), so the panels are redrawn anyway.
   try {
-    WriteBkSts(proc->ImageRecordList, bkStsBox_->Checked() ? 0 : 1);
+    WriteBkSts(proc->State().ImageRecordList, bkStsBox_->Checked() ? 0 : 1);
   } catch (...) {
   }
   proc->RedrawImage(-1);
@@ -488,26 +499,9 @@ void TDistForm::FormKeyDown(uint16_t& key, uint8_t shift) {
 void TDistForm::ResetBtnClick() {
   TDistProc* proc = DistProc;
   if (!proc) return;
-  // A drag whose measurements are about to go ends first.
-  if (proc->Dragging != 0) proc->AbandonDrag();
-  const int32_t n = proc->ImageCount();
-  for (int32_t i = 0; i < n; ++i) {
-    ImageRecord* rec = proc->Image(i);
-    HostList* objects = rec->Objects;
-    const int32_t before = objects->Count;
-    for (int32_t j = before - 1; j >= 0; --j)
-      if (j < objects->Count) RemoveMeasurement(rec, j);
-    if (objects->Count != before) proc->RedrawImage(i);
-  }
-  // A measurement that was being drawn went with the rest.
-  proc->CurImage = -1;
-  proc->CurObject = -1;
-  proc->CurPlaced = nullptr;
+  proc->ResetMeasurements();
   UpdateView();
-  if (proc->HostLocked) {
-    proc->SetHostControlsEnabled(true);
-    proc->HostLocked = 0;
-  }
+  proc->UnlockHost();
 }
 
 void TDistForm::CloseBtnClick() { FormClose(); }
@@ -515,10 +509,10 @@ void TDistForm::CloseBtnClick() { FormClose(); }
 void TDistForm::FormClose() {
   TDistProc* proc = DistProc;
   if (!proc) return;
-  // Finish releases this window (its destruction waits for the queued
-  // messages) and frees the controller; nothing of either is used after.
-  proc->FreeOnFinish = 1;
-  proc->Finish();
+  // The analysis ends: this window is released (its destruction waits
+  // for the queued messages) and the controller freed; nothing of
+  // either is used after.
+  proc->RequestClose();
 }
 
 void TDistForm::OnHide() {
@@ -526,7 +520,7 @@ void TDistForm::OnHide() {
   // it being hidden (its destruction still sends the host its cursor).
   DestroyPasteForm();
   TDistProc* proc = DistProc;
-  if (!proc || proc->QuietClose) return;
+  if (!proc || proc->State().QuietClose) return;
   SetDist2Down(false);
   SetDist3Down(false);
   proc->SetDrawMode(kModeNone);
@@ -591,16 +585,17 @@ void TDistForm::PasteButtonClick() {
     UpdateView();
     return;
   }
-  proc->PasteActive = 1;
+  proc->SetPasteActive(true);
   SetEnabled(false);
-  PasteForm = TPasteForm::CreateForm();
+  paste_ = TPasteForm::CreateForm();
+  PasteForm = paste_.get();
   if (!PasteForm) {
-    proc->PasteActive = 0;
+    proc->SetPasteActive(false);
     SetEnabled(true);
     return;
   }
   PasteForm->Show(true);  // takes the activation, as a newly opened window does
-  if (proc->DrawMode == kModeDist2 || proc->DrawMode == kModeDist3)
+  if (proc->State().DrawMode == kModeDist2 || proc->State().DrawMode == kModeDist3)
     RestoreCursor = static_cast<int16_t>(kCursorPasteDone);
   PastedMarks.assign(static_cast<size_t>(proc->ImageCount()), 0);
   if (ShownImage >= 0 && ShownImage < proc->ImageCount())
@@ -621,7 +616,7 @@ void TDistForm::PasteTo(int32_t imageIndex) {
   // The source must still be in its image: the host may have deleted it.
   if (!ShownObjectPresent(*proc)) return;
   PastedMarks[static_cast<size_t>(imageIndex)] = 1;
-  TDistInfo* copy = ShownObject->CreateWith(proc->KindId, proc->SubId);
+  TDistInfo* copy = ShownObject->CreateWith(proc->State().KindId, proc->State().SubId);
   if (!copy) return;
   copy->OwnerImage = proc->Image(imageIndex);
   copy->Assign(ShownObject);
@@ -632,7 +627,7 @@ void TDistForm::PasteTo(int32_t imageIndex) {
 
 void TDistForm::PasteClosed() {
   TDistProc* proc = DistProc;
-  if (proc) proc->PasteActive = 0;
+  if (proc) proc->SetPasteActive(false);
   SetEnabled(true);
   if (proc) proc->SendCursor(RestoreCursor);
 }

@@ -11,12 +11,14 @@
 #include <memory>
 #include <vector>
 
+#include "measure/tool_view.h"
 #include "ui/window_layer.h"
 
 namespace zarvek {
 
 class TDistInfo;
 class TDistProc;
+class TPasteForm;
 
 // Control identifiers of the tool window, stable for the host and the
 // tests, unique within the window. Any of them is found with
@@ -80,24 +82,28 @@ int32_t ShownY(int32_t y, int16_t height);
 // most eight of them; anything else is the absent marker -9999.
 int32_t ParseCoordinate(const wchar_t* text);
 
-class TDistForm : public Form {
+class TDistForm final : public Form, public ToolView {
  public:
   // Creates the window hidden, owned by ApplicationHandle; FormCreate
   // has run. Null when the window cannot be made.
-  static TDistForm* CreateForm();
+  static std::unique_ptr<TDistForm> CreateForm();
   ~TDistForm() override;
 
+  // The controller's view of the window.
+  HWND Handle() const override { return Form::Handle(); }
+  void SetPosition(int left, int top) override {
+    Form::SetPosition(left, top);
+  }
   // Refreshes the whole window from the controller and shows it.
-  void UpdateView();
+  void UpdateView() override;
   // Hides the window; hiding runs FormHide.
-  void HideView();
-  // The controller's position readout; paints at once.
-  void SetPosText(const char* text);
+  void HideView() override;
+  void SetPosText(const char* text) override;
+  void SetDist2Down(bool down) override;
+  void SetDist3Down(bool down) override;
+  void PasteImageClicked(int32_t image) override;
+  void ClosePaste() override;
 
-  // Down states of the two tool buttons (their click handler does not
-  // run).
-  void SetDist2Down(bool down);
-  void SetDist3Down(bool down);
   bool Dist2Down() const;
   bool Dist3Down() const;
 
@@ -110,6 +116,11 @@ class TDistForm : public Form {
   // The paste window's work on the tool window's state.
   void PasteTo(int32_t imageIndex);
   void PasteClosed();
+  // The paste window asks to go: it is released (destroyed once the
+  // messages queued for it are handled).
+  void ReleasePaste(TPasteForm* form);
+  // Destroys the paste window now, open or released.
+  void DestroyPaste(TPasteForm* form);
 
   bool PreviewReady = false;
   bool Updating = false;
@@ -147,6 +158,7 @@ class TDistForm : public Form {
   bool ShownObjectPresent(TDistProc& proc) const;
   Edit* AddEdit(Container* page, int id, Bounds b, int32_t tag);
 
+  std::unique_ptr<TPasteForm> paste_;
   std::unique_ptr<Glyph> pointerGlyph_, lineGlyph_, angleGlyph_, resetGlyph_,
       closeGlyph_;
 

@@ -16,12 +16,9 @@ constexpr DWORD kStyle = WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN;
 constexpr DWORD kExStyle = WS_EX_TOOLWINDOW | WS_EX_TOPMOST;
 }  // namespace
 
-TPasteForm* TPasteForm::CreateForm() {
-  auto* f = new TPasteForm();
-  if (!f->Build()) {
-    delete f;
-    return nullptr;
-  }
+std::unique_ptr<TPasteForm> TPasteForm::CreateForm() {
+  std::unique_ptr<TPasteForm> f(new TPasteForm());
+  if (!f->Build()) return nullptr;
   return f;
 }
 
@@ -34,7 +31,7 @@ TPasteForm::~TPasteForm() {
 void DestroyPasteForm() {
   TPasteForm* f = PasteForm;
   PasteForm = nullptr;
-  delete f;
+  if (f && DistForm) DistForm->DestroyPaste(f);
 }
 
 bool TPasteForm::Build() {
@@ -83,7 +80,7 @@ void TPasteForm::FormCreate() {
   clickRadio_->SetChecked(true);  // runs ClickImgRadioButtonClick
   ClickImgRadioButtonClick();     // and settles the state if it did not
   TDistProc* proc = DistProc;
-  PrepareThumbnail(figure_->Picture(), proc ? proc->View->PreviewColor : 0);
+  PrepareThumbnail(figure_->Picture(), proc ? proc->State().View->PreviewColor : 0);
   if (DistForm) DistForm->ShowPreview(&figure_->Picture());
 }
 
@@ -117,7 +114,7 @@ void TPasteForm::PasteSelImgExecButtonClick() {
 void TPasteForm::Close() {
   if (!Live()) return;
   Hide();
-  Release();
+  if (DistForm) DistForm->ReleasePaste(this);
 }
 
 void TPasteForm::FormDestroy() {

@@ -7,6 +7,7 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <memory>
 
 #include "ui/window_layer.h"
 
@@ -29,7 +30,7 @@ class TPasteForm : public Form {
  public:
   // Creates the window hidden, centred on the screen, owned by
   // ApplicationHandle; FormCreate has run. Null when it cannot be made.
-  static TPasteForm* CreateForm();
+  static std::unique_ptr<TPasteForm> CreateForm();
   // FormDestroy: tells the tool window (PasteClosed).
   ~TPasteForm() override;
 

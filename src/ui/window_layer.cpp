@@ -899,12 +899,38 @@ void Form::SetEnabled(bool enabled) {
   if (hwnd_) EnableWindow(hwnd_.get(), enabled);
 }
 
-void Form::Release() {
-  if (releasing_) return;
-  releasing_ = true;
-  // Without a window no message is pending for it: go now.
-  if (!hwnd_ || !PostMessageW(hwnd_.get(), kMsgRelease, 0, 0)) delete this;
+namespace {
+// Released forms waiting for their queued messages.
+std::vector<std::unique_ptr<Form>>& ReleasedForms() {
+  static std::vector<std::unique_ptr<Form>> forms;
+  return forms;
 }
+
+// Takes form out of the waiting list; it is destroyed when the result
+// goes. Null when it is not waiting.
+std::unique_ptr<Form> TakeReleased(Form* form) {
+  auto& forms = ReleasedForms();
+  for (auto it = forms.begin(); it != forms.end(); ++it) {
+    if (it->get() != form) continue;
+    std::unique_ptr<Form> taken = std::move(*it);
+    forms.erase(it);
+    return taken;
+  }
+  return nullptr;
+}
+}  // namespace
+
+void ReleaseForm(std::unique_ptr<Form> form) {
+  if (!form || form->releasing_) return;
+  form->releasing_ = true;
+  // Without a window no message is pending for it: it goes now.
+  if (!form->hwnd_ ||
+      !PostMessageW(form->hwnd_.get(), kMsgRelease, 0, 0))
+    return;
+  ReleasedForms().push_back(std::move(form));
+}
+
+void DestroyReleasedForm(Form* form) { TakeReleased(form); }
 
 void Form::FocusNext(HWND from, bool backward) {
   HWND root = hwnd_.get();
@@ -980,7 +1006,7 @@ LRESULT CALLBACK Form::WndProc(HWND h, UINT msg, WPARAM wp,
   try {
     switch (msg) {
       case kMsgRelease:
-        delete self;  // destroys the window through hwnd_
+        TakeReleased(self);  // destroys the window through hwnd_
         return 0;
       case WM_NCDESTROY: {
         // Destroyed from outside (with its owner, say): the handles are
@@ -989,7 +1015,7 @@ LRESULT CALLBACK Form::WndProc(HWND h, UINT msg, WPARAM wp,
         self->hwnd_.release();
         self->tooltip_.release();
         self->destroying_ = true;
-        if (self->releasing_) delete self;
+        if (self->releasing_) TakeReleased(self);
         return DefWindowProcW(h, msg, wp, lp);
       }
       default:

@@ -32,7 +32,7 @@ extern HWND ApplicationHandle;
 
 HINSTANCE ModuleInstance();
 
-// Posted to a form by Release; the form destroys itself when it arrives,
+// Posted to a form by ReleaseForm; the form is destroyed when it arrives,
 // after every message queued before it.
 constexpr UINT kMsgRelease = WM_APP + 0x100;
 
@@ -380,10 +380,6 @@ class Form {
   void SetPosition(int left, int top);
   bool Enabled() const;
   void SetEnabled(bool enabled);
-  // Destroys the window (and this object) once the messages already
-  // queued for it have been processed; at once when there is no window.
-  // Nothing of the object may be used after the call.
-  void Release();
   // The form has a window and is neither released nor being destroyed.
   bool Live() const { return hwnd_ && !releasing_ && !destroying_; }
   HFONT Font() const { return static_cast<HFONT>(font_.get()); }
@@ -421,6 +417,15 @@ class Form {
   std::vector<std::unique_ptr<Control>> controls_;
   bool releasing_ = false;
   bool destroying_ = false;
+  friend void ReleaseForm(std::unique_ptr<Form> form);
 };
+
+// Takes a form over from its owner and destroys it (window and object)
+// once the messages already queued for its window have been processed;
+// at once when it has no window. The released forms are owned here until
+// then.
+void ReleaseForm(std::unique_ptr<Form> form);
+// Destroys a released form now, if it is still waiting.
+void DestroyReleasedForm(Form* form);
 
 }  // namespace zarvek

@@ -163,11 +163,11 @@ const MoveCase kCases[] = {
        Analysis::AddDist3(s.Img(1), 100, 100, 200, 100, 100, 200);
        DistProc->SetDrawMode(kModeNone);
        DistProc->MouseDown(0, 0, 0, 150, 50);  // on the leg, both selected
-       ASSERT_EQ(DistProc->Dragging, 1);
+       ASSERT_EQ(DistProc->State().Dragging, 1);
      },
      [](int i) { return IntPoint{160 + i, 60 + i % 3}; },
      [](Analysis& s, const PaintingHost& host, IntPoint last) {
-       EXPECT_EQ(DistProc->Dragging, 2);
+       EXPECT_EQ(DistProc->State().Dragging, 2);
        TDist2Info* a = AsDist2(s.Img(0).Objects().At(0));
        TDist3Info* b = AsDist3(s.Img(1).Objects().At(0));
        ASSERT_TRUE(a && b);
@@ -202,7 +202,7 @@ TEST(MouseMovePath, AllocatesNothingAfterTheFirstMoves) {
     s.Open();
     PaintingHost host(s);
     // From here on the host is the one that paints and counts.
-    DistProc->HostWnd = host.Handle();
+    testing::TestState().HostWnd = host.Handle();
     c.setUp(s);
     if (::testing::Test::HasFatalFailure()) return;
 

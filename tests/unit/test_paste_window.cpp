@@ -60,8 +60,8 @@ TEST(PasteWindow, OpeningDisablesTheToolWindowAndClosingRestoresIt) {
     if (c.mode == kModeNone) p.s.Click(ctl::Dist2SpeedButton);
     p.s.Take();
     p.OpenPaste();
-    EXPECT_EQ(DistProc->PasteActive, 1);
-    EXPECT_EQ(DistProc->DrawMode, c.mode);
+    EXPECT_EQ(DistProc->State().PasteActive, 1);
+    EXPECT_EQ(DistProc->State().DrawMode, c.mode);
     EXPECT_FALSE(IsWindowEnabled(p.s.Form()));
     EXPECT_TRUE(IsWindowVisible(PasteForm->Handle()));
     EXPECT_EQ(PasteForm->SelectMode, 0);
@@ -77,7 +77,7 @@ TEST(PasteWindow, OpeningDisablesTheToolWindowAndClosingRestoresIt) {
     PasteClick(pastectl::CloseButton);
     Log log = p.s.Take();  // the window goes once its messages are done
     EXPECT_EQ(PasteForm, nullptr);
-    EXPECT_EQ(DistProc->PasteActive, 0);
+    EXPECT_EQ(DistProc->State().PasteActive, 0);
     EXPECT_TRUE(IsWindowEnabled(p.s.Form()));
     EXPECT_EQ(HostWindow::Cursors(log), std::vector<int32_t>{c.restored});
   }
@@ -193,13 +193,11 @@ TEST(PasteWindow, EndingTheAnalysisDestroysItFirst) {
     p.OpenPaste();
     HWND paste = PasteForm->Handle();
     p.s.Take();
-    DistProc->QuietClose = quiet;
-    DistProc->Finish();
+    DistProc->Close(quiet);
     EXPECT_EQ(PasteForm, nullptr);
     EXPECT_FALSE(IsWindow(paste));
-    EXPECT_EQ(DistProc->PasteActive, 0);
-    delete DistProc;
-    DistProc = nullptr;
+    EXPECT_EQ(DistProc->State().PasteActive, 0);
+    CloseTheAnalysis(1);
     Log log = p.s.Take();
     ASSERT_FALSE(log.empty());
     EXPECT_EQ(log[0].msg, kMsgSetCursor);  // the paste window's own

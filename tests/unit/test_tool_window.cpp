@@ -231,24 +231,24 @@ TEST(ToolWindow, ToolButtonsFollowTheirGroupAndSetTheMode) {
   s.AddImage();
   s.Open();
   ASSERT_TRUE(DistForm->Dist2Down());
-  ASSERT_EQ(DistProc->DrawMode, kModeDist2);
+  ASSERT_EQ(DistProc->State().DrawMode, kModeDist2);
 
   s.Click(ctl::Dist2SpeedButton);  // the button that is down goes up
   EXPECT_FALSE(DistForm->Dist2Down());
-  EXPECT_EQ(DistProc->DrawMode, kModeNone);
+  EXPECT_EQ(DistProc->State().DrawMode, kModeNone);
   EXPECT_EQ(HostWindow::Cursors(s.Take()), std::vector<int32_t>{0});
 
   s.Click(ctl::Dist3SpeedButton);
   s.Click(ctl::Dist2SpeedButton);
   EXPECT_TRUE(DistForm->Dist2Down());
   EXPECT_FALSE(DistForm->Dist3Down());
-  EXPECT_EQ(DistProc->DrawMode, kModeDist2);
+  EXPECT_EQ(DistProc->State().DrawMode, kModeDist2);
   EXPECT_EQ(HostWindow::Cursors(s.Take()), (std::vector<int32_t>{38, 38}));
 
   s.Click(ctl::NoSetSpeedButton);
   EXPECT_FALSE(DistForm->Dist2Down());
   EXPECT_FALSE(DistForm->Dist3Down());
-  EXPECT_EQ(DistProc->DrawMode, kModeNone);
+  EXPECT_EQ(DistProc->State().DrawMode, kModeNone);
 }
 
 // The tooltip window the form shows its hints in.
@@ -318,8 +318,8 @@ TEST(ToolWindow, ChoosingAToolWhileDrawingDiscardsTheMeasurement) {
   s.Placing(0, m);
   s.Click(ctl::Dist3SpeedButton);
   EXPECT_EQ(img.Objects().Count, 0);
-  EXPECT_EQ(DistProc->DrawMode, kModeDist3);
-  EXPECT_EQ(DistProc->CurImage, -1);
+  EXPECT_EQ(DistProc->State().DrawMode, kModeDist3);
+  EXPECT_EQ(DistProc->State().CurImage, -1);
   Log log = s.Take();
   EXPECT_EQ(HostWindow::Cursors(log), std::vector<int32_t>{38});
   EXPECT_EQ(RedrawnPanels(log), std::vector<int32_t>{0});
@@ -403,11 +403,11 @@ TEST(ToolWindow, ResetRemovesEveryMeasurementAndEndsThePlacement) {
   EXPECT_STREQ(static_cast<TAnaBase*>(a.Objects().At(0))->ClassName(),
                "TCrossScale");
   EXPECT_EQ(b.Objects().Count, 0);
-  EXPECT_EQ(DistProc->CurImage, -1);
-  EXPECT_EQ(DistProc->CurObject, -1);
-  EXPECT_EQ(DistProc->CurPlaced, nullptr);
-  EXPECT_EQ(DistProc->DrawMode, kModeDist2);  // the tool stays
-  EXPECT_EQ(DistProc->HostLocked, 0);
+  EXPECT_EQ(DistProc->State().CurImage, -1);
+  EXPECT_EQ(DistProc->State().CurObject, -1);
+  EXPECT_EQ(DistProc->State().CurPlaced, nullptr);
+  EXPECT_EQ(DistProc->State().DrawMode, kModeDist2);  // the tool stays
+  EXPECT_EQ(DistProc->State().HostLocked, 0);
   Log log = s.Take();
   EXPECT_EQ(RedrawnPanels(log), (std::vector<int32_t>{0, 1}));
   EXPECT_EQ(HostWindow::CountOf(log, kMsgHostControls), 1);
@@ -421,7 +421,7 @@ TEST(ToolWindow, ResetWithNothingToRemoveStillRefreshesAndUnlocks) {
   s.Open();
   ASSERT_TRUE(s.PageShown(ctl::Dist2TabSheet));
   img.Objects().Delete(0);  // by the host, behind the window's back
-  DistProc->HostLocked = 1;
+  testing::TestState().HostLocked = 1;
   s.Click(ctl::ResetBtn);
   Log log = s.Take();
   EXPECT_EQ(HostWindow::CountOf(log, kMsgRedrawPanel), 0);
@@ -429,7 +429,7 @@ TEST(ToolWindow, ResetWithNothingToRemoveStillRefreshesAndUnlocks) {
   ASSERT_EQ(log.size(), 1u);
   EXPECT_EQ(log[0].msg, kMsgHostControls);
   EXPECT_EQ(log[0].wp, 0);
-  EXPECT_EQ(DistProc->HostLocked, 0);
+  EXPECT_EQ(DistProc->State().HostLocked, 0);
   EXPECT_TRUE(s.PageShown(ctl::NoSetTabSheet));
 }
 
@@ -550,11 +550,9 @@ TEST(ToolWindow, QuietCloseLeavesTheToolMode) {
   s.AddImage();
   s.Open();
   HWND form = s.Form();
-  DistProc->QuietClose = 1;
-  DistProc->Finish();
-  EXPECT_EQ(DistProc->DrawMode, kModeDist2);
-  delete DistProc;
-  DistProc = nullptr;
+  DistProc->Close(1);
+  EXPECT_EQ(DistProc->State().DrawMode, kModeDist2);
+  CloseTheAnalysis(1);
   EXPECT_TRUE(s.Take().empty());
   EXPECT_FALSE(IsWindow(form));
 }

@@ -15,6 +15,7 @@
 #include "family/host_messages.h"
 #include "measure/dist_info.h"
 #include "measure/dist_proc.h"
+#include "plugin/analysis.h"
 #include "test_support.h"
 #include "ui/dist_form.h"
 
@@ -104,6 +105,20 @@ inline std::vector<int32_t> RedrawnPanels(const Log& log) {
   return p;
 }
 
+}  // namespace zarvek::testing
+
+namespace zarvek {
+// The tests stand in for the host and the windows where they set up a
+// situation directly (a placement under way, a locked host).
+struct TDistProcTestAccess {
+  static AnalysisState& Of(TDistProc& p) { return p.s_; }
+};
+}  // namespace zarvek
+
+namespace zarvek::testing {
+
+inline AnalysisState& TestState() { return TDistProcTestAccess::Of(*DistProc); }
+
 // One analysis over test records: images shown one per panel, the
 // controller and its tool window. Ends quietly when it goes.
 class Analysis {
@@ -115,12 +130,7 @@ class Analysis {
     view_->ToolTop = 30;
   }
   ~Analysis() {
-    if (DistProc) {
-      DistProc->QuietClose = 1;
-      DistProc->Finish();
-      delete DistProc;
-      DistProc = nullptr;
-    }
+    CloseTheAnalysis(1);
     Pump();
   }
   Analysis(const Analysis&) = delete;
@@ -155,7 +165,7 @@ class Analysis {
     start_.AppHandle = static_cast<int32_t>(reinterpret_cast<intptr_t>(host_.Handle()));
     start_.HostWnd = start_.AppHandle;
     start_.KindId = kKindDistance;
-    DistProc = new TDistProc(&start_, &images_, view_.get(), &map_);
+    OpenTheAnalysis(&start_, &images_, view_.get(), &map_);
     ASSERT_NE(DistForm, nullptr);
     DistProc->Start();
     host_.Take();
@@ -167,10 +177,10 @@ class Analysis {
   void Placing(int i, TDistInfo* m) {
     HostList* objects = Img(i).Record()->Objects;
     for (int32_t j = 0; j < objects->Count; ++j)
-      if (objects->At(j) == m) DistProc->CurObject = j;
-    DistProc->CurImage = i;
-    DistProc->CurPlaced = m;
-    DistProc->HostLocked = 1;
+      if (objects->At(j) == m) TestState().CurObject = j;
+    TestState().CurImage = i;
+    TestState().CurPlaced = m;
+    TestState().HostLocked = 1;
     m->PlaceState = kPlaceFirstLeg;
     m->Selected = 0;
   }

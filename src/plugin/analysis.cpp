@@ -1,0 +1,87 @@
+#include "plugin/analysis.h"
+
+#include <memory>
+
+#include "measure/dist_proc.h"
+#include "ui/dist_form.h"
+#include "ui/window_layer.h"
+
+namespace zarvek {
+
+namespace {
+
+class TheAnalysis final : public AnalysisOwner {
+ public:
+  void Open(HostStartInfo* start, HostList* images, ViewState* view,
+            DisplayMap* map) {
+    if (proc_) {
+      proc_->Supersede();
+      End();
+    }
+    proc_.reset(new TDistProc(*this, *start, images, view, map));
+    DistProc = proc_.get();
+    DistForm = nullptr;
+    // The library's windows belong to the host's application window.
+    ApplicationHandle = proc_->State().AppHandle;
+    form_ = TDistForm::CreateForm();
+    DistForm = form_.get();
+    proc_->AttachView(form_.get(), start);
+  }
+
+  void Start() {
+    if (proc_) proc_->Start();
+  }
+
+  void Close(uint8_t mode) {
+    if (!proc_) return;
+    proc_->Close(mode);
+    End();
+  }
+
+  void ReleaseToolWindow() override {
+    DistForm = nullptr;
+    ReleaseForm(std::move(form_));
+  }
+
+  // The controller has marked FreeOnFinish; it is destroyed at the end,
+  // and nothing of it is used after (the call that brought the request
+  // returns at once).
+  void CloseRequested() override {
+    if (!proc_) return;
+    proc_->Finish();
+    End();
+  }
+
+ private:
+  void End() {
+    // Finish has normally released the tool window already.
+    DistForm = nullptr;
+    form_.reset();
+    DistProc = nullptr;
+    proc_.reset();
+    ApplicationHandle = nullptr;
+  }
+
+  std::unique_ptr<TDistProc> proc_;
+  std::unique_ptr<TDistForm> form_;
+};
+
+// Lives as long as the process: an analysis the host leaves open at
+// unloading is not ended from the loader.
+TheAnalysis& Owner() {
+  static TheAnalysis* owner = new TheAnalysis();
+  return *owner;
+}
+
+}  // namespace
+
+void OpenTheAnalysis(HostStartInfo* start, HostList* images, ViewState* view,
+                     DisplayMap* map) {
+  Owner().Open(start, images, view, map);
+}
+
+void StartTheAnalysis() { Owner().Start(); }
+
+void CloseTheAnalysis(uint8_t mode) { Owner().Close(mode); }
+
+}  // namespace zarvek
