@@ -455,8 +455,8 @@ TEST_F(SelectMove, ToolWindowCoordinatesFollowEveryDragMove) {
   host.MouseMove(0, 170, 110);
   EXPECT_EQ(ShownPage(host),
             (Page{kDist2Page, {L"-136", L"146", L"64", L"146"}}));
-  // A point handle drags one point alone.
   host.MouseUp(0, 170, 110);
+  // A point handle drags one point alone.
   host.MouseDown(0, 320, 110);  // A's point 2
   host.MouseMove(0, 330, 90);
   EXPECT_EQ(ShownPage(host),

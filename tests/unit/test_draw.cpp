@@ -274,6 +274,13 @@ TEST_F(DrawTest, CanvasStateIsRestoredAndNoGdiObjectLeft) {
   EXPECT_EQ(pos.y, 9);
 }
 
+// Every pixel of a bitmap, row by row.
+std::vector<COLORREF> Snapshot(const testing::DibBitmap& b) {
+  std::vector<COLORREF> px;
+  for (int y = 0; y < b.Height(); ++y)
+    for (int x = 0; x < b.Width(); ++x) px.push_back(b.Pixel(x, y));
+  return px;
+}
 
 // Each label carries its own point's number at its own end: the pixels in
 // every label box are those of the letter and that digit written there
@@ -299,18 +306,15 @@ TEST_F(DrawTest, LabelsCarryTheirPointNumbersAtTheirEnds) {
         {{100, 100}, {100, 200}, true, "A3"}}},
   };
   const SIZE box = LabelBox();
-  const int w = image_.Bitmap().Width(), h = image_.Bitmap().Height();
+  const int w = image_.Bitmap().Width();
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     image_.Bitmap().Fill(kBlack);
-    if (c.three)
-      AddDist3(100, 100, 200, 60, 100, 200);
-    else
-      AddDist2(60, 60, 160, 100);
-    static_cast<TAnaBase*>(image_.Objects().At(0))->Draw();
-    std::vector<COLORREF> drawn;
-    for (int y = 0; y < h; ++y)
-      for (int x = 0; x < w; ++x) drawn.push_back(Px(x, y));
+    TAnaBase* m = c.three ? static_cast<TAnaBase*>(
+                                AddDist3(100, 100, 200, 60, 100, 200))
+                          : AddDist2(60, 60, 160, 100);
+    m->Draw();
+    const std::vector<COLORREF> drawn = Snapshot(image_.Bitmap());
 
     // The same labels written alone, as the host's font writes them.
     image_.Bitmap().Fill(kBlack);
@@ -350,9 +354,7 @@ TEST_F(DrawTest, TextBlockLiesOnTopOfLegLabelAndHandle) {
   m->Selected = 1;
   m->Draw();
   const int w = image_.Bitmap().Width(), h = image_.Bitmap().Height();
-  std::vector<COLORREF> drawn;
-  for (int y = 0; y < h; ++y)
-    for (int x = 0; x < w; ++x) drawn.push_back(Px(x, y));
+  const std::vector<COLORREF> drawn = Snapshot(image_.Bitmap());
 
   image_.Bitmap().Fill(kBlack);
   DrawTextBlock(m);  // the block alone
