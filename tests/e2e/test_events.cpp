@@ -353,5 +353,84 @@ TEST_F(EventTest, PasteButtonAfterTheHostDeletedTheShownMeasurement) {
   }
 }
 
+constexpr uint8_t kRight = 1, kMiddle = 2;
+
+// With a tool active the right button neither starts nor completes a
+// measurement; the middle one places exactly as the left one does.
+TEST_F(EventTest, RightButtonIsIgnoredAndTheMiddleOnePlacesWithATool) {
+  int image = AddShownImage();
+  OpenStarted();  // the two-point tool is active
+  EXPECT_EQ(host.MouseDown(0, 100, 100, kRight), 1);
+  EXPECT_SEQUENCE(host.TakeLog(), {});
+  EXPECT_EQ(host.Objects(image)->Count, 0);
+
+  EXPECT_EQ(host.MouseDown(0, 100, 100, kMiddle), 1);
+  EXPECT_SEQUENCE(host.TakeLog(), {{kMsgHostControls, 1, ControlStates(0)},
+                                   {kMsgRedrawPanel, 0, PanelBlock(0)}});
+  ASSERT_EQ(host.Objects(image)->Count, 1);
+  auto* m = static_cast<uint8_t*>(host.Objects(image)->At(0));
+  host.MouseMove(0, 200, 150);
+  host.TakeLog();
+  // A right press or release on the way changes nothing.
+  EXPECT_EQ(host.MouseDown(0, 300, 300, kRight), 1);
+  EXPECT_EQ(host.MouseUp(0, 300, 300, kRight), 1);
+  EXPECT_SEQUENCE(host.TakeLog(), {});
+  EXPECT_EQ(host.Objects(image)->Count, 1);
+  int32_t placeState;
+  std::memcpy(&placeState, m + refhost::off::PlaceState, 4);
+  EXPECT_EQ(placeState, 1);
+  EXPECT_FALSE(host.ControlsEnabled());
+
+  EXPECT_EQ(host.MouseUp(0, 200, 150, kMiddle), 1);
+  EXPECT_SEQUENCE(host.TakeLog(), {{kMsgRedrawPanels, 0, PanelsBlock({0})},
+                                   {kMsgHostControls, 0, ControlStates(1)},
+                                   {kMsgSetCursor, 0}});
+  std::memcpy(&placeState, m + refhost::off::PlaceState, 4);
+  EXPECT_EQ(placeState, 0);
+  int32_t points[4];
+  std::memcpy(points, m + refhost::off::D2X1, sizeof points);
+  EXPECT_EQ(std::vector<int32_t>(points, points + 4),
+            (std::vector<int32_t>{100, 100, 200, 150}));
+  EXPECT_TRUE(host.ControlsEnabled());
+}
+
+// Without a tool the right button neither selects, nor clears the
+// selection, nor ends a drag; the middle one selects and drags.
+TEST_F(EventTest, RightButtonIsIgnoredAndTheMiddleOneDragsWithoutATool) {
+  int image = AddShownImage();
+  OpenStarted();
+  PlaceTwoPoint(0, 100, 100, 300, 100);  // selected; the tool goes off
+  auto* m = static_cast<TAnaBase*>(host.Objects(image)->At(0));
+  host.TakeLog();
+  // A press on nothing would clear the selection; on the leg, arm a drag.
+  host.MouseDown(0, 400, 400, kRight);
+  host.MouseUp(0, 400, 400, kRight);
+  host.MouseDown(0, 200, 100, kRight);
+  host.MouseMove(0, 200, 100);
+  EXPECT_SEQUENCE(host.TakeLog(), {{kMsgSetCursor, WPARAM(-22)}});
+  EXPECT_EQ(m->Selected, 1);
+
+  host.MouseDown(0, 400, 400, kMiddle);
+  EXPECT_SEQUENCE(host.TakeLog(), {{kMsgRedrawPanels, 0, PanelsBlock({0})}});
+  EXPECT_EQ(m->Selected, 0);
+  host.MouseDown(0, 200, 100, kMiddle);
+  EXPECT_EQ(m->Selected, 1);
+  host.MouseMove(0, 210, 120);
+  host.TakeLog();
+  // The right release leaves the drag going; the middle one ends it.
+  host.MouseUp(0, 210, 120, kRight);
+  EXPECT_SEQUENCE(host.TakeLog(), {});
+  host.MouseMove(0, 220, 130);
+  host.MouseUp(0, 220, 130, kMiddle);
+  EXPECT_SEQUENCE(host.TakeLog(), {{kMsgRedrawPanel, 0, PanelBlock(0)},
+                                   {kMsgRedrawPanels, 0, PanelsBlock({0})},
+                                   {kMsgSetCursor, 0}});
+  int32_t points[4];
+  std::memcpy(points, reinterpret_cast<uint8_t*>(m) + refhost::off::D2X1,
+              sizeof points);
+  EXPECT_EQ(std::vector<int32_t>(points, points + 4),
+            (std::vector<int32_t>{120, 130, 320, 130}));
+}
+
 }  // namespace
 }  // namespace e2e

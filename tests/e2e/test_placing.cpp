@@ -4,6 +4,7 @@
 #include <cstring>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "e2e_host.h"
 
@@ -441,6 +442,63 @@ TEST_F(PlacingTest, OpeningOverAPlacementEndsIt) {
   EXPECT_EQ(Count(image), 0);
   EXPECT_TRUE(host.ControlsEnabled());
   EXPECT_FALSE(host.AnalysisEnded());
+}
+
+
+// The tool window follows the placement: live values on a page that
+// cannot be used while drawing, and after a change of tool the selected
+// measurement again.
+TEST_F(PlacingTest, ToolChoiceWhilePlacingShowsTheSelectedMeasurementAgain) {
+  AddShownImage();
+  OpenStarted();
+  PlaceTwoPoint(0, 100, 100, 300, 100);  // selected; the tool goes off
+  const std::vector<std::wstring> first = {L"-156", L"156", L"44", L"156"};
+  refhost::ToolView v = host.ReadTool();
+  ASSERT_EQ(v.page, refhost::toolctl::Dist2TabSheet);
+  ASSERT_EQ(v.edits, first);
+  ASSERT_EQ(host.ClickTool(refhost::toolctl::Dist2SpeedButton),
+            refhost::UiResult::Done);
+  host.MouseDown(0, 50, 400);
+  host.MouseMove(0, 80, 420);
+  v = host.ReadTool();
+  EXPECT_EQ(v.page, refhost::toolctl::Dist2TabSheet);
+  EXPECT_EQ(v.edits,
+            (std::vector<std::wstring>{L"-206", L"-144", L"-176", L"-164"}));
+  EXPECT_FALSE(v.pageControlEnabled);
+  EXPECT_FALSE(v.pasteEnabled);
+
+  ASSERT_EQ(host.ClickTool(refhost::toolctl::Dist3SpeedButton),
+            refhost::UiResult::Done);
+  ASSERT_EQ(Count(0), 1);  // the unfinished one is gone
+  v = host.ReadTool();
+  EXPECT_EQ(v.page, refhost::toolctl::Dist2TabSheet);
+  EXPECT_EQ(v.edits, first);
+  EXPECT_TRUE(v.pageControlEnabled);
+  EXPECT_TRUE(v.pasteEnabled);
+}
+
+// The release that fixes the first leg shows point 3 where it starts, at
+// point 2, before the mouse moves on.
+TEST_F(ThreePointTest, FirstLegReleaseShowsPointThreeInTheToolWindow) {
+  host.MouseDown(0, 100, 100);
+  host.MouseMove(0, 200, 100);
+  refhost::ToolView v = host.ReadTool();
+  ASSERT_EQ(v.page, refhost::toolctl::Dist3TabSheet);
+  EXPECT_EQ(v.edits, (std::vector<std::wstring>{L"-156", L"156", L"-56",
+                                                L"156", L"", L""}));
+  host.MouseUp(0, 200, 100);
+  v = host.ReadTool();
+  EXPECT_EQ(v.edits, (std::vector<std::wstring>{L"-156", L"156", L"-56",
+                                                L"156", L"-56", L"156"}));
+  EXPECT_FALSE(v.pageControlEnabled);
+  host.MouseMove(0, 100, 30);
+  host.MouseDown(0, 100, 30);
+  host.MouseUp(0, 100, 30);
+  v = host.ReadTool();
+  EXPECT_EQ(v.edits, (std::vector<std::wstring>{L"-156", L"156", L"-56",
+                                                L"156", L"-156", L"226"}));
+  EXPECT_TRUE(v.pageControlEnabled);
+  EXPECT_TRUE(v.pasteEnabled);
 }
 
 }  // namespace

@@ -10,6 +10,9 @@
 #include <windows.h>
 
 #include <cstring>
+#include <ostream>
+#include <string>
+#include <vector>
 
 #include "e2e_host.h"
 #include "msg_sequence.h"
@@ -393,6 +396,100 @@ TEST_F(SelectMove, EndOfTheAnalysisMidDragShowsTheCursor) {
     host.MouseMove(0, 450, 300);
     host.MouseUp(0, 450, 300);
   }
+}
+
+
+// A point dragged on over another image's panel is still redrawn in its
+// own image, whichever panel the mouse is over.
+TEST_F(SelectMove, HandleDragOverAnotherPanelRedrawsTheDraggedImage) {
+  Click(0, 150, 100);  // A alone
+  host.TakeLog();
+  host.MouseDown(0, 300, 100);  // A's point 2, over B's leg
+  EXPECT_TRUE(host.TakeLog().empty());
+  host.MouseMove(1, 100, 44);
+  EXPECT_SEQUENCE(host.TakeLog(), {{kMsgSetCursor, WPARAM(-1)},
+                                   {kMsgRedrawPanel, 0, PanelBlock(0)}});
+  host.MouseMove(1, 120, 60);
+  EXPECT_SEQUENCE(host.TakeLog(), {{kMsgRedrawPanel, 0, PanelBlock(0)}});
+  host.MouseUp(1, 120, 60);
+  EXPECT_SEQUENCE(host.TakeLog(), {{kMsgRedrawPanels, 0, PanelsBlock({0, 1})},
+                                   {kMsgSetCursor, 0}});
+  const refhost::Pt p =
+      refhost::ViewToImage(refhost::MapOf(*host.Image(1)), 120, 60);
+  EXPECT_EQ(PointsOf(A()), (Pts{100, 100, p.x, p.y}));
+  EXPECT_EQ(PointsOf(B()), (Pts{300, 50, 300, 250}));
+}
+
+// The tool window's page as the user reads it: which page, and the
+// coordinate edits of a two-point page.
+struct Page {
+  int page;
+  std::vector<std::wstring> edits;
+  bool operator==(const Page& o) const {
+    return page == o.page && edits == o.edits;
+  }
+};
+std::ostream& operator<<(std::ostream& os, const Page& p) {
+  os << refhost::ControlName(p.page);
+  for (const std::wstring& e : p.edits)
+    os << " " << std::string(e.begin(), e.end());
+  return os;
+}
+Page ShownPage(const refhost::Host& host) {
+  refhost::ToolView v = host.ReadTool();
+  return {v.page, v.edits};
+}
+constexpr int kDist2Page = refhost::toolctl::Dist2TabSheet;
+constexpr int kEmptyPage = refhost::toolctl::NoSetTabSheet;
+// A and B as the tool window shows them (image 512 x 512: centre 256).
+const Page kPageA = {kDist2Page, {L"-156", L"156", L"44", L"156"}};
+const Page kPageB = {kDist2Page, {L"44", L"206", L"44", L"6"}};
+
+TEST_F(SelectMove, EverySelectionChangeShowsInTheToolWindow) {
+  Click(0, 300, 200);  // B alone
+  EXPECT_EQ(ShownPage(host), kPageB);
+  EXPECT_TRUE(host.ReadTool().pasteEnabled);
+  Click(0, 150, 100, kShift);  // A and B: no single one to show
+  EXPECT_EQ(ShownPage(host), (Page{kEmptyPage, {}}));
+  Click(0, 300, 200, kShift);  // A again alone
+  EXPECT_EQ(ShownPage(host), kPageA);
+  Click(0, 400, 400);  // nothing
+  EXPECT_EQ(ShownPage(host), (Page{kEmptyPage, {}}));
+}
+
+TEST_F(SelectMove, ToolWindowCoordinatesFollowEveryDragMove) {
+  Click(0, 150, 100);  // A alone
+  ASSERT_EQ(ShownPage(host), kPageA);
+  host.MouseDown(0, 150, 100);
+  host.MouseMove(0, 160, 105);
+  EXPECT_EQ(ShownPage(host),
+            (Page{kDist2Page, {L"-146", L"151", L"54", L"151"}}));
+  host.MouseMove(0, 170, 110);
+  EXPECT_EQ(ShownPage(host),
+            (Page{kDist2Page, {L"-136", L"146", L"64", L"146"}}));
+  host.MouseUp(0, 170, 110);
+  // A point handle drags one point alone.
+  host.MouseDown(0, 320, 110);  // A's point 2
+  host.MouseMove(0, 330, 90);
+  EXPECT_EQ(ShownPage(host),
+            (Page{kDist2Page, {L"-136", L"146", L"74", L"166"}}));
+  host.MouseUp(0, 330, 90);
+  EXPECT_EQ(ShownPage(host),
+            (Page{kDist2Page, {L"-136", L"146", L"74", L"166"}}));
+}
+
+// The release shows the selection as it stands then: here the host has
+// deleted the other selected measurement during the drag.
+TEST_F(SelectMove, DragEndShowsTheSelectionAsItStands) {
+  Click(0, 150, 100, kShift);  // A and C
+  host.MouseDown(0, 150, 100);
+  host.MouseMove(0, 160, 105);
+  ASSERT_EQ(ShownPage(host), (Page{kEmptyPage, {}}));
+  host.Objects(1)->Delete(0);  // C
+  host.MouseUp(0, 160, 105);
+  EXPECT_EQ(ShownPage(host),
+            (Page{kDist2Page, {L"-146", L"151", L"54", L"151"}}));
+  EXPECT_TRUE(host.ReadTool().pasteEnabled);
 }
 
 }  // namespace

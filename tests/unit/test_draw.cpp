@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <vector>
 
 #include "family/combi.h"
 #include "measure/calc.h"
@@ -271,6 +272,135 @@ TEST_F(DrawTest, CanvasStateIsRestoredAndNoGdiObjectLeft) {
   GetCurrentPositionEx(Dc(), &pos);
   EXPECT_EQ(pos.x, 7);
   EXPECT_EQ(pos.y, 9);
+}
+
+// Every pixel of a bitmap, row by row.
+std::vector<COLORREF> Snapshot(const testing::DibBitmap& b) {
+  std::vector<COLORREF> px;
+  for (int y = 0; y < b.Height(); ++y)
+    for (int x = 0; x < b.Width(); ++x) px.push_back(b.Pixel(x, y));
+  return px;
+}
+
+// Each label carries its own point's number at its own end: the pixels in
+// every label box are those of the letter and that digit written there
+// alone in the host's font.
+TEST_F(DrawTest, LabelsCarryTheirPointNumbersAtTheirEnds) {
+  struct Label {
+    IntPoint from, to;  // PlaceEndLabels segment
+    bool second;        // the second corner, else the first
+    const char* text;
+  };
+  struct Case {
+    const char* name;
+    bool three;
+    std::vector<Label> labels;
+  };
+  // Vertex (100, 100); the midpoint of points 2 and 3 is (150, 130).
+  const Case cases[] = {
+      {"two-point", false,
+       {{{60, 60}, {160, 100}, false, "A1"}, {{60, 60}, {160, 100}, true, "A2"}}},
+      {"three-point", true,
+       {{{100, 100}, {150, 130}, false, "A1"},
+        {{100, 100}, {200, 60}, true, "A2"},
+        {{100, 100}, {100, 200}, true, "A3"}}},
+  };
+  const SIZE box = LabelBox();
+  const int w = image_.Bitmap().Width();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    image_.Bitmap().Fill(kBlack);
+    TAnaBase* m = c.three ? static_cast<TAnaBase*>(
+                                AddDist3(100, 100, 200, 60, 100, 200))
+                          : AddDist2(60, 60, 160, 100);
+    m->Draw();
+    const std::vector<COLORREF> drawn = Snapshot(image_.Bitmap());
+
+    // The same labels written alone, as the host's font writes them.
+    image_.Bitmap().Fill(kBlack);
+    const ViewTransform vt = BuildViewTransform(image_.Record());
+    std::vector<IntPoint> corners;
+    SetBkMode(Dc(), TRANSPARENT);
+    for (const Label& l : c.labels) {
+      IntPoint first, second;
+      PlaceEndLabels(box.cx, box.cy, l.from, l.to, vt, &first, &second);
+      corners.push_back(l.second ? second : first);
+      TextOutA(Dc(), corners.back().x, corners.back().y, l.text, 2);
+    }
+    SetBkMode(Dc(), OPAQUE);
+    for (size_t i = 0; i < c.labels.size(); ++i) {
+      SCOPED_TRACE(c.labels[i].text);
+      int glyph = 0, differ = 0;
+      for (int y = corners[i].y; y < corners[i].y + box.cy; ++y)
+        for (int x = corners[i].x; x < corners[i].x + box.cx; ++x) {
+          const bool want = Px(x, y) == kText;
+          glyph += want;
+          differ += want != (drawn[static_cast<size_t>(y * w + x)] == kText);
+        }
+      EXPECT_GT(glyph, 0);
+      EXPECT_EQ(differ, 0);
+    }
+    RemoveFromImage(image_.Record(), 0);
+  }
+}
+
+// The result block is painted last: where its opaque lines lie, neither
+// the leg, nor a label, nor a handle shows through.
+TEST_F(DrawTest, TextBlockLiesOnTopOfLegLabelAndHandle) {
+  // Point 2 lies inside the block at (200, 150); its label and its handle
+  // too.
+  TDist2Info* m = AddDist2(150, 156, 216, 156);
+  m->TextBackground = 1;
+  m->Selected = 1;
+  m->Draw();
+  const int w = image_.Bitmap().Width(), h = image_.Bitmap().Height();
+  const std::vector<COLORREF> drawn = Snapshot(image_.Bitmap());
+
+  image_.Bitmap().Fill(kBlack);
+  DrawTextBlock(m);  // the block alone
+  // Whatever lies under the block is really there: the leg runs into it,
+  // the handle of point 2 and its label start inside it.
+  SIZE box = LabelBox();
+  IntPoint q1, q2;
+  PlaceEndLabels(box.cx, box.cy, {150, 156}, {216, 156},
+                 BuildViewTransform(image_.Record()), &q1, &q2);
+  ASSERT_NE(Px(205, 156), kBlack);  // the leg
+  ASSERT_NE(Px(213, 153), kBlack);  // the handle's corner
+  ASSERT_NE(Px(q2.x + 1, q2.y + box.cy / 2), kBlack);  // the label
+  int covered = 0, differ = 0;
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      const COLORREF block = Px(x, y);
+      if (block == kBlack) continue;
+      ++covered;
+      differ += drawn[static_cast<size_t>(y * w + x)] != block;
+    }
+  EXPECT_GT(covered, 0);
+  EXPECT_EQ(differ, 0);
+}
+
+// A selected three-point measurement shows a handle at each of its three
+// points, none while it is dragged or unselected.
+TEST_F(DrawTest, SelectedThreePointHasAHandleAtEveryPoint) {
+  struct Case {
+    bool selected;
+    bool editCopy;
+    bool handles;
+  } cases[] = {{false, false, false}, {true, false, true}, {true, true, false}};
+  for (const Case& c : cases) {
+    image_.Bitmap().Fill(kBlack);
+    TDist3Info* m = AddDist3(100, 100, 200, 60, 100, 200);
+    m->Selected = c.selected;
+    if (c.editCopy) m->Edit(kEditBegin, kPartLeg, 0, 0, 0, 0);
+    m->Draw();
+    // Corners of the 7 x 7 squares, off both legs.
+    for (IntPoint p : {IntPoint{97, 97}, IntPoint{103, 103}, IntPoint{197, 57},
+                       IntPoint{203, 63}, IntPoint{97, 197}, IntPoint{103, 203}})
+      EXPECT_EQ(Px(p.x, p.y) == kPen, c.handles)
+          << "selected " << c.selected << " copy " << c.editCopy << " at "
+          << p.x << "," << p.y;
+    RemoveFromImage(image_.Record(), 0);
+  }
 }
 
 }  // namespace

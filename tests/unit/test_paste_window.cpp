@@ -208,5 +208,27 @@ TEST(PasteWindow, EndingTheAnalysisDestroysItFirst) {
   }
 }
 
+
+// The cursor the host gets back at closing is 37 from the first opening
+// with a tool active on: a later opening without a tool does not set it
+// back.
+TEST(PasteWindow, CursorAfterClosingStaysOnceAToolWasActiveAtAnOpening) {
+  PasteSession p;  // the two-point tool is active
+  p.OpenPaste();
+  p.s.Take();
+  PasteClick(pastectl::CloseButton);
+  EXPECT_EQ(HostWindow::Cursors(p.s.Take()),
+            std::vector<int32_t>{kCursorPasteDone});
+
+  p.s.Click(ctl::Dist2SpeedButton);  // no tool now
+  ASSERT_EQ(DistProc->State().DrawMode, kModeNone);
+  p.OpenPaste();
+  p.s.Take();
+  PasteClick(pastectl::CloseButton);
+  EXPECT_EQ(HostWindow::Cursors(p.s.Take()),
+            std::vector<int32_t>{kCursorPasteDone});
+  EXPECT_EQ(PasteForm, nullptr);
+}
+
 }  // namespace
 }  // namespace zarvek

@@ -11,6 +11,7 @@
 
 #include "family/combi.h"
 #include "tool_window_session.h"
+#include "ui/paste_form.h"
 
 namespace zarvek {
 namespace {
@@ -368,6 +369,39 @@ TEST(ToolWindow, DeleteByKeyOrButtonRemovesTheSelectedUnlessDrawing) {
     if (c.removes) {
       EXPECT_TRUE(s.PageShown(ctl::NoSetTabSheet));
     }
+  }
+}
+
+// The paste buttons hand the Delete key on like the other controls: the
+// selected measurement goes, the unselected one stays.
+TEST(ToolWindow, DeleteKeyOnAPasteButtonRemovesTheSelected) {
+  struct Case {
+    const char* name;
+    bool three;
+    int button;
+  };
+  const Case cases[] = {{"two-point page", false, ctl::P2PasteButton},
+                        {"three-point page", true, ctl::P3PasteButton}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Analysis s;
+    TestImage& img = s.AddImage();
+    if (c.three)
+      s.AddDist3(img, 10, 10, 20, 20, 30, 10);
+    else
+      s.AddDist2(img, 10, 10, 20, 20);
+    TDist2Info* keep = s.AddDist2(img, 30, 30, 40, 40, false);
+    s.Open();
+    ASSERT_TRUE(IsWindowVisible(s.Ctl(c.button)));
+    ASSERT_TRUE(IsWindowEnabled(s.Ctl(c.button)));
+    SetFocus(s.Ctl(c.button));
+    ASSERT_EQ(GetFocus(), s.Ctl(c.button));
+    s.Key(GetFocus(), VK_DELETE);
+    ASSERT_EQ(img.Objects().Count, 1);
+    EXPECT_EQ(img.Objects().At(0), keep);
+    EXPECT_EQ(RedrawnPanels(s.Take()), std::vector<int32_t>{0});
+    EXPECT_TRUE(s.PageShown(ctl::NoSetTabSheet));
+    EXPECT_EQ(PasteForm, nullptr);  // the key opened nothing
   }
 }
 
