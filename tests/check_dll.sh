@@ -2,17 +2,16 @@
 # Checks the built DLL as a host's loader sees it: a PE32 i386 file with
 # the 30 exports at their ordinals, importing Windows system DLLs only.
 set -euo pipefail
-DLL="$1"
+DLL="${1:?usage: check_dll.sh DLL export_table.h}"
 DUMP="$(i686-w64-mingw32-objdump -p "$DLL")"
 fail() { echo "FAIL: $*"; exit 1; }
 grep -q 'file format pei-i386' <<<"$DUMP" || fail "not a PE32 i386 file"
 grep -Eq '^Ordinal Base\s+1$' <<<"$DUMP" || fail "ordinal base is not 1"
-expected=(CallBack10 CallBack09 CallBack08 CallBack07 CallBack06 CallBack05
-          CallBack04 CallBack03 CallBack02 CallBack01 CreateAnaObj EditOpenAna
-          GetNowImage ResumeReq SuspendReq KeyUp KeyPress KeyDown ImageDblClick
-          ImageClick ImageWheel ImageMouseOff ImageMouseMove ImageMouseOn
-          ChangeLevWin ChangeImage StartAnalysis CloseAnalysis OpenAnalysis
-          GetVersionNo)
+# The family's export table, in ordinal order.
+TABLE="${2:?usage: check_dll.sh DLL export_table.h}"
+mapfile -t expected < <(sed -nE 's/^  X\(([A-Za-z0-9]+), *([0-9]+),.*/\2 \1/p' "$TABLE" |
+                        sort -n | awk '{print $2}')
+[ "${#expected[@]}" -eq 30 ] || fail "the export table lists ${#expected[@]} entries"
 table="$(sed -n '/\[Ordinal\/Name Pointer\] Table/,/^$/p' <<<"$DUMP")"
 count=$(grep -Ec '^\s*\[\s*[0-9]+\] ' <<<"$table" || true)
 [ "$count" -eq 30 ] || fail "expected 30 exports, found $count"

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "family/ana_base.h"
+#include "family/control_ids.h"
 #include "family/host_messages.h"
 #include "family/host_objects.h"
 #include "family/host_records.h"
@@ -45,47 +46,8 @@ constexpr int D3X1 = 292;  // X1, Y1, X2, Y2, X3, Y3 follow as int32
 // Control identifiers of the plug-in's two windows, as the plug-in
 // documents them. The host finds a control through the window's handle
 // by its identifier, at any depth.
-namespace toolctl {
-constexpr int DummyButton = 1000;
-constexpr int PosPanel = 1001;  // the position readout
-constexpr int NoSetSpeedButton = 1010;
-constexpr int Dist2SpeedButton = 1011;
-constexpr int Dist3SpeedButton = 1012;
-constexpr int PageControl1 = 1020;
-constexpr int BkStsCheckBox = 1030;
-constexpr int DeleteBtn = 1031;
-constexpr int ResetBtn = 1032;
-constexpr int CloseBtn = 1033;
-// The three pages of PageControl1; exactly one is shown.
-constexpr int Dist2TabSheet = 1100;
-constexpr int Dist3TabSheet = 1200;
-constexpr int NoSetTabSheet = 1300;
-// Two-point page: X and Y of point 1, X and Y of point 2.
-constexpr int Dist2SXEdit = 1110;
-constexpr int Dist2SYEdit = 1111;
-constexpr int Dist2EXEdit = 1112;
-constexpr int Dist2EYEdit = 1113;
-constexpr int P2PreviewImage = 1120;
-constexpr int P2PasteButton = 1121;
-// Three-point page: points 1, 2 and 3.
-constexpr int Dist3SX1Edit = 1210;
-constexpr int Dist3SY1Edit = 1211;
-constexpr int Dist3EX1Edit = 1212;
-constexpr int Dist3EY1Edit = 1213;
-constexpr int Dist3EX2Edit = 1214;
-constexpr int Dist3EY2Edit = 1215;
-constexpr int P3PreviewImage = 1220;
-constexpr int P3PasteButton = 1221;
-}  // namespace toolctl
-
-namespace pastectl {
-constexpr int PasteFigImage = 2001;
-constexpr int PasteMethodGroupBox = 2002;
-constexpr int ClickImgRadioButton = 2003;
-constexpr int SelectImgRadioButton = 2005;
-constexpr int PasteSelImgExecButton = 2006;
-constexpr int CloseButton = 2007;
-}  // namespace pastectl
+namespace toolctl = zarvek::ctl;
+namespace pastectl = zarvek::pastectl;
 
 // The name of a control identifier listed above; "" for any other.
 const char* ControlName(int id);

@@ -9,22 +9,11 @@
 #include <cstdint>
 #include <memory>
 
+#include "family/control_ids.h"
 #include "ui/window_layer.h"
 
 namespace zarvek {
 
-// Control identifiers of the paste window, unique within it; found with
-// FindControl(window, id). The radio buttons and the execute button are
-// children of the group box.
-namespace pastectl {
-constexpr int PasteFigImage = 2001;
-constexpr int PasteMethodGroupBox = 2002;
-constexpr int ClickImgRadioButton = 2003;
-constexpr int Bevel1 = 2004;
-constexpr int SelectImgRadioButton = 2005;
-constexpr int PasteSelImgExecButton = 2006;
-constexpr int CloseButton = 2007;
-}  // namespace pastectl
 
 class TPasteForm : public Form {
  public:

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "e2e_host.h"
+#include "family/export_table.h"
 
 namespace e2e {
 namespace {
@@ -50,38 +51,13 @@ struct ExportCase {
   Result result;
 };
 
-const ExportCase kExports[] = {
-    {1, "CallBack10", 7, Result::Bool},
-    {2, "CallBack09", 7, Result::Bool},
-    {3, "CallBack08", 7, Result::Bool},
-    {4, "CallBack07", 7, Result::Bool},
-    {5, "CallBack06", 7, Result::Bool},
-    {6, "CallBack05", 7, Result::Bool},
-    {7, "CallBack04", 7, Result::Bool},
-    {8, "CallBack03", 7, Result::Bool},
-    {9, "CallBack02", 7, Result::Bool},
-    {10, "CallBack01", 7, Result::Bool},
-    {11, "CreateAnaObj", 2, Result::Zero32},
-    {12, "EditOpenAna", 7, Result::Zero32},
-    {13, "GetNowImage", 7, Result::Zero32},
-    {14, "ResumeReq", 7, Result::Bool},
-    {15, "SuspendReq", 7, Result::Bool},
-    {16, "KeyUp", 7, Result::Bool},
-    {17, "KeyPress", 7, Result::Bool},
-    {18, "KeyDown", 7, Result::Bool},
-    {19, "ImageDblClick", 7, Result::Bool},
-    {20, "ImageClick", 7, Result::Bool},
-    {21, "ImageWheel", 7, Result::Bool},
-    {22, "ImageMouseOff", 7, Result::Bool},
-    {23, "ImageMouseMove", 7, Result::Bool},
-    {24, "ImageMouseOn", 7, Result::Bool},
-    {25, "ChangeLevWin", 7, Result::Bool},
-    {26, "ChangeImage", 7, Result::Bool},
-    {27, "StartAnalysis", 7, Result::Bool},
-    {28, "CloseAnalysis", 7, Result::Bool},
-    {29, "OpenAnalysis", 7, Result::Bool},
-    {30, "GetVersionNo", 1, Result::None},
-};
+// The family's export table, in ordinal order.
+#define ZV_CASE(name, ordinal, bytes, result) \
+  {ordinal, #name, (bytes) / 4, Result::result},
+const ExportCase kExports[] = {ZARVEK_EXPORT_TABLE(ZV_CASE)};
+#undef ZV_CASE
+static_assert(sizeof kExports / sizeof kExports[0] == 30,
+              "the host loads 30 entry points");
 
 int32_t Addr(const void* p) {
   return static_cast<int32_t>(reinterpret_cast<intptr_t>(p));
