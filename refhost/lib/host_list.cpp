@@ -42,20 +42,12 @@ void RefList::Clear() {
 
 RefBitmap::RefBitmap(int width, int height, const CanvasDefaults& defaults)
     : width_(width), height_(height), defaults_(defaults) {
-  BITMAPINFO bi = {};
-  bi.bmiHeader.biSize = sizeof bi.bmiHeader;
-  bi.bmiHeader.biWidth = width;
-  bi.bmiHeader.biHeight = -height;  // top-down
-  bi.bmiHeader.biPlanes = 1;
-  bi.bmiHeader.biBitCount = 32;
-  bi.bmiHeader.biCompression = BI_RGB;
   dc_.reset(CreateCompatibleDC(nullptr));
   if (!dc_ || width <= 0 || height <= 0) return;
-  void* bits = nullptr;
-  dib_.reset(CreateDIBSection(dc_.get(), &bi, DIB_RGB_COLORS, &bits, nullptr,
-                              0));
+  uint32_t* bits = nullptr;
+  dib_.reset(zarvek::CreateTopDownDib(dc_.get(), width, height, &bits));
   if (!dib_) return;
-  bits_ = static_cast<uint32_t*>(bits);
+  bits_ = bits;
   pen_.reset(CreatePen(PS_SOLID, 1, defaults.pen));
   brush_.reset(CreateSolidBrush(defaults.brush));
   font_.reset(CreateFontW(-11, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE,

@@ -36,19 +36,11 @@ BOOL CALLBACK FindOwned(HWND h, LPARAM lp) {
 class Surface {
  public:
   Surface(int w, int h) : dc_(CreateCompatibleDC(nullptr)) {
-    BITMAPINFO bi = {};
-    bi.bmiHeader.biSize = sizeof(bi.bmiHeader);
-    bi.bmiHeader.biWidth = w;
-    bi.bmiHeader.biHeight = -h;
-    bi.bmiHeader.biPlanes = 1;
-    bi.bmiHeader.biBitCount = 32;
-    bi.bmiHeader.biCompression = BI_RGB;
-    void* raw = nullptr;
     if (!dc_) return;
-    dib_.reset(CreateDIBSection(dc_.get(), &bi, DIB_RGB_COLORS, &raw, nullptr,
-                                0));
+    uint32_t* raw = nullptr;
+    dib_.reset(zarvek::CreateTopDownDib(dc_.get(), w, h, &raw));
     if (!dib_ || !raw) return;
-    bits_ = static_cast<const uint32_t*>(raw);
+    bits_ = raw;
     select_.select(dc_.get(), dib_.get());
   }
   bool Valid() const { return bits_ != nullptr; }

@@ -5,32 +5,12 @@
 #include "family/combi.h"
 #include "family/host_messages.h"
 #include "measure/geometry.h"
+#include "support/signed_text.h"
 
 namespace zarvek {
 
 TDistProc* DistProc = nullptr;
 
-namespace {
-
-// Writes v with its sign and at least three digits (+005, -120, -1024);
-// returns the end. The readout's values stay below 2^32 in magnitude,
-// so each takes at most 11 characters.
-char* AppendSigned(char* out, int64_t v) {
-  *out++ = v < 0 ? '-' : '+';
-  uint64_t a = v < 0 ? uint64_t{0} - static_cast<uint64_t>(v)
-                     : static_cast<uint64_t>(v);
-  char digits[20];
-  int n = 0;
-  do {
-    digits[n++] = static_cast<char>('0' + a % 10);
-    a /= 10;
-  } while (a > 0);
-  for (int pad = n; pad < 3; ++pad) *out++ = '0';
-  while (n > 0) *out++ = digits[--n];
-  return out;
-}
-
-}  // namespace
 
 TDistProc::TDistProc(AnalysisOwner& owner, const HostStartInfo& start,
                      HostList* images, ViewState* view, DisplayMap* map)
@@ -205,7 +185,7 @@ bool TDistProc::MouseMove(int32_t image, uint8_t shift, int32_t x,
   // the view must not overflow.
   const int64_t dx = int64_t{p.x} - rec->ImageHdr.Width / 2;
   const int64_t dy = int64_t{rec->ImageHdr.Height / 2} - p.y;
-  char text[32];
+  char text[2 * kSignedTextMax + 4];
   char* end = AppendSigned(text, dx);
   *end++ = ' ';
   *end++ = ',';

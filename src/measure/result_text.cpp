@@ -14,6 +14,7 @@
 #include "measure/dist_info.h"
 #include "support/boundary.h"
 #include "support/fpu.h"
+#include "support/signed_text.h"
 
 namespace zarvek {
 
@@ -43,16 +44,9 @@ class TextSink {
 };
 
 void PutCoord(TextSink& out, int64_t v) {
-  out.Put(v < 0 ? '-' : '+');
-  uint64_t u = v < 0 ? 0 - static_cast<uint64_t>(v) : static_cast<uint64_t>(v);
-  char digits[24];
-  int n = 0;
-  do {
-    digits[n++] = static_cast<char>('0' + u % 10);
-    u /= 10;
-  } while (u != 0);
-  while (n < 3) digits[n++] = '0';
-  while (n > 0) out.Put(digits[--n]);
+  char text[kSignedTextMax];
+  const char* end = AppendSigned(text, v);
+  for (const char* c = text; c != end; ++c) out.Put(*c);
 }
 
 // 18 significant digits, as many as an extended value carries.

@@ -1,7 +1,9 @@
-// Small move-only owners for Win32 handles.
+// Small move-only owners for Win32 handles, for the library, the
+// reference host and the tests alike.
 #pragma once
 #include <windows.h>
 
+#include <cstdint>
 #include <utility>
 
 namespace zarvek {
@@ -34,25 +36,89 @@ class UniqueHandle {
 struct WindowCloser { void operator()(HWND h) const { DestroyWindow(h); } };
 struct GdiCloser { void operator()(HGDIOBJ h) const { DeleteObject(h); } };
 struct DcCloser { void operator()(HDC h) const { DeleteDC(h); } };
+struct ModuleCloser { void operator()(HMODULE h) const { FreeLibrary(h); } };
 
 using UniqueWindow = UniqueHandle<HWND, WindowCloser>;
 using UniqueGdiObject = UniqueHandle<HGDIOBJ, GdiCloser>;
+using UniqueBrush = UniqueHandle<HBRUSH, GdiCloser>;
+using UniquePen = UniqueHandle<HPEN, GdiCloser>;
+using UniqueFont = UniqueHandle<HFONT, GdiCloser>;
+using UniqueBitmap = UniqueHandle<HBITMAP, GdiCloser>;
 using UniqueMemoryDc = UniqueHandle<HDC, DcCloser>;
+using UniqueModule = UniqueHandle<HMODULE, ModuleCloser>;
+
+// A window's (or the screen's, for null) device context, released on
+// scope exit.
+class UniqueWindowDc {
+ public:
+  explicit UniqueWindowDc(HWND w) : w_(w), dc_(GetDC(w)) {}
+  ~UniqueWindowDc() {
+    if (dc_) ReleaseDC(w_, dc_);
+  }
+  UniqueWindowDc(const UniqueWindowDc&) = delete;
+  UniqueWindowDc& operator=(const UniqueWindowDc&) = delete;
+  HDC get() const { return dc_; }
+
+ private:
+  HWND w_;
+  HDC dc_;
+};
+
+// BeginPaint and EndPaint of one WM_PAINT.
+class PaintDc {
+ public:
+  explicit PaintDc(HWND w) : w_(w), dc_(BeginPaint(w, &ps_)) {}
+  ~PaintDc() { EndPaint(w_, &ps_); }
+  PaintDc(const PaintDc&) = delete;
+  PaintDc& operator=(const PaintDc&) = delete;
+  HDC get() const { return dc_; }
+
+ private:
+  HWND w_;
+  PAINTSTRUCT ps_;
+  HDC dc_;
+};
+
+// A 32-bit top-down DIB section of w x h pixels, rows of 0x00RRGGBB;
+// *bits receives its pixels (null, as the result, on failure).
+inline HBITMAP CreateTopDownDib(HDC dc, int w, int h, uint32_t** bits) {
+  BITMAPINFO bi = {};
+  bi.bmiHeader.biSize = sizeof bi.bmiHeader;
+  bi.bmiHeader.biWidth = w;
+  bi.bmiHeader.biHeight = -h;  // top-down
+  bi.bmiHeader.biPlanes = 1;
+  bi.bmiHeader.biBitCount = 32;
+  bi.bmiHeader.biCompression = BI_RGB;
+  void* raw = nullptr;
+  HBITMAP bmp = CreateDIBSection(dc, &bi, DIB_RGB_COLORS, &raw, nullptr, 0);
+  *bits = bmp ? static_cast<uint32_t*>(raw) : nullptr;
+  return bmp;
+}
 
 // Selects an object into a DC for the lifetime of the guard and puts the
 // previous one back afterwards.
+// Empty until select; select again restores first.
 class SelectGuard {
  public:
+  SelectGuard() = default;
   SelectGuard(HDC dc, HGDIOBJ obj) : dc_(dc), old_(SelectObject(dc, obj)) {}
-  ~SelectGuard() {
-    if (old_ && old_ != HGDI_ERROR) SelectObject(dc_, old_);
-  }
+  ~SelectGuard() { restore(); }
   SelectGuard(const SelectGuard&) = delete;
   SelectGuard& operator=(const SelectGuard&) = delete;
+  void select(HDC dc, HGDIOBJ obj) {
+    restore();
+    dc_ = dc;
+    old_ = SelectObject(dc, obj);
+  }
+  void restore() {
+    if (dc_ && old_ && old_ != HGDI_ERROR) SelectObject(dc_, old_);
+    dc_ = nullptr;
+    old_ = nullptr;
+  }
 
  private:
-  HDC dc_;
-  HGDIOBJ old_;
+  HDC dc_ = nullptr;
+  HGDIOBJ old_ = nullptr;
 };
 
 // Sets a DC's background mode and restores the previous one.

@@ -46,28 +46,13 @@ void InitCommonControlsOnce() {
 // A DC for measuring text with a given font, released on scope exit.
 class ScreenDc {
  public:
-  explicit ScreenDc(HFONT font) : dc_(GetDC(nullptr)), font_(dc_, font) {}
-  ~ScreenDc() { ReleaseDC(nullptr, dc_); }
-  ScreenDc(const ScreenDc&) = delete;
-  ScreenDc& operator=(const ScreenDc&) = delete;
-  HDC get() const { return dc_; }
+  explicit ScreenDc(HFONT font) : dc_(nullptr), font_(dc_.get(), font) {}
+  HDC get() const { return dc_.get(); }
 
  private:
-  HDC dc_;
+  UniqueWindowDc dc_;
   SelectGuard font_;
 };
-
-// Makes one row of a top-down 32-bit DIB.
-BITMAPINFO DibInfo(int w, int h) {
-  BITMAPINFO bi = {};
-  bi.bmiHeader.biSize = sizeof(bi.bmiHeader);
-  bi.bmiHeader.biWidth = w;
-  bi.bmiHeader.biHeight = -h;
-  bi.bmiHeader.biPlanes = 1;
-  bi.bmiHeader.biBitCount = 32;
-  bi.bmiHeader.biCompression = BI_RGB;
-  return bi;
-}
 
 bool IsReachable(HWND root, HWND w) {
   if (!IsWindowVisible(w)) return false;
@@ -129,13 +114,10 @@ HWND FindControl(HWND root, int id) {
 // ---- Glyph ----
 
 Glyph::Glyph(int w, int h, Painter paint) : w_(w), h_(h) {
-  BITMAPINFO bi = DibInfo(w, h);
-  void* raw = nullptr;
-  UniqueGdiObject dib(CreateDIBSection(nullptr, &bi, DIB_RGB_COLORS, &raw,
-                                       nullptr, 0));
+  uint32_t* px = nullptr;
+  UniqueGdiObject dib(CreateTopDownDib(nullptr, w, h, &px));
   UniqueMemoryDc dc(CreateCompatibleDC(nullptr));
-  if (!dib || !dc || !raw) return;
-  auto* px = static_cast<uint32_t*>(raw);
+  if (!dib || !dc || !px) return;
   {
     SelectGuard sel(dc.get(), dib.get());
     UniqueGdiObject back(CreateSolidBrush(kTransparent));
@@ -182,13 +164,11 @@ void Glyph::Draw(HDC dc, int x, int y) const {
 // ---- PreviewBitmap ----
 
 PreviewBitmap::PreviewBitmap(int w, int h) : w_(w), h_(h) {
-  BITMAPINFO bi = DibInfo(w, h);
-  void* raw = nullptr;
-  bitmap_.reset(
-      CreateDIBSection(nullptr, &bi, DIB_RGB_COLORS, &raw, nullptr, 0));
+  uint32_t* raw = nullptr;
+  bitmap_.reset(CreateTopDownDib(nullptr, w, h, &raw));
   dc_.reset(CreateCompatibleDC(nullptr));
   if (!bitmap_ || !dc_ || !raw) return;
-  bits_ = static_cast<uint32_t*>(raw);
+  bits_ = raw;
   oldBitmap_ = SelectObject(dc_.get(), bitmap_.get());
   oldPen_ = GetCurrentObject(dc_.get(), OBJ_PEN);
   oldBrush_ = GetCurrentObject(dc_.get(), OBJ_BRUSH);
@@ -350,10 +330,8 @@ LRESULT Control::WindowProc(UINT msg, WPARAM wp, LPARAM lp) {
   switch (msg) {
     case WM_PAINT:
       if (custom) {
-        PAINTSTRUCT ps;
-        HDC dc = BeginPaint(hwnd_, &ps);
-        if (dc) Paint(dc);
-        EndPaint(hwnd_, &ps);
+        PaintDc dc(hwnd_);
+        if (dc.get()) Paint(dc.get());
         return 0;
       }
       break;

@@ -86,17 +86,7 @@ class DibBitmap final : public HostBitmap {
 
  private:
   static HGDIOBJ MakeSection(HDC dc, int width, int height, uint32_t** bits) {
-    BITMAPINFO bi = {};
-    bi.bmiHeader.biSize = sizeof(bi.bmiHeader);
-    bi.bmiHeader.biWidth = width;
-    bi.bmiHeader.biHeight = -height;  // top-down
-    bi.bmiHeader.biPlanes = 1;
-    bi.bmiHeader.biBitCount = 32;
-    bi.bmiHeader.biCompression = BI_RGB;
-    void* p = nullptr;
-    HBITMAP bmp = CreateDIBSection(dc, &bi, DIB_RGB_COLORS, &p, nullptr, 0);
-    *bits = static_cast<uint32_t*>(p);
-    return bmp;
+    return CreateTopDownDib(dc, width, height, bits);
   }
 
   int width_;

@@ -55,16 +55,9 @@ Picture PrintWindowPicture(HWND hwnd) {
   GetWindowRect(hwnd, &wr);
   pic.w = wr.right - wr.left;
   pic.h = wr.bottom - wr.top;
-  BITMAPINFO bi = {};
-  bi.bmiHeader.biSize = sizeof(bi.bmiHeader);
-  bi.bmiHeader.biWidth = pic.w;
-  bi.bmiHeader.biHeight = -pic.h;
-  bi.bmiHeader.biPlanes = 1;
-  bi.bmiHeader.biBitCount = 32;
-  bi.bmiHeader.biCompression = BI_RGB;
-  void* raw = nullptr;
+  uint32_t* raw = nullptr;
   UniqueMemoryDc dc(CreateCompatibleDC(nullptr));
-  UniqueGdiObject dib(CreateDIBSection(dc.get(), &bi, DIB_RGB_COLORS, &raw, nullptr, 0));
+  UniqueGdiObject dib(CreateTopDownDib(dc.get(), pic.w, pic.h, &raw));
   if (!dib || !raw) return {};
   {
     SelectGuard sel(dc.get(), dib.get());
