@@ -11,8 +11,23 @@ namespace {
 
 const wchar_t kFormClass[] = L"ZarvekForm";
 const wchar_t kControlClass[] = L"ZarvekControl";
-// Window property holding the Control behind one of our child windows.
-const wchar_t kControlProp[] = L"Zarvek.Control";
+// The subclass of a standard control, one per window.
+constexpr UINT_PTR kSubclassId = 1;
+
+// The one binding of an object of ours to a window of one of our
+// classes: the object comes with CreateWindowExW's creation parameter
+// and is kept in the window's user data from WM_NCCREATE on, so it sees
+// every message from then on, creation included.
+template <typename T>
+T* BoundObject(HWND h, UINT msg, LPARAM lp) {
+  if (msg == WM_NCCREATE) {
+    auto* self =
+        static_cast<T*>(reinterpret_cast<CREATESTRUCTW*>(lp)->lpCreateParams);
+    SetWindowLongPtrW(h, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
+    return self;
+  }
+  return reinterpret_cast<T*>(GetWindowLongPtrW(h, GWLP_USERDATA));
+}
 
 bool RegisterClassOnce(const wchar_t* name, WNDPROC proc, HBRUSH background,
                        bool* done) {
@@ -29,12 +44,6 @@ bool RegisterClassOnce(const wchar_t* name, WNDPROC proc, HBRUSH background,
   return *done;
 }
 
-bool RegisterFormClass() {
-  static bool done = false;
-  // The procedure is replaced per window once the Form is attached.
-  return RegisterClassOnce(kFormClass, DefWindowProcW,
-                           reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1), &done);
-}
 
 void InitCommonControlsOnce() {
   static bool done = false;
@@ -249,7 +258,14 @@ void Control::Repaint() {
 
 Control* Control::FromHandle(HWND h) {
   if (!h) return nullptr;
-  return static_cast<Control*>(GetPropW(h, kControlProp));
+  DWORD_PTR ref = 0;
+  if (GetWindowSubclass(h, &Control::SubclassProc, kSubclassId, &ref))
+    return reinterpret_cast<Control*>(ref);
+  // A window of the layer's own control class.
+  if (GetClassLongPtrW(h, GCLP_WNDPROC) ==
+      reinterpret_cast<ULONG_PTR>(&Control::Proc))
+    return reinterpret_cast<Control*>(GetWindowLongPtrW(h, GWLP_USERDATA));
+  return nullptr;
 }
 
 bool Control::Reflect(UINT msg, WPARAM wp, LPARAM lp, LRESULT* result) {
@@ -284,10 +300,6 @@ bool Control::Reflect(UINT msg, WPARAM wp, LPARAM lp, LRESULT* result) {
   }
 }
 
-void Control::Attach(HWND h) {
-  hwnd_ = h;
-  SetPropW(h, kControlProp, this);
-}
 
 bool Control::CreateStandard(const wchar_t* cls, const wchar_t* text,
                              DWORD style, DWORD exStyle, Bounds b,
@@ -298,9 +310,10 @@ bool Control::CreateStandard(const wchar_t* cls, const wchar_t* text,
                            ModuleInstance(), nullptr);
   if (!h) return false;
   id_ = id;
-  Attach(h);
-  base_ = reinterpret_cast<WNDPROC>(SetWindowLongPtrW(
-      h, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&Control::Proc)));
+  hwnd_ = h;
+  standard_ = true;
+  SetWindowSubclass(h, &Control::SubclassProc, kSubclassId,
+                    reinterpret_cast<DWORD_PTR>(this));
   SendMessageW(h, WM_SETFONT, reinterpret_cast<WPARAM>(form_.Font()), FALSE);
   return true;
 }
@@ -321,12 +334,12 @@ bool Control::CreateCustom(DWORD style, DWORD exStyle, Bounds b, HWND parent,
 bool Control::Live() const { return form_.Live(); }
 
 LRESULT Control::DefaultProc(UINT msg, WPARAM wp, LPARAM lp) {
-  if (base_) return CallWindowProcW(base_, hwnd_, msg, wp, lp);
+  if (standard_) return DefSubclassProc(hwnd_, msg, wp, lp);
   return DefWindowProcW(hwnd_, msg, wp, lp);
 }
 
 LRESULT Control::WindowProc(UINT msg, WPARAM wp, LPARAM lp) {
-  const bool custom = base_ == nullptr;
+  const bool custom = !standard_;
   switch (msg) {
     case WM_PAINT:
       if (custom) {
@@ -370,22 +383,30 @@ LRESULT Control::WindowProc(UINT msg, WPARAM wp, LPARAM lp) {
 
 LRESULT CALLBACK Control::Proc(HWND h, UINT msg, WPARAM wp,
                                LPARAM lp) noexcept {
-  Control* c = FromHandle(h);
-  if (!c && msg == WM_NCCREATE) {
-    auto* cs = reinterpret_cast<CREATESTRUCTW*>(lp);
-    c = static_cast<Control*>(cs->lpCreateParams);
-    if (c) c->Attach(h);
-  }
+  Control* c = BoundObject<Control>(h, msg, lp);
   if (!c) return DefWindowProcW(h, msg, wp, lp);
+  if (msg == WM_NCCREATE) c->hwnd_ = h;
   try {
     if (msg == WM_NCDESTROY) {
       LRESULT r = c->DefaultProc(msg, wp, lp);
-      if (c->base_)
-        SetWindowLongPtrW(h, GWLP_WNDPROC,
-                          reinterpret_cast<LONG_PTR>(c->base_));
-      RemovePropW(h, kControlProp);
+      SetWindowLongPtrW(h, GWLP_USERDATA, 0);
       c->hwnd_ = nullptr;
       return r;
+    }
+    return c->WindowProc(msg, wp, lp);
+  } catch (...) {
+    return 0;
+  }
+}
+
+LRESULT CALLBACK Control::SubclassProc(HWND h, UINT msg, WPARAM wp, LPARAM lp,
+                                       UINT_PTR, DWORD_PTR ref) noexcept {
+  auto* c = reinterpret_cast<Control*>(ref);
+  try {
+    if (msg == WM_NCDESTROY) {
+      RemoveWindowSubclass(h, &Control::SubclassProc, kSubclassId);
+      c->hwnd_ = nullptr;
+      return DefSubclassProc(h, msg, wp, lp);
     }
     return c->WindowProc(msg, wp, lp);
   } catch (...) {
@@ -952,19 +973,20 @@ void Form::AddHint(HWND control, const wchar_t* hint) {
 
 bool Form::CreateFormWindow(const wchar_t* caption, int clientW, int clientH,
                             DWORD style, DWORD exStyle) {
-  if (!RegisterFormClass()) return false;
+  static bool registered = false;
+  if (!RegisterClassOnce(kFormClass, &Form::WndProc,
+                         reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1),
+                         &registered))
+    return false;
   exStyle |= WS_EX_CONTROLPARENT;
   RECT r = {0, 0, clientW, clientH};
   AdjustWindowRectEx(&r, style, FALSE, exStyle);
   HWND h = CreateWindowExW(exStyle, kFormClass, caption, style, 200, 200,
                            r.right - r.left, r.bottom - r.top,
                            ApplicationHandle, nullptr, ModuleInstance(),
-                           nullptr);
+                           this);
   if (!h) return false;
-  hwnd_.reset(h);
   font_.reset(CreateUiFont());
-  SetWindowLongPtrW(h, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
-  SetWindowLongPtrW(h, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&WndProc));
   SendMessageW(h, WM_SETFONT, reinterpret_cast<WPARAM>(font_.get()), FALSE);
   return true;
 }
@@ -979,7 +1001,8 @@ LRESULT Form::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
 
 LRESULT CALLBACK Form::WndProc(HWND h, UINT msg, WPARAM wp,
                                LPARAM lp) noexcept {
-  auto* self = reinterpret_cast<Form*>(GetWindowLongPtrW(h, GWLP_USERDATA));
+  Form* self = BoundObject<Form>(h, msg, lp);
+  if (self && msg == WM_NCCREATE) self->hwnd_.reset(h);
   if (!self || self->destroying_) return DefWindowProcW(h, msg, wp, lp);
   try {
     switch (msg) {

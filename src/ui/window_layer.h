@@ -171,11 +171,13 @@ class Control {
   Form& form_;
 
  private:
+  // Our own class's procedure, and the subclass of a standard control.
   static LRESULT CALLBACK Proc(HWND h, UINT msg, WPARAM wp,
                                LPARAM lp) noexcept;
-  void Attach(HWND h);
+  static LRESULT CALLBACK SubclassProc(HWND h, UINT msg, WPARAM wp, LPARAM lp,
+                                       UINT_PTR id, DWORD_PTR ref) noexcept;
   HWND hwnd_ = nullptr;
-  WNDPROC base_ = nullptr;
+  bool standard_ = false;
   int id_ = 0;
 };
 
