@@ -5,6 +5,8 @@
 #include <new>
 
 #include "family/combi.h"
+#include "measure/dist_proc.h"
+#include "support/boundary.h"
 
 namespace zarvek {
 namespace {
@@ -24,36 +26,21 @@ const void* VtableOfClass() {
 
 // What CreateWith gives: the controller's identifiers, not placed yet,
 // every point absent.
-void InitNew(TDistInfo* m, int32_t kindId, int32_t subId, int32_t kind) {
+void InitNew(TDistInfo* m, PointView points, int32_t kindId, int32_t subId,
+             int32_t kind) {
   m->KindId = kindId;
   m->SubId = subId;
   m->PlaceState = kPlaceNew;
   m->MeasureKind = kind;
-  for (int i = 0; i < m->PointCount(); ++i)
-    *m->PointX(i) = *m->PointY(i) = kAbsent;
+  for (int i = 0; i < points.Count(); ++i)
+    points.X(i) = points.Y(i) = kAbsent;
 }
 
-// Copies the points of src, a measurement of the same class as m.
-void CopyPoints(TDistInfo* m, TDistInfo* src) {
-  for (int i = 0; i < m->PointCount(); ++i) {
-    *m->PointX(i) = *src->PointX(i);
-    *m->PointY(i) = *src->PointY(i);
-  }
-}
-
-// Stores the (x, y) pairs of xy as the points of m, then clamps the
-// first `clamped` of them into the owner image, if there is one.
-void StorePoints(TDistInfo* m, const int32_t* xy, int clamped) {
-  for (int i = 0; i < m->PointCount(); ++i) {
-    *m->PointX(i) = xy[2 * i];
-    *m->PointY(i) = xy[2 * i + 1];
-  }
-  int32_t maxX = 0, maxY = 0;
-  if (!ImageLimits(m->OwnerImage, &maxX, &maxY)) return;
-  for (int i = 0; i < clamped; ++i) {
-    *m->PointX(i) = ClampCoord(*m->PointX(i), maxX);
-    *m->PointY(i) = ClampCoord(*m->PointY(i), maxY);
-  }
+// Our object of class T behind object, or null.
+template <typename T>
+T* AsClass(void* object) {
+  if (!object || VtableOf(object) != VtableOfClass<T>()) return nullptr;
+  return static_cast<T*>(static_cast<TAnaBase*>(object));
 }
 
 }  // namespace
@@ -73,15 +60,8 @@ bool ImageLimits(const ImageRecord* image, int32_t* maxX, int32_t* maxY) {
 
 // ---- recognising our classes ----
 
-TDist2Info* AsDist2(void* object) {
-  if (!object || VtableOf(object) != VtableOfClass<TDist2Info>()) return nullptr;
-  return static_cast<TDist2Info*>(static_cast<TAnaBase*>(object));
-}
-
-TDist3Info* AsDist3(void* object) {
-  if (!object || VtableOf(object) != VtableOfClass<TDist3Info>()) return nullptr;
-  return static_cast<TDist3Info*>(static_cast<TAnaBase*>(object));
-}
+TDist2Info* AsDist2(void* object) { return AsClass<TDist2Info>(object); }
+TDist3Info* AsDist3(void* object) { return AsClass<TDist3Info>(object); }
 
 TDistInfo* AsDistInfo(void* object) {
   if (TDist2Info* d2 = AsDist2(object)) return d2;
@@ -110,37 +90,24 @@ void TDistInfo::ReleaseEditCopy() {
   if (copy && copy != this) copy->Destroy();
 }
 
-int32_t TDistInfo::MeasureKindOfClass() const {
-  void* self = const_cast<TDistInfo*>(this);
-  if (AsDist2(self)) return kMeasureDist2;
-  if (AsDist3(self)) return kMeasureDist3;
-  return 0;
+PointView TDistInfo::Points() {
+  if (TDist2Info* d2 = AsDist2(this)) return d2->OwnPoints();
+  if (TDist3Info* d3 = AsDist3(this)) return d3->OwnPoints();
+  return PointView(nullptr, 0);
 }
 
-int TDistInfo::PointCount() const { return IsDist3() ? 3 : 2; }
+int TDistInfo::PointCount() const {
+  return const_cast<TDistInfo*>(this)->Points().Count();
+}
 
 int32_t* TDistInfo::PointX(int i) {
-  if (TDist2Info* d2 = AsDist2(this)) {
-    int32_t* xs[] = {&d2->X1, &d2->X2};
-    return i >= 0 && i < 2 ? xs[i] : nullptr;
-  }
-  if (TDist3Info* d3 = AsDist3(this)) {
-    int32_t* xs[] = {&d3->X1, &d3->X2, &d3->X3};
-    return i >= 0 && i < 3 ? xs[i] : nullptr;
-  }
-  return nullptr;
+  const PointView points = Points();
+  return i >= 0 && i < points.Count() ? &points.X(i) : nullptr;
 }
 
 int32_t* TDistInfo::PointY(int i) {
-  if (TDist2Info* d2 = AsDist2(this)) {
-    int32_t* ys[] = {&d2->Y1, &d2->Y2};
-    return i >= 0 && i < 2 ? ys[i] : nullptr;
-  }
-  if (TDist3Info* d3 = AsDist3(this)) {
-    int32_t* ys[] = {&d3->Y1, &d3->Y2, &d3->Y3};
-    return i >= 0 && i < 3 ? ys[i] : nullptr;
-  }
-  return nullptr;
+  const PointView points = Points();
+  return i >= 0 && i < points.Count() ? &points.Y(i) : nullptr;
 }
 
 void TDistInfo::AssignDistInfo(TAnaBase* source) {
@@ -157,6 +124,109 @@ int32_t ZARVEK_STDCALL TDistInfo::Reserved2() { return 0; }
 int32_t ZARVEK_STDCALL TDistInfo::Reserved3() { return 0; }
 int32_t ZARVEK_STDCALL TDistInfo::Reserved4() { return 0; }
 
+// ---- the slots both classes share ----
+
+template <typename Self, int N>
+PointView TDistShape<Self, N>::OwnPoints() {
+  return PointView(&static_cast<Self*>(this)->X1, N);
+}
+
+template <typename Self, int N>
+void TDistShape<Self, N>::StorePoints(const int32_t* xy, int clamped) {
+  const PointView points = OwnPoints();
+  for (int k = 0; k < 2 * N; ++k) points.Coord(k) = xy[k];
+  int32_t maxX = 0, maxY = 0;
+  if (!ImageLimits(OwnerImage, &maxX, &maxY)) return;
+  for (int i = 0; i < clamped; ++i) {
+    points.X(i) = ClampCoord(points.X(i), maxX);
+    points.Y(i) = ClampCoord(points.Y(i), maxY);
+  }
+}
+
+// The host's list hands the object back through this slot when it
+// deletes its entry: the object is freed by the module that made it.
+template <typename Self, int N>
+void ZARVEK_STDCALL TDistShape<Self, N>::Destroy() {
+  delete static_cast<Self*>(this);
+}
+
+template <typename Self, int N>
+TAnaCombiBase* ZARVEK_STDCALL TDistShape<Self, N>::Create() {
+  return new (std::nothrow) Self();
+}
+
+template <typename Self, int N>
+TDistInfo* ZARVEK_STDCALL TDistShape<Self, N>::CreateWith(int32_t kindId,
+                                                          int32_t subId) {
+  return new (std::nothrow) Self(kindId, subId);
+}
+
+template <typename Self, int N>
+void ZARVEK_STDCALL TDistShape<Self, N>::Assign(TAnaBase* source) {
+  AssignDistInfo(source);
+  Self* src = AsClass<Self>(source);
+  if (!src || src == this) return;
+  const PointView to = OwnPoints(), from = src->OwnPoints();
+  for (int k = 0; k < 2 * N; ++k) to.Coord(k) = from.Coord(k);
+  static_cast<Self*>(this)->CopyResults(*src);
+}
+
+// Slot 8: a point 3 is there to move only on a three-point measurement.
+template <typename Self, int N>
+int32_t ZARVEK_STDCALL TDistShape<Self, N>::PartAction(int32_t part) {
+  return PartActionFor(part, N == 3);
+}
+
+template <typename Self, int N>
+int32_t ZARVEK_STDCALL TDistShape<Self, N>::HitTest(int32_t mode, int32_t x,
+                                                   int32_t y, int16_t* cursor,
+                                                   int32_t* part) {
+  return Guarded<int32_t>(0, [&] {
+    return HitTestMeasurement(this, OwnPoints(), mode, x, y, cursor, part);
+  });
+}
+
+// Slot 13: begin, move and end a drag, or set one coordinate.
+template <typename Self, int N>
+void ZARVEK_STDCALL TDistShape<Self, N>::Edit(int32_t op, int32_t part,
+                                             int32_t x, int32_t downX,
+                                             int32_t y, int32_t downY) {
+  GuardedVoid([&] {
+    switch (op) {
+      case kEditBegin: {
+        ReleaseEditCopy();
+        // The copy carries the controller's identifiers (any will do
+        // without a controller: nothing reads them), this measurement's
+        // points and state.
+        int32_t kindId = 0, subId = 0;
+        if (DistProc) {
+          kindId = DistProc->State().KindId;
+          subId = DistProc->State().SubId;
+        }
+        Self* copy = new Self(kindId, subId);
+        copy->Assign(this);
+        EditCopy = copy;
+        return;
+      }
+      case kEditEnd:
+        ReleaseEditCopy();
+        return;
+      case kEditSetCoord:
+        SetMeasurementCoordinate(OwnPoints(), OwnerImage, part, x);
+        return;
+      default: {
+        // A move without a drag begun has nothing to count from; the
+        // copy is of this measurement's own class.
+        Self* from = AsClass<Self>(EditCopy);
+        if (!from) return;
+        MoveMeasurementPoints(OwnPoints(), from->OwnPoints(), OwnerImage,
+                              part, int64_t{x} - downX, int64_t{y} - downY);
+        return;
+      }
+    }
+  });
+}
+
 // ---- TDist2Info ----
 
 // The argument-less constructor leaves every field at its zero or -1
@@ -164,33 +234,19 @@ int32_t ZARVEK_STDCALL TDistInfo::Reserved4() { return 0; }
 TDist2Info::TDist2Info() = default;
 
 TDist2Info::TDist2Info(int32_t kindId, int32_t subId) {
-  InitNew(this, kindId, subId, kMeasureDist2);
+  InitNew(this, OwnPoints(), kindId, subId, kMeasureDist2);
 }
 
-void ZARVEK_STDCALL TDist2Info::Destroy() { delete this; }
 const char* ZARVEK_STDCALL TDist2Info::ClassName() { return "TDist2Info"; }
 
-TAnaCombiBase* ZARVEK_STDCALL TDist2Info::Create() {
-  return new (std::nothrow) TDist2Info();
-}
-
-TDistInfo* ZARVEK_STDCALL TDist2Info::CreateWith(int32_t kindId,
-                                                 int32_t subId) {
-  return new (std::nothrow) TDist2Info(kindId, subId);
-}
-
-void ZARVEK_STDCALL TDist2Info::Assign(TAnaBase* source) {
-  AssignDistInfo(source);
-  TDist2Info* src = AsDist2(source);
-  if (!src || src == this) return;
-  CopyPoints(this, src);
-  Distance = src->Distance;
-  LineAngle = src->LineAngle;
+void TDist2Info::CopyResults(const TDist2Info& src) {
+  Distance = src.Distance;
+  LineAngle = src.LineAngle;
 }
 
 void TDist2Info::SetPoints(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
   const int32_t xy[] = {x1, y1, x2, y2};
-  StorePoints(this, xy, 2);
+  StorePoints(xy, 2);
 }
 
 // ---- TDist3Info ----
@@ -198,36 +254,25 @@ void TDist2Info::SetPoints(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
 TDist3Info::TDist3Info() = default;
 
 TDist3Info::TDist3Info(int32_t kindId, int32_t subId) {
-  InitNew(this, kindId, subId, kMeasureDist3);
+  InitNew(this, OwnPoints(), kindId, subId, kMeasureDist3);
 }
 
-void ZARVEK_STDCALL TDist3Info::Destroy() { delete this; }
 const char* ZARVEK_STDCALL TDist3Info::ClassName() { return "TDist3Info"; }
 
-TAnaCombiBase* ZARVEK_STDCALL TDist3Info::Create() {
-  return new (std::nothrow) TDist3Info();
-}
-
-TDistInfo* ZARVEK_STDCALL TDist3Info::CreateWith(int32_t kindId,
-                                                 int32_t subId) {
-  return new (std::nothrow) TDist3Info(kindId, subId);
-}
-
-void ZARVEK_STDCALL TDist3Info::Assign(TAnaBase* source) {
-  AssignDistInfo(source);
-  TDist3Info* src = AsDist3(source);
-  if (!src || src == this) return;
-  CopyPoints(this, src);
-  Distance12 = src->Distance12;
-  Distance13 = src->Distance13;
-  VertexAngle = src->VertexAngle;
+void TDist3Info::CopyResults(const TDist3Info& src) {
+  Distance12 = src.Distance12;
+  Distance13 = src.Distance13;
+  VertexAngle = src.VertexAngle;
 }
 
 void TDist3Info::SetPoints(int32_t x1, int32_t y1, int32_t x2, int32_t y2,
                            int32_t x3, int32_t y3) {
   const int32_t xy[] = {x1, y1, x2, y2, x3, y3};
   // Point 3 not placed yet stays absent.
-  StorePoints(this, xy, x3 == kAbsent ? 2 : 3);
+  StorePoints(xy, x3 == kAbsent ? 2 : 3);
 }
+
+template class TDistShape<TDist2Info, 2>;
+template class TDistShape<TDist3Info, 3>;
 
 }  // namespace zarvek

@@ -3,6 +3,9 @@
 // slot order are shared with the host, which keeps, draws and destroys
 // these objects after the plug-in has closed.
 #pragma once
+#include <cstddef>
+
+#include "family/abi.h"
 #include "family/ana_base.h"
 #include "family/host_records.h"
 
@@ -30,6 +33,25 @@ constexpr int32_t kEditBegin = 0;
 constexpr int32_t kEditMove = 1;
 constexpr int32_t kEditEnd = 2;
 constexpr int32_t kEditSetCoord = 3;
+
+// The points of one measurement as an indexed view over its named
+// fields: point i (0 first) is (X(i), Y(i)); coordinate k counts x of
+// point 1, y of point 1, x of point 2, ... The fields lie in that order
+// (pinned below each class). Point 3 of a three-point measurement is
+// absent while its x is -9999; points 1 and 2 are always there.
+class PointView {
+ public:
+  PointView(int32_t* first, int count) : xy_(first), count_(count) {}
+  int Count() const { return count_; }
+  int32_t& X(int i) const { return xy_[2 * i]; }
+  int32_t& Y(int i) const { return xy_[2 * i + 1]; }
+  int32_t& Coord(int k) const { return xy_[k]; }
+  bool Present(int i) const { return i < 2 || X(i) != kAbsent; }
+
+ private:
+  int32_t* xy_;
+  int count_;
+};
 
 class TDistInfo : public TAnaCombiBase {
  public:
@@ -64,12 +86,14 @@ class TDistInfo : public TAnaCombiBase {
   int32_t MeasureKind = 0;
   int32_t UpdateState = 0;
 
-  // The points as (x, y) pairs in slot order: 2 or 3 of them.
+  // The points of this measurement's class (2 or 3); an object of
+  // neither class has none.
+  PointView Points();
+  // The same, one point or count at a time; null past the last point.
   int PointCount() const;
   int32_t* PointX(int i);
   int32_t* PointY(int i);
-  bool IsDist3() const { return MeasureKindOfClass() == kMeasureDist3; }
-  int32_t MeasureKindOfClass() const;
+  bool IsDist3() const { return PointCount() == 3; }
   // Frees EditCopy, if any.
   void ReleaseEditCopy();
 
@@ -79,36 +103,59 @@ class TDistInfo : public TAnaCombiBase {
   // Shared part of Assign: MeasureKind, PlaceState, UpdateState.
   void AssignDistInfo(TAnaBase* source);
 };
+
+// The slots both measurement classes have in common, written once over
+// the class and its number of points. Self's own slots (name, drawing,
+// text, thumbnail, calculation) stay with Self.
+template <typename Self, int N>
+class TDistShape : public TDistInfo {
+ public:
+  static constexpr int kPoints = N;
+
+  void ZARVEK_STDCALL Destroy() override;
+  TAnaCombiBase* ZARVEK_STDCALL Create() override;
+  int32_t ZARVEK_STDCALL PartAction(int32_t part) override;
+  TDistInfo* ZARVEK_STDCALL CreateWith(int32_t kindId, int32_t subId) override;
+  void ZARVEK_STDCALL Assign(TAnaBase* source) override;
+  int32_t ZARVEK_STDCALL HitTest(int32_t mode, int32_t x, int32_t y,
+                                 int16_t* cursor, int32_t* part) override;
+  void ZARVEK_STDCALL Edit(int32_t op, int32_t part, int32_t x, int32_t downX,
+                           int32_t y, int32_t downY) override;
+
+  // The points of Self, taken from the static class: a slot may run on
+  // an object whose table another module derived from ours.
+  PointView OwnPoints();
+  // Stores the (x, y) pairs of xy as the points, then clamps the first
+  // `clamped` of them into the owner image, if there is one.
+  void StorePoints(const int32_t* xy, int clamped);
+
+ protected:
+  TDistShape() = default;
+  ~TDistShape() = default;
+};
 ZARVEK_ASSERT_OFFSET(TDistInfo, PlaceState, 232);
 ZARVEK_ASSERT_OFFSET(TDistInfo, EditCopy, 236);
 ZARVEK_ASSERT_OFFSET(TDistInfo, MeasureKind, 240);
 ZARVEK_ASSERT_OFFSET(TDistInfo, UpdateState, 244);
 ZARVEK_ASSERT_SIZE(TDistInfo, 248);
 
-class TDist2Info final : public TDistInfo {
+class TDist2Info final : public TDistShape<TDist2Info, 2> {
  public:
   // Argument-less constructor (slot 6): PlaceState 0, coordinates 0.
   TDist2Info();
   // CreateWith: PlaceState -1, MeasureKind 10, coordinates absent.
   TDist2Info(int32_t kindId, int32_t subId);
 
-  void ZARVEK_STDCALL Destroy() override;
   const char* ZARVEK_STDCALL ClassName() override;
   bool ZARVEK_STDCALL Draw() override;
-  TAnaCombiBase* ZARVEK_STDCALL Create() override;
   void ZARVEK_STDCALL BuildText() override;
-  int32_t ZARVEK_STDCALL PartAction(int32_t part) override;
-  TDistInfo* ZARVEK_STDCALL CreateWith(int32_t kindId, int32_t subId) override;
   void ZARVEK_STDCALL DrawPreview(PreviewImage* image) override;
-  void ZARVEK_STDCALL Assign(TAnaBase* source) override;
-  int32_t ZARVEK_STDCALL HitTest(int32_t mode, int32_t x, int32_t y,
-                                 int16_t* cursor, int32_t* part) override;
-  void ZARVEK_STDCALL Edit(int32_t op, int32_t part, int32_t x, int32_t downX,
-                           int32_t y, int32_t downY) override;
   void ZARVEK_STDCALL Calculate() override;
 
   // Stores the points and clamps them into the owner image.
   void SetPoints(int32_t x1, int32_t y1, int32_t x2, int32_t y2);
+  // Assign's own part: the results.
+  void CopyResults(const TDist2Info& source);
 
   Ext80 Distance = {};
   uint8_t Padding2[6] = {};
@@ -117,6 +164,7 @@ class TDist2Info final : public TDistInfo {
   int32_t X1 = 0, Y1 = 0, X2 = 0, Y2 = 0;
 
  private:
+  friend class TDistShape<TDist2Info, 2>;
   ~TDist2Info() = default;
 };
 ZARVEK_ASSERT_OFFSET(TDist2Info, Distance, 248);
@@ -127,30 +175,22 @@ ZARVEK_ASSERT_OFFSET(TDist2Info, X2, 284);
 ZARVEK_ASSERT_OFFSET(TDist2Info, Y2, 288);
 ZARVEK_ASSERT_SIZE(TDist2Info, 292);
 
-class TDist3Info final : public TDistInfo {
+class TDist3Info final : public TDistShape<TDist3Info, 3> {
  public:
   TDist3Info();
   TDist3Info(int32_t kindId, int32_t subId);
 
-  void ZARVEK_STDCALL Destroy() override;
   const char* ZARVEK_STDCALL ClassName() override;
   bool ZARVEK_STDCALL Draw() override;
-  TAnaCombiBase* ZARVEK_STDCALL Create() override;
   void ZARVEK_STDCALL BuildText() override;
-  int32_t ZARVEK_STDCALL PartAction(int32_t part) override;
-  TDistInfo* ZARVEK_STDCALL CreateWith(int32_t kindId, int32_t subId) override;
   void ZARVEK_STDCALL DrawPreview(PreviewImage* image) override;
-  void ZARVEK_STDCALL Assign(TAnaBase* source) override;
-  int32_t ZARVEK_STDCALL HitTest(int32_t mode, int32_t x, int32_t y,
-                                 int16_t* cursor, int32_t* part) override;
-  void ZARVEK_STDCALL Edit(int32_t op, int32_t part, int32_t x, int32_t downX,
-                           int32_t y, int32_t downY) override;
   void ZARVEK_STDCALL Calculate() override;
 
   // Stores the points and clamps them; an absent point 3 (x3 -9999)
   // stays absent.
   void SetPoints(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t x3,
                  int32_t y3);
+  void CopyResults(const TDist3Info& source);
 
   Ext80 Distance12 = {};
   uint8_t Padding2[6] = {};
@@ -161,6 +201,7 @@ class TDist3Info final : public TDistInfo {
   int32_t X1 = 0, Y1 = 0, X2 = 0, Y2 = 0, X3 = 0, Y3 = 0;
 
  private:
+  friend class TDistShape<TDist3Info, 3>;
   ~TDist3Info() = default;
 };
 ZARVEK_ASSERT_OFFSET(TDist3Info, Distance12, 248);
@@ -173,6 +214,29 @@ ZARVEK_ASSERT_OFFSET(TDist3Info, Y2, 304);
 ZARVEK_ASSERT_OFFSET(TDist3Info, X3, 308);
 ZARVEK_ASSERT_OFFSET(TDist3Info, Y3, 312);
 ZARVEK_ASSERT_SIZE(TDist3Info, 316);
+
+// The indexed view walks the named fields in order: x, y of point 1,
+// then of point 2 (and 3), four bytes apart, the last one ending the
+// object.
+#define ZARVEK_ASSERT_POINT_ORDER(T, Last)                                \
+  static_assert(offsetof(T, Last) - offsetof(T, X1) ==                    \
+                    4 * (2 * T::kPoints - 1),                             \
+                "the points of " #T " are one run of int32 pairs");       \
+  static_assert(offsetof(T, Y1) == offsetof(T, X1) + 4 &&                 \
+                    offsetof(T, X2) == offsetof(T, X1) + 8 &&             \
+                    offsetof(T, Y2) == offsetof(T, X1) + 12,              \
+                "the points of " #T " go x1, y1, x2, y2");                \
+  static_assert(offsetof(T, Last) + 4 == sizeof(T),                       \
+                "the points of " #T " end the object")
+ZARVEK_PRAGMA(GCC diagnostic push)
+ZARVEK_PRAGMA(GCC diagnostic ignored "-Winvalid-offsetof")
+ZARVEK_ASSERT_POINT_ORDER(TDist2Info, Y2);
+ZARVEK_ASSERT_POINT_ORDER(TDist3Info, Y3);
+static_assert(offsetof(TDist3Info, X3) == offsetof(TDist3Info, X1) + 16 &&
+                  offsetof(TDist3Info, Y3) == offsetof(TDist3Info, X1) + 20,
+              "point 3 follows point 2");
+ZARVEK_PRAGMA(GCC diagnostic pop)
+#undef ZARVEK_ASSERT_POINT_ORDER
 
 // v clamped into the pixel range 0 .. max; an empty range gives 0.
 int32_t ClampCoord(int64_t v, int32_t max);
@@ -191,6 +255,21 @@ TDist3Info* AsDist3(void* object);
 // combination object goes through RemoveFromImage (renumbered, counted
 // down); one the family does not count only leaves the list.
 void RemoveMeasurement(ImageRecord* image, int32_t index);
+
+// Hit testing and editing over the points of a measurement, shared by
+// both classes' slots.
+int32_t PartActionFor(int32_t part, bool hasPoint3);
+int32_t HitTestMeasurement(TDistInfo* self, const PointView& pts, int32_t mode,
+                           int32_t x, int32_t y, int16_t* cursor,
+                           int32_t* part);
+// Stores value in coordinate number coord and clamps every present point.
+void SetMeasurementCoordinate(const PointView& pts, const ImageRecord* owner,
+                              int32_t coord, int32_t value);
+// The points of part, taken from the drag's copy and moved by (dx, dy),
+// clamped into the owner image.
+void MoveMeasurementPoints(const PointView& obj, const PointView& from,
+                           const ImageRecord* owner, int32_t part, int64_t dx,
+                           int64_t dy);
 
 // Slot numbers of the measurement classes.
 namespace slot {

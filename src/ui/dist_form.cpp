@@ -545,12 +545,14 @@ void TDistForm::EditExit(Edit* sender) {
   sender->GetText(text, 32);
   const int32_t v = ParseCoordinate(text);
   const ImageHeader& hdr = proc->Image(ShownImage)->ImageHdr;
+  // The edit's coordinate number: x of point 1, y of point 1, x of
+  // point 2, ...
   const int coord = tag % 10;
-  int32_t* target = IsXTag(tag) ? m->PointX(coord / 2) : m->PointY(coord / 2);
-  if (!target) return;
+  const PointView points = m->Points();
+  if (coord >= 2 * points.Count()) return;
   const int32_t value = v != kAbsent ? (IsXTag(tag) ? hdr.Width / 2 + v
                                                     : hdr.Height / 2 - v)
-                                     : *target;
+                                     : points.Coord(coord);
   // Text that is no number keeps the coordinate's value; the edit still
   // clamps the measurement into its image.
   m->Edit(kEditSetCoord, coord, value, 0, 0, 0);
