@@ -5,7 +5,8 @@
 
 // Offsets of fields in classes with a virtual table are well defined for
 // the single-inheritance layouts used here (GCC and MSVC agree), but
-// -Winvalid-offsetof warns about them. ZARVEK_OFFSET checks such offsets.
+// -Winvalid-offsetof warns about them; ZARVEK_ASSERT_OFFSET pins such an
+// offset with the warning silenced for the one assertion.
 #define ZARVEK_PRAGMA(x) _Pragma(#x)
 #define ZARVEK_ASSERT_OFFSET(type, field, offset)                          \
   ZARVEK_PRAGMA(GCC diagnostic push)                                       \

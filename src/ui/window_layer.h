@@ -4,10 +4,16 @@
 // glyph buttons, a check box, speed buttons, image boxes and a page
 // control without tabs).
 //
-// Ownership: a Form owns its Control objects; every child window is
-// destroyed with the form's window, before the Control objects go. No
-// message procedure lets an exception escape, and no control event runs
-// once the form is being released or destroyed.
+// Binding: a form and a control of the layer's own class take their
+// object at WM_NCCREATE (the creation parameter, kept in the window's
+// user data); a standard control is subclassed with SetWindowSubclass.
+//
+// Ownership: whoever creates a form owns it (a std::unique_ptr); handing
+// it to ReleaseForm passes it to the layer, which destroys it once the
+// messages queued for it are handled. A Form owns its Control objects;
+// every child window is destroyed with the form's window, before the
+// Control objects go. No message procedure lets an exception escape, and
+// no control event runs once the form is being released or destroyed.
 //
 // Keyboard: the host runs the message loop, so there is no dialog
 // manager. Tab and Shift+Tab are handled by the controls themselves and
