@@ -1,7 +1,9 @@
 // zarvek_session <script> <outdir>: runs a session script against the
 // reference host with the real plug-in and prints its dumps.
+// zarvek_session --help prints the usage with every command.
 #include <windows.h>
 
+#include <cstring>
 #include <fstream>
 #include <iostream>
 #include <sstream>
@@ -19,6 +21,11 @@ std::wstring Wide(const char* s) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 ||
+                    std::strcmp(argv[1], "-h") == 0)) {
+    std::cout << refhost::SessionUsage();
+    return 0;
+  }
   if (argc != 3) {
     std::cerr << "usage: zarvek_session <script> <outdir>\n";
     return 2;

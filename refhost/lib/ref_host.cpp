@@ -58,6 +58,9 @@ struct Host::Impl {
   zarvek::HostStartInfo start{};
   bool open = false;
   std::vector<LoggedMessage> log;
+  // The posted message Pump is dispatching, until the host window's
+  // procedure has taken it.
+  const MSG* dispatching = nullptr;
   bool controlsEnabled = true;
   int32_t lastCursor = 0;
   bool analysisEnded = false;
@@ -123,6 +126,13 @@ LRESULT Host::Impl::OnHostMessage(UINT msg, WPARAM wp, LPARAM lp) {
   m.msg = msg;
   m.wParam = wp;
   m.lParam = lp;
+  // InSendMessage tells only a message sent from another thread; one sent
+  // on this thread reaches the procedure directly, outside the loop's
+  // dispatch of a posted message.
+  const MSG* d = dispatching;
+  m.posted = d && d->hwnd == hostWnd.get() && d->message == msg &&
+             d->wParam == wp && d->lParam == lp && !InSendMessage();
+  dispatching = nullptr;
   if (HasBlock(msg) && lp)
     std::memcpy(m.block.data(), reinterpret_cast<const void*>(lp),
                 m.block.size());
@@ -613,7 +623,10 @@ void Host::Pump() {
   for (int round = 0; round < 1000; ++round) {
     if (!PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE)) break;
     TranslateMessage(&m);
+    const MSG* outer = impl_->dispatching;
+    impl_->dispatching = &m;
     DispatchMessageW(&m);
+    impl_->dispatching = outer;
   }
 }
 

@@ -112,6 +112,9 @@ struct LoggedMessage {
   // Copy of the 128 bytes behind lParam for 0x1402, 0x1410 and 0x1416;
   // zeros for the others.
   std::array<uint8_t, zarvek::kMessageBlockSize> block{};
+  // Posted (the host's message loop dispatched it), or sent (it reached
+  // the window procedure straight from SendMessage).
+  bool posted = false;
 
   int32_t I32(int offset) const;
   int16_t I16(int offset) const;

@@ -1,9 +1,11 @@
 // Table-driven checks of the messages the host window received: each
 // expected entry names the message, its wParam and the block fields that
-// matter; a mismatch prints the whole recorded sequence, decoded.
+// matter, and may say whether it was sent or posted; a mismatch prints the
+// whole recorded sequence, decoded.
 //
 //   EXPECT_SEQUENCE(host.TakeLog(), {{kMsgSetCursor, 38},
-//                                    {kMsgRedrawPanel, 0, PanelBlock(1)}});
+//                                    {kMsgRedrawPanel, 0, PanelBlock(1)},
+//                                    Posted({kMsgAnalysisEnded, 0})});
 #pragma once
 #include <gtest/gtest.h>
 
@@ -26,11 +28,31 @@ inline Field U8At(int offset, int32_t v) { return {offset, 1, v}; }
 inline Field I16At(int offset, int32_t v) { return {offset, 2, v}; }
 inline Field I32At(int offset, int32_t v) { return {offset, 4, v}; }
 
+// How a message reached the host window; Either when it does not matter.
+enum class Via { Either, Sent, Posted };
+
 struct Expected {
   UINT msg;
   WPARAM wParam = 0;
   std::vector<Field> fields = {};
+  Via via = Via::Either;
 };
+
+inline Expected Sent(Expected e) {
+  e.via = Via::Sent;
+  return e;
+}
+inline Expected Posted(Expected e) {
+  e.via = Via::Posted;
+  return e;
+}
+
+inline const char* ViaText(Via v) {
+  return v == Via::Sent ? "sent" : v == Via::Posted ? "posted" : "";
+}
+inline Via ViaOf(const refhost::LoggedMessage& m) {
+  return m.posted ? Via::Posted : Via::Sent;
+}
 
 // Every set byte of a RedrawPanelRequest for one panel.
 inline std::vector<Field> PanelBlock(int32_t panel) {
@@ -72,7 +94,8 @@ inline int32_t FieldValue(const refhost::LoggedMessage& m, const Field& f) {
 inline std::string DumpLog(const std::vector<refhost::LoggedMessage>& log) {
   std::string s;
   for (size_t i = 0; i < log.size(); ++i)
-    s += "  [" + std::to_string(i) + "] " + refhost::Describe(log[i]) + "\n";
+    s += "  [" + std::to_string(i) + "] " + refhost::Describe(log[i]) + ", " +
+         ViaText(ViaOf(log[i])) + "\n";
   if (log.empty()) s = "  (no messages)\n";
   return s;
 }
@@ -96,6 +119,11 @@ inline ::testing::AssertionResult MatchSequence(
                     static_cast<unsigned>(i), m.msg,
                     static_cast<long>(m.wParam), static_cast<long>(e.wParam));
       why = buf;
+    } else if (e.via != Via::Either && ViaOf(m) != e.via) {
+      std::snprintf(buf, sizeof buf, "message %u (0x%04X): %s, expected %s",
+                    static_cast<unsigned>(i), m.msg, ViaText(ViaOf(m)),
+                    ViaText(e.via));
+      why = buf;
     } else {
       for (const Field& f : e.fields) {
         int32_t got = FieldValue(m, f);
@@ -117,9 +145,11 @@ inline ::testing::AssertionResult MatchSequence(
   std::string expect;
   for (size_t i = 0; i < expected.size(); ++i) {
     char buf[64];
-    std::snprintf(buf, sizeof buf, "  [%u] 0x%04X wParam=%ld\n",
+    std::snprintf(buf, sizeof buf, "  [%u] 0x%04X wParam=%ld%s%s\n",
                   static_cast<unsigned>(i), expected[i].msg,
-                  static_cast<long>(expected[i].wParam));
+                  static_cast<long>(expected[i].wParam),
+                  expected[i].via == Via::Either ? "" : ", ",
+                  ViaText(expected[i].via));
     expect += buf;
   }
   if (expected.empty()) expect = "  (no messages)\n";

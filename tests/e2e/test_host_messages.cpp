@@ -132,5 +132,22 @@ TEST_F(HostMessageTest, ClosingTheToolWindowWhilePlacing) {
   EXPECT_EQ(host.Objects(image)->Count, 0);
 }
 
+// The plug-in sends its messages, but posts the end of the analysis, so
+// the host handles that after the call that ended it.
+TEST_F(HostMessageTest, OnlyTheEndOfTheAnalysisIsPosted) {
+  using msgseq::Posted;
+  using msgseq::Sent;
+  AddShownImage();
+  OpenStarted();
+  PlaceTwoPoint(0, 60, 60, 120, 90);
+  host.Pump();
+  host.TakeLog();
+  host.Close(0);
+  host.Pump();
+  EXPECT_SEQUENCE(host.TakeLog(), {Sent({kMsgSetCursor, 0}),
+                                   Sent({kMsgRedrawPanel, 0, PanelBlock(0)}),
+                                   Posted({kMsgAnalysisEnded, 0})});
+}
+
 }  // namespace
 }  // namespace e2e

@@ -21,7 +21,9 @@ struct MapCase {
   refhost::Pt view;   // ... and the view pixel it is shown at
 };
 
-refhost::ImageSetup Spec(int size, void (*tweak)(refhost::ImageSetup&)) {
+// The setup of a square image of the given size, changed by tweak.
+refhost::ImageSetup SquareSetup(int size,
+                                void (*tweak)(refhost::ImageSetup&)) {
   refhost::ImageSetup s;
   s.width = s.height = size;
   tweak(s);
@@ -31,44 +33,44 @@ refhost::ImageSetup Spec(int size, void (*tweak)(refhost::ImageSetup&)) {
 TEST(RefHostMapping, FollowsTheViewHeaders) {
   // 511-pixel images have the centre (255, 255) on a pixel.
   const MapCase cases[] = {
-      {"equal headers", Spec(511, [](refhost::ImageSetup&) {}), 0, 1,
+      {"equal headers", SquareSetup(511, [](refhost::ImageSetup&) {}), 0, 1,
        {300, 17}, {300, 17}},
-      {"view magnified twice", Spec(511, [](refhost::ImageSetup& s) {
+      {"view magnified twice", SquareSetup(511, [](refhost::ImageSetup& s) {
          s.viewWidth = s.viewHeight = 1021;
          s.viewMagnification = 2000;
        }),
        0, 1, {265, 250}, {530, 500}},
-      {"quarter turn", Spec(511, [](refhost::ImageSetup& s) {
+      {"quarter turn", SquareSetup(511, [](refhost::ImageSetup& s) {
          s.viewOrientation = 1;
        }),
        90, 1, {256, 255}, {255, 256}},
-      {"mirrored view", Spec(511, [](refhost::ImageSetup& s) {
+      {"mirrored view", SquareSetup(511, [](refhost::ImageSetup& s) {
          s.viewOrientation = 4;
        }),
        0, -1, {256, 255}, {254, 255}},
-      {"image and view mirrored", Spec(511, [](refhost::ImageSetup& s) {
+      {"image and view mirrored", SquareSetup(511, [](refhost::ImageSetup& s) {
          s.orientation = 4;
          s.viewOrientation = 4;
        }),
        0, 1, {256, 255}, {256, 255}},
-      {"view free angle 30", Spec(511, [](refhost::ImageSetup& s) {
+      {"view free angle 30", SquareSetup(511, [](refhost::ImageSetup& s) {
          s.viewFreeAngle = 30;
        }),
        -30, 1, {255, 255}, {255, 255}},
-      {"view free angle 330", Spec(511, [](refhost::ImageSetup& s) {
+      {"view free angle 330", SquareSetup(511, [](refhost::ImageSetup& s) {
          s.viewFreeAngle = 330;
        }),
        30, 1, {255, 255}, {255, 255}},
       // A plug-in resets both free angles on its first conversion; the
       // host shows what it will then find.
-      {"image free angle", Spec(511, [](refhost::ImageSetup& s) {
+      {"image free angle", SquareSetup(511, [](refhost::ImageSetup& s) {
          s.freeAngle = 10;
          s.viewFreeAngle = 30;
        }),
        0, 1, {300, 17}, {300, 17}},
       // k = 0.5 * 1000 * 511 / (1000 * 512); the view moved by 10 pixels
       // to the right and 4 up shows image (265, 251) at its centre.
-      {"view moved", Spec(511, [](refhost::ImageSetup& s) {
+      {"view moved", SquareSetup(511, [](refhost::ImageSetup& s) {
          const float k = 0.5f * 1000 * 511 / (1000 * 512);
          s.viewPosX = 10 * k;
          s.viewPosY = 4 * k;

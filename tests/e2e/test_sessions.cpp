@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -16,11 +17,11 @@
 namespace e2e {
 namespace {
 
-// The folder arrives as a Unix path from the test driver; Wine shows the
-// Unix root as drive Z:.
-std::string SessionDir() {
+// Paths arrive as Unix paths from the test driver; Wine shows the Unix
+// root as drive Z:.
+std::string PathFromEnvironment(const char* name) {
   char buf[1024] = {};
-  DWORD n = GetEnvironmentVariableA("ZARVEK_SESSIONS", buf, sizeof buf);
+  DWORD n = GetEnvironmentVariableA(name, buf, sizeof buf);
   if (n == 0 || n >= sizeof buf) return "";
   std::string dir = buf;
   if (!dir.empty() && dir[0] == '/') dir = "Z:" + dir;
@@ -28,6 +29,8 @@ std::string SessionDir() {
     if (c == '/') c = '\\';
   return dir;
 }
+
+std::string SessionDir() { return PathFromEnvironment("ZARVEK_SESSIONS"); }
 
 std::vector<std::string> Scripts(const std::string& dir) {
   std::vector<std::string> names;
@@ -168,6 +171,55 @@ TEST(Sessions, BadLineIsReported) {
     EXPECT_FALSE(refhost::RunSession(c.script, options, out, &error));
     EXPECT_EQ(error, c.error);
   }
+}
+
+
+// The README's "Session scripts" section shows every command of the
+// runner's table with the table's syntax, and no other; its example uses
+// only commands of the table.
+TEST(Sessions, ReadmeShowsTheCommandTable) {
+  const std::string path = PathFromEnvironment("ZARVEK_README");
+  if (path.empty()) GTEST_SKIP() << "ZARVEK_README is not set";
+  std::string readme;
+  ASSERT_TRUE(ReadText(path, &readme)) << path;
+  std::map<std::string, std::string> shown;  // command -> syntax
+  std::vector<std::string> example;
+  std::istringstream in(readme);
+  std::string line;
+  bool inSection = false, inExample = false;
+  while (std::getline(in, line)) {
+    if (line.rfind("## ", 0) == 0) {
+      inSection = line == "## Session scripts";
+      continue;
+    }
+    if (!inSection) continue;
+    if (line.rfind("### ", 0) == 0) inExample = line == "### Example";
+    // Syntax lines are indented by four blanks; their comments follow '#'.
+    if (line.rfind("    ", 0) != 0) continue;
+    std::string syntax = line.substr(0, line.find('#'));
+    syntax.erase(0, syntax.find_first_not_of(' '));
+    syntax.erase(syntax.find_last_not_of(' ') + 1);
+    if (syntax.empty()) continue;
+    const std::string name = syntax.substr(0, syntax.find(' '));
+    if (inExample) example.push_back(name);
+    else shown[name] = syntax;
+  }
+  ASSERT_FALSE(shown.empty()) << "no syntax lines in the session section";
+  std::map<std::string, std::string> table;
+  for (const refhost::SessionCommand& c : refhost::SessionCommands())
+    table[c.name] = c.syntax;
+  for (const auto& [name, syntax] : table) {
+    const auto it = shown.find(name);
+    if (it == shown.end())
+      ADD_FAILURE() << "the README does not show " << name;
+    else
+      EXPECT_EQ(it->second, syntax) << name;
+  }
+  for (const auto& entry : shown)
+    EXPECT_EQ(table.count(entry.first), 1u)
+        << "the README shows " << entry.first << ", the runner has none";
+  for (const std::string& name : example)
+    EXPECT_EQ(table.count(name), 1u) << "the example uses " << name;
 }
 
 }  // namespace
