@@ -12,6 +12,21 @@ using msgseq::ControlStates;
 using msgseq::PanelBlock;
 using msgseq::PanelsBlock;
 
+// Sequences the host sees again and again.
+// A placement completed: every panel redrawn, the host's controls back,
+// the tool switched off.
+inline std::vector<msgseq::Expected> PlacementDone(
+    const std::vector<int32_t>& panels) {
+  return {{kMsgRedrawPanels, 0, PanelsBlock(panels)},
+          {kMsgHostControls, 0, ControlStates(1)},
+          {kMsgSetCursor, 0}};
+}
+// A drag ended: every panel redrawn, the default cursor back.
+inline std::vector<msgseq::Expected> DragDone(
+    const std::vector<int32_t>& panels) {
+  return {{kMsgRedrawPanels, 0, PanelsBlock(panels)}, {kMsgSetCursor, 0}};
+}
+
 // The DLL is loaded fresh for every test, so its globals start as at load.
 class HostTest : public ::testing::Test {
  protected:

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "e2e_host.h"
+#include "object_bytes.h"
 
 namespace e2e {
 namespace {
@@ -196,10 +197,7 @@ TEST_F(EventTest, PasteWindowTakesThePressesWhileOpen) {
   ASSERT_EQ(host.Objects(1)->Count, 1);
   auto* copy = static_cast<TAnaCombiBase*>(host.Objects(1)->At(0));
   EXPECT_STREQ(copy->ClassName(), "TDist2Info");
-  int32_t points[4];
-  std::memcpy(points, reinterpret_cast<uint8_t*>(copy) + refhost::off::D2X1,
-              sizeof points);
-  EXPECT_EQ(std::vector<int32_t>(points, points + 4),
+  EXPECT_EQ(I32s(copy, refhost::off::D2X1, 4),
             (std::vector<int32_t>{100, 100, 200, 150}));
 
   host.MouseUp(1, 50, 50);
@@ -376,20 +374,13 @@ TEST_F(EventTest, RightButtonIsIgnoredAndTheMiddleOnePlacesWithATool) {
   EXPECT_EQ(host.MouseUp(0, 300, 300, kRight), 1);
   EXPECT_SEQUENCE(host.TakeLog(), {});
   EXPECT_EQ(host.Objects(image)->Count, 1);
-  int32_t placeState;
-  std::memcpy(&placeState, m + refhost::off::PlaceState, 4);
-  EXPECT_EQ(placeState, 1);
+  EXPECT_EQ(I32(m, refhost::off::PlaceState), 1);
   EXPECT_FALSE(host.ControlsEnabled());
 
   EXPECT_EQ(host.MouseUp(0, 200, 150, kMiddle), 1);
-  EXPECT_SEQUENCE(host.TakeLog(), {{kMsgRedrawPanels, 0, PanelsBlock({0})},
-                                   {kMsgHostControls, 0, ControlStates(1)},
-                                   {kMsgSetCursor, 0}});
-  std::memcpy(&placeState, m + refhost::off::PlaceState, 4);
-  EXPECT_EQ(placeState, 0);
-  int32_t points[4];
-  std::memcpy(points, m + refhost::off::D2X1, sizeof points);
-  EXPECT_EQ(std::vector<int32_t>(points, points + 4),
+  EXPECT_SEQUENCE(host.TakeLog(), PlacementDone({0}));
+  EXPECT_EQ(I32(m, refhost::off::PlaceState), 0);
+  EXPECT_EQ(I32s(m, refhost::off::D2X1, 4),
             (std::vector<int32_t>{100, 100, 200, 150}));
   EXPECT_TRUE(host.ControlsEnabled());
 }
@@ -425,10 +416,7 @@ TEST_F(EventTest, RightButtonIsIgnoredAndTheMiddleOneDragsWithoutATool) {
   EXPECT_SEQUENCE(host.TakeLog(), {{kMsgRedrawPanel, 0, PanelBlock(0)},
                                    {kMsgRedrawPanels, 0, PanelsBlock({0})},
                                    {kMsgSetCursor, 0}});
-  int32_t points[4];
-  std::memcpy(points, reinterpret_cast<uint8_t*>(m) + refhost::off::D2X1,
-              sizeof points);
-  EXPECT_EQ(std::vector<int32_t>(points, points + 4),
+  EXPECT_EQ(I32s(m, refhost::off::D2X1, 4),
             (std::vector<int32_t>{120, 130, 320, 130}));
 }
 

@@ -3,15 +3,10 @@
 #include <cstring>
 
 #include "e2e_host.h"
+#include "object_bytes.h"
 
 namespace e2e {
 namespace {
-
-int32_t FieldAt(const void* obj, int offset) {
-  int32_t v;
-  std::memcpy(&v, static_cast<const char*>(obj) + offset, 4);
-  return v;
-}
 
 using HostMessageTest = HostTest;
 
@@ -31,7 +26,7 @@ TEST_F(HostMessageTest, MeasurementCarriesTheHostsIdentifiers) {
   EXPECT_EQ(m->OwnerImage, host.Image(image));
   const int32_t points[4] = {100, 100, 200, 150};
   for (int i = 0; i < 4; ++i)
-    EXPECT_EQ(FieldAt(m, refhost::off::D2X1 + 4 * i), points[i]) << i;
+    EXPECT_EQ(I32(m, refhost::off::D2X1 + 4 * i), points[i]) << i;
 }
 
 // One image shown in panels 1 and 4: deleting its selected measurement

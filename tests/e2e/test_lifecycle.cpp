@@ -5,6 +5,7 @@
 #include <string>
 
 #include "e2e_host.h"
+#include "object_bytes.h"
 
 namespace e2e {
 namespace {
@@ -92,10 +93,7 @@ TEST_F(LifecycleTest, QuietCloseWhilePlacingLeavesEverythingAsItIs) {
   EXPECT_FALSE(host.ControlsEnabled());
   ASSERT_EQ(host.Objects(image)->Count, 1);
   void* m = host.Objects(image)->At(0);
-  int32_t placeState;
-  std::memcpy(&placeState, static_cast<uint8_t*>(m) + refhost::off::PlaceState,
-              4);
-  EXPECT_EQ(placeState, 1);
+  EXPECT_EQ(I32(m, refhost::off::PlaceState), 1);
 }
 
 // The tool window's hide handler runs on every close, whether or not

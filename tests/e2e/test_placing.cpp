@@ -7,18 +7,11 @@
 #include <vector>
 
 #include "e2e_host.h"
+#include "object_bytes.h"
 
 namespace e2e {
 namespace {
 
-int32_t I32(void* obj, int offset) {
-  int32_t v;
-  std::memcpy(&v, static_cast<uint8_t*>(obj) + offset, 4);
-  return v;
-}
-uint8_t U8(void* obj, int offset) {
-  return static_cast<uint8_t*>(obj)[offset];
-}
 const char* ClassOf(void* obj) {
   return static_cast<TAnaBase*>(obj)->ClassName();
 }
@@ -69,9 +62,7 @@ TEST_F(PlacingTest, TwoPointPressDragReleaseSendsTheFullSequence) {
 
   host.MouseUp(0, 300, 300);  // the release position moves nothing
   EXPECT_SEQUENCE(host.TakeLog(),
-                  {{kMsgRedrawPanels, 0, PanelsBlock({0})},
-                   {kMsgHostControls, 0, ControlStates(1)},
-                   {kMsgSetCursor, 0}});
+                  PlacementDone({0}));
   EXPECT_TRUE(host.ControlsEnabled());
   EXPECT_EQ(Points2(m), (std::vector<int32_t>{100, 120, 220, 180}));
   EXPECT_EQ(I32(m, refhost::off::PlaceState), 0);
@@ -189,9 +180,7 @@ TEST_F(ThreePointTest, PressReleaseMovePressReleaseCompletes) {
   host.TakeLog();
   host.MouseUp(0, 100, 30);
   EXPECT_SEQUENCE(host.TakeLog(),
-                  {{kMsgRedrawPanels, 0, PanelsBlock({0, 1})},
-                   {kMsgHostControls, 0, ControlStates(1)},
-                   {kMsgSetCursor, 0}});
+                  PlacementDone({0, 1}));
   EXPECT_EQ(I32(m, refhost::off::PlaceState), 0);
   EXPECT_EQ(SelectedCount(), 1);
 }
@@ -289,9 +278,7 @@ TEST_F(PlacingTest, TwoPointMovesAndReleaseOverAnotherImage) {
     EXPECT_EQ(U8(m, kSelected), c.completes ? 1 : 0);
     EXPECT_EQ(h.ControlsEnabled(), c.completes);
     if (c.completes) {
-      EXPECT_SEQUENCE(h.TakeLog(), {{kMsgRedrawPanels, 0, PanelsBlock({0, 1})},
-                                    {kMsgHostControls, 0, ControlStates(1)},
-                                    {kMsgSetCursor, 0}});
+      EXPECT_SEQUENCE(h.TakeLog(), PlacementDone({0, 1}));
     } else {
       EXPECT_SEQUENCE(h.TakeLog(), {});
       // Still placing: the next move over its own image moves point 2.

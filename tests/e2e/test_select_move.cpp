@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "e2e_host.h"
+#include "object_bytes.h"
 #include "msg_sequence.h"
 #include "ref_host.h"
 #include "view_map.h"
@@ -23,6 +24,7 @@ namespace {
 
 using msgseq::PanelBlock;
 using msgseq::PanelsBlock;
+using e2e::DragDone;
 using zarvek::kMsgRedrawPanel;
 using zarvek::kMsgRedrawPanels;
 using zarvek::kMsgSetCursor;
@@ -48,19 +50,13 @@ std::ostream& operator<<(std::ostream& os, const Pts& p) {
 
 // Fields of the plug-in's objects, read at their offsets as a host does.
 Pts PointsOf(const void* obj) {
-  Pts p;
-  std::memcpy(&p, static_cast<const uint8_t*>(obj) + refhost::off::D2X1,
-              sizeof p);
-  return p;
+  return e2e::FieldAt<Pts>(obj, refhost::off::D2X1);
 }
 uint8_t SelectedOf(const void* obj) {
   return static_cast<const zarvek::TAnaBase*>(obj)->Selected;
 }
 const zarvek::TAnaBase* EditCopyOf(const void* obj) {
-  const zarvek::TAnaBase* copy;
-  std::memcpy(&copy, static_cast<const uint8_t*>(obj) + refhost::off::EditCopy,
-              sizeof copy);
-  return copy;
+  return e2e::FieldAt<const zarvek::TAnaBase*>(obj, refhost::off::EditCopy);
 }
 
 // The thread's cursor display count.
@@ -191,8 +187,7 @@ TEST_F(SelectMove, ShiftAddsAndRemovesAndAPlainMissClears) {
   host.MouseMove(1, 270, 420, kShift);
   host.MouseUp(1, 270, 420, 0, kShift);
   EXPECT_EQ(PointsOf(C()), c);
-  EXPECT_SEQUENCE(host.TakeLog(), {{kMsgRedrawPanels, 0, PanelsBlock({0, 1})},
-                                   {kMsgSetCursor, 0}});
+  EXPECT_SEQUENCE(host.TakeLog(), DragDone({0, 1}));
 
   // Shift on nothing changes nothing; a plain miss clears, once.
   Click(0, 400, 400, kShift);
@@ -233,8 +228,7 @@ TEST_F(SelectMove, LegDragMovesEverySelectedOneByTheSameImageOffset) {
   EXPECT_SEQUENCE(host.TakeLog(), {{kMsgRedrawPanel, 0, PanelBlock(0)},
                                    {kMsgRedrawPanel, 0, PanelBlock(1)}});
   host.MouseUp(0, 170, 110);
-  EXPECT_SEQUENCE(host.TakeLog(), {{kMsgRedrawPanels, 0, PanelsBlock({0, 1})},
-                                   {kMsgSetCursor, 0}});
+  EXPECT_SEQUENCE(host.TakeLog(), DragDone({0, 1}));
 
   EXPECT_EQ(PointsOf(A()), a.Moved(20, 10));
   EXPECT_EQ(PointsOf(C()), c.Moved(20, 10));
@@ -254,8 +248,7 @@ TEST_F(SelectMove, HandleDragMovesOnePointOfOneMeasurement) {
   EXPECT_SEQUENCE(host.TakeLog(), {{kMsgSetCursor, WPARAM(-1)},
                                    {kMsgRedrawPanel, 0, PanelBlock(0)}});
   host.MouseUp(0, 310, 120);
-  EXPECT_SEQUENCE(host.TakeLog(), {{kMsgRedrawPanels, 0, PanelsBlock({0, 1})},
-                                   {kMsgSetCursor, 0}});
+  EXPECT_SEQUENCE(host.TakeLog(), DragDone({0, 1}));
   EXPECT_EQ(PointsOf(A()), (Pts{100, 100, 310, 120}));
   EXPECT_EQ(PointsOf(C()), c);
   EXPECT_EQ(EditCopyOf(C()), nullptr);
@@ -325,8 +318,7 @@ TEST_F(SelectMove, DragWhoseMeasurementWentAwayEnds) {
   host.Objects(0)->Delete(0);
   host.TakeLog();
   host.MouseMove(0, 400, 400);
-  EXPECT_SEQUENCE(host.TakeLog(), {{kMsgRedrawPanels, 0, PanelsBlock({0, 1})},
-                                   {kMsgSetCursor, 0}});
+  EXPECT_SEQUENCE(host.TakeLog(), DragDone({0, 1}));
   EXPECT_EQ(CursorCount(), cursorsBefore);
   EXPECT_EQ(EditCopyOf(C()), nullptr);
 
@@ -412,8 +404,7 @@ TEST_F(SelectMove, HandleDragOverAnotherPanelRedrawsTheDraggedImage) {
   host.MouseMove(1, 120, 60);
   EXPECT_SEQUENCE(host.TakeLog(), {{kMsgRedrawPanel, 0, PanelBlock(0)}});
   host.MouseUp(1, 120, 60);
-  EXPECT_SEQUENCE(host.TakeLog(), {{kMsgRedrawPanels, 0, PanelsBlock({0, 1})},
-                                   {kMsgSetCursor, 0}});
+  EXPECT_SEQUENCE(host.TakeLog(), DragDone({0, 1}));
   const refhost::Pt p =
       refhost::ViewToImage(refhost::MapOf(*host.Image(1)), 120, 60);
   EXPECT_EQ(PointsOf(A()), (Pts{100, 100, p.x, p.y}));
