@@ -9,7 +9,7 @@ grep -q 'file format pei-i386' <<<"$DUMP" || fail "not a PE32 i386 file"
 grep -Eq '^Ordinal Base\s+1$' <<<"$DUMP" || fail "ordinal base is not 1"
 # The family's export table, in ordinal order.
 TABLE="${2:?usage: check_dll.sh DLL export_table.h}"
-mapfile -t expected < <(sed -nE 's/^  X\(([A-Za-z0-9]+), *([0-9]+),.*/\2 \1/p' "$TABLE" |
+mapfile -t expected < <(sed -nE 's/^\s*X\(([A-Za-z0-9]+), *([0-9]+),.*/\2 \1/p' "$TABLE" |
                         sort -n | awk '{print $2}')
 [ "${#expected[@]}" -eq 30 ] || fail "the export table lists ${#expected[@]} entries"
 table="$(sed -n '/\[Ordinal\/Name Pointer\] Table/,/^$/p' <<<"$DUMP")"
