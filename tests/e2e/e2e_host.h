@@ -53,6 +53,18 @@ class HostTest : public ::testing::Test {
     host.MouseMove(panel, x2, y2);
     host.MouseUp(panel, x2, y2);
   }
+  // Places a three-point measurement with the three-point tool chosen:
+  // the first leg by a drag, point 3 by a move and a click.
+  void PlaceThreePoint(int panel, int x1, int y1, int x2, int y2, int x3,
+                       int y3) {
+    ClickToolControl(zarvek::ctl::Dist3SpeedButton);
+    host.MouseDown(panel, x1, y1);
+    host.MouseMove(panel, x2, y2);
+    host.MouseUp(panel, x2, y2);
+    host.MouseMove(panel, x3, y3);
+    host.MouseDown(panel, x3, y3);
+    host.MouseUp(panel, x3, y3);
+  }
   // Clicks a control of the tool window as a user would.
   void ClickToolControl(int id) {
     HWND c = GetDlgItem(host.ToolWnd(), id);

@@ -313,13 +313,7 @@ TEST_F(EventTest, PasteButtonAfterTheHostDeletedTheShownMeasurement) {
     SCOPED_TRACE(c.name);
     OpenStarted();
     if (c.tool == refhost::toolctl::Dist3SpeedButton) {
-      ClickToolControl(c.tool);
-      host.MouseDown(0, 100, 100);
-      host.MouseMove(0, 200, 150);
-      host.MouseUp(0, 200, 150);
-      host.MouseMove(0, 120, 220);
-      host.MouseDown(0, 120, 220);
-      host.MouseUp(0, 120, 220);
+      PlaceThreePoint(0, 100, 100, 200, 150, 120, 220);
     } else {
       PlaceTwoPoint(0, 100, 100, 200, 150);
     }
