@@ -12,6 +12,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -20,6 +21,7 @@
 #include "family/host_messages.h"
 #include "family/host_objects.h"
 #include "family/host_records.h"
+#include "picture.h"
 #include "window_driver.h"
 
 namespace refhost {
@@ -120,8 +122,9 @@ struct PasteView {
 };
 
 enum class Picture {
-  Sample,  // calibrated grid with a few shapes
-  Fill,    // one colour
+  Sample,   // calibrated grid with a few shapes
+  Fill,     // one colour
+  Decoded,  // the pixels in ImageSetup::decoded (a picture read from a file)
 };
 
 struct ImageSetup {
@@ -140,6 +143,9 @@ struct ImageSetup {
   bool hostSelected = false;
   Picture picture = Picture::Sample;
   COLORREF fillColor = RGB(64, 64, 64);  // Picture::Fill, and outside the image
+  // Picture::Decoded: the image's own pixels, width x height of them; the
+  // host keeps a reference, not a copy.
+  std::shared_ptr<const PictureBuffer> decoded;
 };
 
 // One host message as the host window received it.
@@ -171,6 +177,12 @@ class Host {
 
   HWND HostWindow() const;
   HWND AppWindow() const;
+  // A host with a window of its own hands that window to the plug-in as
+  // the application window (HostStartInfo.AppHandle) from the next Open
+  // on; null goes back to the hidden one. The caller keeps it alive and
+  // destroys it (with any window the plug-in left owned by it) while the
+  // plug-in is still loaded.
+  void UseAppWindow(HWND app);
 
   // ---- images, panels, slots ----
   // Adds an image record with its object list and display bitmap (drawn
@@ -189,6 +201,10 @@ class Host {
   void SetSlotImages(std::vector<int> images);
   zarvek::ViewState* View();
   zarvek::DisplayMap* Map();
+  // Gives an image a display bitmap of a new view size (ViewHdr.Width
+  // and Height follow) and renders its picture into it; false when the
+  // bitmap cannot be made (the old one stays).
+  bool ResizeView(int image, int viewWidth, int viewHeight);
   // Image index shown in a panel, -1 when none.
   int PanelImage(int panel) const;
 
@@ -289,6 +305,15 @@ class Host {
   int32_t LastCursor() const;
   // MsgAnalysisEnded has arrived since the last Open.
   bool AnalysisEnded() const;
+  // An analysis is open: Open was called and neither Close nor
+  // MsgAnalysisEnded has come since.
+  bool AnalysisOpen() const;
+  // Keeps (default) or stops keeping the message log. A long-running host
+  // stops it, so handling a message stores nothing.
+  void SetLogging(bool on);
+  // Called after the host has handled each of the five messages (the
+  // requested panels repainted, the state above updated).
+  void SetMessageObserver(std::function<void(const LoggedMessage&)> observer);
 
   // ---- drawing ----
   // Renders the panel's image through its view headers into its display
