@@ -119,6 +119,9 @@ Workbench::Workbench(const Options& options)
   cursor_ = LoadCursorW(nullptr, IDC_ARROW);
   // A long-running host keeps no log; it acts on every message at once.
   host_->SetLogging(false);
+  // Redraw requests come with every mouse move while placing; the view
+  // only changes with the host's own commands.
+  host_->SetRenderCache(true);
   host_->SetMessageObserver(
       [this](const refhost::LoggedMessage& m) { OnHostMessage(m); });
   zarvek::ViewState* v = host_->View();
@@ -330,6 +333,25 @@ void Workbench::SetLayout(int panels) {
   LayoutChildren();
   UpdateMenuChecks();
   UpdateStatus();
+}
+
+void Workbench::SetPanelSize(int w, int h) {
+  int cols, rows;
+  LayoutGrid(layout_, &cols, &rows);
+  RECT r = {0, 0, w * cols + kGap * (cols + 1) + kResultsW + kGap,
+            h * rows + kGap * (rows + 1) + kToolbarH + kStatusH};
+  AdjustWindowRectEx(&r, static_cast<DWORD>(GetWindowLongW(main_, GWL_STYLE)),
+                     TRUE, static_cast<DWORD>(GetWindowLongW(main_, GWL_EXSTYLE)));
+  SetWindowPos(main_, nullptr, 0, 0, r.right - r.left, r.bottom - r.top,
+               SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  // A menu bar that wraps takes room from the client area: size again.
+  RECT c;
+  GetClientRect(main_, &c);
+  const int wantH = h * rows + kGap * (rows + 1) + kToolbarH + kStatusH;
+  if (c.bottom != wantH)
+    SetWindowPos(main_, nullptr, 0, 0, r.right - r.left,
+                 r.bottom - r.top + wantH - c.bottom,
+                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 void Workbench::ShowInPanel(int panel, int image) {
@@ -756,7 +778,8 @@ void Workbench::RefreshResults() {
   resultsPending_ = false;
   std::vector<ResultRow> rows = Results();
   if (rows == shownRows_) return;
-  SendMessageW(results_, WM_SETREDRAW, FALSE, 0);
+  // Only rows that changed are written; the list view repaints just
+  // those (a placement changes one row per move).
   const int have = ListView_GetItemCount(results_);
   for (int i = have - 1; i >= static_cast<int>(rows.size()); --i)
     ListView_DeleteItem(results_, i);
@@ -782,8 +805,6 @@ void Workbench::RefreshResults() {
       ListView_SetItemText(results_, static_cast<int>(i), c,
                            const_cast<wchar_t*>(cells[c].c_str()));
   }
-  SendMessageW(results_, WM_SETREDRAW, TRUE, 0);
-  InvalidateRect(results_, nullptr, TRUE);
   shownRows_ = std::move(rows);
 }
 
@@ -1181,6 +1202,12 @@ LRESULT Workbench::OnMain(UINT msg, WPARAM wp, LPARAM lp) {
       return 0;
     case WM_ERASEBKGND:
       return 1;
+    case WM_GETMINMAXINFO: {
+      // Large grids of large panels may need more than the screen.
+      auto* mm = reinterpret_cast<MINMAXINFO*>(lp);
+      mm->ptMaxTrackSize = {32767, 32767};
+      return 0;
+    }
     case WM_PAINT: {
       PAINTSTRUCT ps;
       HDC dc = BeginPaint(main_, &ps);

@@ -92,6 +92,9 @@ class Workbench {
 
   int Layout() const { return layout_; }
   void SetLayout(int panels);
+  // Sizes the main window so that every panel of the layout is w x h
+  // (the window may grow past the screen).
+  void SetPanelSize(int w, int h);
   void ShowInPanel(int panel, int image);  // image -1: none
   int PanelImage(int panel) const;
   int ActivePanel() const { return active_; }

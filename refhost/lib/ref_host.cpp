@@ -8,6 +8,7 @@
 #include "host_list.h"
 #include "picture.h"
 #include "png_file.h"
+#include "view_map.h"
 #include "win_owner.h"
 
 namespace refhost {
@@ -42,6 +43,35 @@ struct ImageEntry {
   std::unique_ptr<RefBitmap> bitmap;
   std::shared_ptr<const PictureBuffer> picture;
   uint32_t outside = 0;
+  // The picture as last rendered into the view, and the mapping it was
+  // rendered with: a repaint whose mapping is unchanged copies it instead
+  // of mapping every pixel again.
+  std::vector<uint32_t> rendered;
+  ViewMap renderedWith;
+
+  void RenderView(bool cache) {
+    const int w = bitmap->Width(), h = bitmap->Height();
+    if (!cache) {
+      rendered.clear();
+      RenderPicture(*rec, *picture, bitmap->Bits(), w, h, outside);
+      return;
+    }
+    const ViewMap m = MapOf(*rec);
+    const size_t n = static_cast<size_t>(w) * h;
+    if (rendered.size() == n && SameMap(m, renderedWith)) {
+      std::memcpy(bitmap->Bits(), rendered.data(), n * sizeof(uint32_t));
+      return;
+    }
+    RenderPicture(*rec, *picture, bitmap->Bits(), w, h, outside);
+    rendered.assign(bitmap->Bits(), bitmap->Bits() + n);
+    renderedWith = m;
+  }
+  static bool SameMap(const ViewMap& a, const ViewMap& b) {
+    return a.imageW == b.imageW && a.imageH == b.imageH &&
+           a.viewW == b.viewW && a.viewH == b.viewH && a.scale == b.scale &&
+           a.centreX == b.centreX && a.centreY == b.centreY &&
+           a.mirror == b.mirror && a.cosA == b.cosA && a.sinA == b.sinA;
+  }
 };
 
 }  // namespace
@@ -51,6 +81,7 @@ struct Host::Impl {
   OwnedWindow hostWnd;
   HWND externalApp = nullptr;
   bool logging = true;
+  bool renderCache = false;
   std::function<void(const LoggedMessage&)> observer;
   RefList images{false};
   std::vector<std::unique_ptr<ImageEntry>> entries;
@@ -182,8 +213,7 @@ void Host::Impl::Repaint(int panel, bool objects) {
   if (!e || !e->bitmap->Valid()) return;
   ++repaints;
   GdiFlush();
-  RenderPicture(*e->rec, *e->picture, e->bitmap->Bits(), e->bitmap->Width(),
-                e->bitmap->Height(), e->outside);
+  e->RenderView(renderCache);
   if (!objects) return;
   RefList& list = *e->objects;
   for (int32_t i = 0; i < list.Count; ++i) {
@@ -664,6 +694,7 @@ void Host::SetLogging(bool on) {
   impl_->logging = on;
   if (!on) impl_->log.clear();
 }
+void Host::SetRenderCache(bool on) { impl_->renderCache = on; }
 void Host::SetMessageObserver(
     std::function<void(const LoggedMessage&)> observer) {
   impl_->observer = std::move(observer);

@@ -322,6 +322,10 @@ class Host {
   // skipped.
   void Repaint(int panel);
   void RepaintBare(int panel);
+  // With the cache on, a repaint whose view mapping is unchanged copies
+  // the picture rendered last time instead of mapping every pixel again
+  // (the pixels are the same). Off by default.
+  void SetRenderCache(bool on);
   // Redraw requests handled so far (one per repainted panel).
   int RepaintCount() const;
 
