@@ -650,6 +650,10 @@ void Workbench::OnHostMessage(const refhost::LoggedMessage& m) {
       UpdateStatus();
       break;
   }
+  ScheduleResults();
+}
+
+void Workbench::ScheduleResults() {
   if (!resultsPending_ && main_) {
     resultsPending_ = true;
     PostMessageW(main_, kMsgRefreshResults, 0, 0);
@@ -699,6 +703,8 @@ void Workbench::RepaintPanel(int panel) {
   if (panel < 0 || panel >= layout_) return;
   if (panelImage_[panel] >= 0) host_->Repaint(panel);
   BlitPanel(panel);
+  // A repaint recalculates what changed (after a calibration, say).
+  ScheduleResults();
 }
 
 void Workbench::RepaintAll() {
@@ -1362,7 +1368,10 @@ LRESULT Workbench::OnPanel(int panel, HWND h, UINT msg, WPARAM wp, LPARAM lp) {
 int Workbench::Run() {
   MSG m;
   while (GetMessageW(&m, nullptr, 0, 0) > 0) {
-    if (accel_ && main_ && TranslateAcceleratorW(main_, accel_, &m)) continue;
+    // The host's keys are the host's windows' only: the plug-in's windows
+    // keep theirs (Ctrl+C in an edit copies the edit's text).
+    const bool ours = m.hwnd == main_ || IsChild(main_, m.hwnd);
+    if (accel_ && ours && TranslateAcceleratorW(main_, accel_, &m)) continue;
     TranslateMessage(&m);
     DispatchMessageW(&m);
   }

@@ -152,6 +152,7 @@ class Workbench {
   void RepaintImage(int image);
   void BlitPanel(int panel);
   void RefreshResults();
+  void ScheduleResults();
   void UpdateStatus();
   int ActiveImage() const;
   void OpenFilesDialog();
