@@ -73,6 +73,16 @@ expect_state menu=disabled toolbar=disabled buttons=disabled results=1
 xdotool mouseup 1
 expect_state menu=enabled toolbar=enabled results=1
 
+# Image > Calibration from the keyboard: a calibration of 2.56 with
+# magnification 1000 makes one pixel of the 400-pixel-wide picture 2 long;
+# the measurement already placed is recalculated.
+# The keys arrive in order: the menu opens, then takes its item's letter.
+xdotool key alt+i c
+probe wait-window "Calibration" 15000 >/dev/null || fail "the calibration dialog never appeared"
+xdotool type --delay 20 "2.56"
+xdotool key Return
+probe wait-gone "Calibration" 15000 || fail "the calibration dialog stayed"
+
 # Three-point: first leg by dragging, the third point by a click.
 click_tool 1012
 xdotool mousemove $((X - 80)) $((Y + 60)) mousedown 1
@@ -116,8 +126,9 @@ rc=$?
 [ "$rc" -eq 0 ] || fail "the workbench ended with $rc: $(cat "$WORK/host.out")"
 HOST_PID=""
 
-# The CSV: a heading and one row per measurement, with the exact
-# distance of the stored points at full precision.
+# The CSV: a heading and one row per measurement, with the distance of
+# the stored points at full precision: two units a pixel, as calibrated
+# (2.56 carried in 32 bits: within a millionth).
 CSV="$WORK/results.csv"
 [ -s "$CSV" ] || fail "no results file"
 tr -d '\r' <"$CSV" >"$WORK/results.txt"
@@ -126,14 +137,14 @@ head -n1 "$WORK/results.txt" | grep -q '^image,letter,kind,x1,y1,x2,y2,x3,y3,dis
 [ "$(wc -l <"$WORK/results.txt")" -eq 3 ] || fail "expected 2 result rows: $(cat "$WORK/results.txt")"
 awk -F, 'NR == 2 {
   if ($1 !~ /cells\.png$/ || $2 != "A" || $3 != "two-point") { print "row 1: " $0; exit 1 }
-  d = sqrt(($6 - $4) ^ 2 + ($7 - $5) ^ 2)
-  if (d < 100 || (d - $10) ^ 2 > 1e-12 * d * d) { print "distance " $10 " vs " d; exit 1 }
+  d = 2 * sqrt(($6 - $4) ^ 2 + ($7 - $5) ^ 2)
+  if (d < 200 || (d - $10) ^ 2 > 1e-12 * d * d) { print "distance " $10 " vs " d; exit 1 }
   if ($11 != sprintf("%.1f", $10)) { print "shown " $11 " vs " $10; exit 1 }
   if ($8 != "" || $12 != "" || $14 == "") { print "two-point columns: " $0; exit 1 }
 }
 NR == 3 {
   if ($2 != "B" || $3 != "three-point") { print "row 2: " $0; exit 1 }
-  d2 = sqrt(($6 - $4) ^ 2 + ($7 - $5) ^ 2); d3 = sqrt(($8 - $4) ^ 2 + ($9 - $5) ^ 2)
+  d2 = 2 * sqrt(($6 - $4) ^ 2 + ($7 - $5) ^ 2); d3 = 2 * sqrt(($8 - $4) ^ 2 + ($9 - $5) ^ 2)
   if ((d2 - $10) ^ 2 > 1e-12 * d2 * d2 || (d3 - $12) ^ 2 > 1e-12 * d3 * d3) { print "distances: " $0; exit 1 }
   if ($14 <= 0 || $14 >= 180) { print "angle: " $0; exit 1 }
 }' "$WORK/results.txt" || fail "bad results: $(cat "$WORK/results.txt")"
