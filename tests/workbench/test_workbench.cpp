@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "command_line.h"
+#include "cursors.h"
 #include "image_file.h"
 #include "object_dump.h"
 #include "png_file.h"
@@ -83,6 +84,70 @@ TEST(WorkbenchResults, CsvFieldsAreQuotedOnlyWhereNeeded) {
   EXPECT_EQ(workbench::CsvField("a,b"), "\"a,b\"");
   EXPECT_EQ(workbench::CsvField("say \"x\""), "\"say \"\"x\"\"\"");
   EXPECT_EQ(workbench::CsvField("two\nlines"), "\"two\nlines\"");
+}
+
+TEST(WorkbenchCursors, NumbersBecomeCursors) {
+  workbench::HostCursors cursors;
+  ASSERT_NE(cursors.CrossHair(), nullptr);
+  ASSERT_NE(cursors.CrossHairRuler(), nullptr);
+  EXPECT_NE(cursors.CrossHair(), cursors.CrossHairRuler());
+  EXPECT_EQ(cursors.For(37), cursors.CrossHair());
+  EXPECT_EQ(cursors.For(38), cursors.CrossHairRuler());
+  EXPECT_EQ(cursors.For(-1), nullptr);  // no cursor while dragging
+  const struct {
+    int32_t number;
+    LPCWSTR system;
+  } standard[] = {
+      {0, IDC_ARROW},       {-2, IDC_ARROW},    {-3, IDC_CROSS},
+      {-6, IDC_SIZENESW},   {-7, IDC_SIZENS},   {-8, IDC_SIZENWSE},
+      {-9, IDC_SIZEWE},     {-11, IDC_WAIT},    {-21, IDC_HAND},
+      {-22, IDC_SIZEALL},   {12345, IDC_ARROW}, {-99, IDC_ARROW},
+  };
+  for (const auto& c : standard)
+    EXPECT_EQ(cursors.For(c.number), LoadCursorW(nullptr, c.system))
+        << c.number;
+}
+
+// The kept rendering is the rendering: a host that keeps it shows the
+// same pixels as one that maps every pixel each time, through changes of
+// zoom, position, turn and mirroring.
+TEST(WorkbenchRenderCache, SamePixelsAsRenderingAnew) {
+  refhost::Host kept, fresh;
+  kept.SetRenderCache(true);
+  refhost::ImageSetup setup;
+  setup.width = 300;
+  setup.height = 200;
+  setup.viewWidth = 260;
+  setup.viewHeight = 240;
+  for (refhost::Host* h : {&kept, &fresh}) {
+    h->AddImage(setup);
+    h->SetPanels({0});
+  }
+  auto change = [&](void (*f)(zarvek::ImageRecord&)) {
+    f(*kept.Image(0));
+    f(*fresh.Image(0));
+  };
+  auto same = [&](const char* what) {
+    kept.RepaintBare(0);
+    fresh.RepaintBare(0);
+    EXPECT_EQ(std::memcmp(kept.Pixels(0), fresh.Pixels(0), 260 * 240 * 4), 0)
+        << what;
+  };
+  same("first");
+  same("again, from the kept rendering");
+  change([](zarvek::ImageRecord& r) { r.ViewHdr.Magnification = 1700; });
+  same("zoomed");
+  change([](zarvek::ImageRecord& r) { r.ViewHdr.PosX = 12.5f; });
+  same("moved");
+  change([](zarvek::ImageRecord& r) { r.ViewHdr.Orientation = 1; });
+  same("turned");
+  change([](zarvek::ImageRecord& r) { r.ViewHdr.Orientation = 6; });
+  same("mirrored");
+  change([](zarvek::ImageRecord& r) { r.ViewHdr.FreeAngle = 20; });
+  same("free angle");
+  ASSERT_TRUE(kept.ResizeView(0, 260, 240));
+  ASSERT_TRUE(fresh.ResizeView(0, 260, 240));
+  same("new bitmap");
 }
 
 // ---- pictures from files ----
