@@ -129,9 +129,13 @@ Workbench::Workbench(const Options& options)
 }
 
 Workbench::~Workbench() {
-  if (main_ && IsWindow(main_)) DestroyWindow(main_);
+  // An analysis still open ends first, while its tool window (owned by
+  // the main window) is still there; then the windows, then the host with
+  // the plug-in's objects, while the plug-in's code is loaded.
+  if (host_->AnalysisOpen()) host_->Close(0);
   host_->SetMessageObserver(nullptr);
-  host_.reset();  // the plug-in's objects go while its code is loaded
+  if (main_ && IsWindow(main_)) DestroyWindow(main_);
+  host_.reset();
   if (menu_ && !main_) DestroyMenu(menu_);
   if (accel_) DestroyAcceleratorTable(accel_);
   if (font_) DeleteObject(font_);
