@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstring>
 #include <cwchar>
+#include <new>
 
 #include "cursors.h"
 #include "image_file.h"
@@ -427,6 +428,15 @@ void Workbench::LayoutChildren() {
 // ---- images ----
 
 bool Workbench::AddImageFile(const std::wstring& path, std::wstring* error) {
+  try {
+    return AddImage(path, error);
+  } catch (const std::bad_alloc&) {
+    *error = L"There is not enough memory for this picture.";
+    return false;
+  }
+}
+
+bool Workbench::AddImage(const std::wstring& path, std::wstring* error) {
   refhost::DecodedFile file;
   if (!refhost::ReadImageFile(path, &file, error)) return false;
   refhost::ImageSetup setup;
@@ -1294,9 +1304,11 @@ LRESULT Workbench::OnPanel(int panel, HWND h, UINT msg, WPARAM wp, LPARAM lp) {
       SetActivePanel(panel);
       const uint8_t button =
           msg == WM_LBUTTONDOWN ? 0 : msg == WM_RBUTTONDOWN ? 1 : 2;
-      // Ctrl+click is the host's own: it (de)selects the image.
+      // Ctrl+click is the host's own: it (de)selects the image, and
+      // neither its press nor its release reaches the plug-in.
       if (button == 0 && (wp & MK_CONTROL)) {
         ToggleSelected(PanelImage(panel));
+        ctrlClick_ = true;
         return 0;
       }
       SetCapture(h);
@@ -1312,6 +1324,10 @@ LRESULT Workbench::OnPanel(int panel, HWND h, UINT msg, WPARAM wp, LPARAM lp) {
     case WM_MBUTTONUP: {
       const uint8_t button =
           msg == WM_LBUTTONUP ? 0 : msg == WM_RBUTTONUP ? 1 : 2;
+      if (button == 0 && ctrlClick_) {
+        ctrlClick_ = false;
+        return 0;
+      }
       if (panPanel_ == panel &&
           (button == 1 || (button == 0 && !open)))
         panPanel_ = -1;

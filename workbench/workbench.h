@@ -141,6 +141,7 @@ class Workbench {
   LRESULT OnMain(UINT msg, WPARAM wp, LPARAM lp);
   LRESULT OnPanel(int panel, HWND h, UINT msg, WPARAM wp, LPARAM lp);
   void OnCommand(int id);
+  bool AddImage(const std::wstring& path, std::wstring* error);
   void OnHostMessage(const refhost::LoggedMessage& m);
   void BuildMenu();
   void BuildToolbar();
@@ -186,6 +187,7 @@ class Workbench {
   std::vector<ResultRow> shownRows_;
   // Panning with the mouse.
   int panPanel_ = -1;
+  bool ctrlClick_ = false;  // a Ctrl+click's release is the host's too
   POINT panFrom_ = {};
   UINT queryMessage_ = 0;
 };
