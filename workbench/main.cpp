@@ -56,7 +56,9 @@ int RunWorkbench() {
     return 2;
   }
   for (const std::wstring& path : options.images) {
-    if (!bench.AddImageFile(path, &error)) {
+    // The layout asked for stays; images past its panels stay open
+    // without one (View > Image in this panel shows them).
+    if (!bench.AddImageFile(path, &error, false)) {
       Tell(L"zarvek_host: cannot open " + path + L": " + error + L"\n", true);
       return 2;
     }

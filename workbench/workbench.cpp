@@ -427,16 +427,18 @@ void Workbench::LayoutChildren() {
 
 // ---- images ----
 
-bool Workbench::AddImageFile(const std::wstring& path, std::wstring* error) {
+bool Workbench::AddImageFile(const std::wstring& path, std::wstring* error,
+                             bool grow) {
   try {
-    return AddImage(path, error);
+    return AddImage(path, error, grow);
   } catch (const std::bad_alloc&) {
     *error = L"There is not enough memory for this picture.";
     return false;
   }
 }
 
-bool Workbench::AddImage(const std::wstring& path, std::wstring* error) {
+bool Workbench::AddImage(const std::wstring& path, std::wstring* error,
+                         bool grow) {
   refhost::DecodedFile file;
   if (!refhost::ReadImageFile(path, &file, error)) return false;
   refhost::ImageSetup setup;
@@ -463,11 +465,11 @@ bool Workbench::AddImage(const std::wstring& path, std::wstring* error) {
   o.view = CentredView(*host_->Image(image));
   images_.push_back(o);
   // The first panel without an image takes it; with none free, the grid
-  // grows when it can.
+  // grows when it may and can.
   int panel = -1;
   for (int p = 0; p < layout_ && panel < 0; ++p)
     if (panelImage_[p] < 0) panel = p;
-  if (panel < 0 && layout_ < zarvek::kMaxPanels) {
+  if (panel < 0 && grow && layout_ < zarvek::kMaxPanels) {
     panel = layout_;
     panelImage_[panel] = image;
     SetLayout(LayoutFor(layout_ + 1));

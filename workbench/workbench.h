@@ -78,9 +78,11 @@ class Workbench {
 
   // Loads the plug-in and makes the windows (shown when show is set).
   bool Create(bool show, std::wstring* error);
-  // Reads a picture and adds it as an image in the first free panel
-  // (growing the layout when all are taken); false with a reason.
-  bool AddImageFile(const std::wstring& path, std::wstring* error);
+  // Reads a picture and adds it as an image in the first free panel; when
+  // all are taken, the layout grows if grow is set, else the image stays
+  // open without a panel. False with a reason.
+  bool AddImageFile(const std::wstring& path, std::wstring* error,
+                    bool grow = true);
   // The message loop until the main window is gone; the exit code.
   int Run();
 
@@ -141,7 +143,7 @@ class Workbench {
   LRESULT OnMain(UINT msg, WPARAM wp, LPARAM lp);
   LRESULT OnPanel(int panel, HWND h, UINT msg, WPARAM wp, LPARAM lp);
   void OnCommand(int id);
-  bool AddImage(const std::wstring& path, std::wstring* error);
+  bool AddImage(const std::wstring& path, std::wstring* error, bool grow);
   void OnHostMessage(const refhost::LoggedMessage& m);
   void BuildMenu();
   void BuildToolbar();

@@ -447,6 +447,26 @@ TEST_F(WorkbenchWithPlugin, PlacesThroughThePanelsLocksTheHostAndExports) {
   EXPECT_GT(yellow, 0) << "the leg is drawn after the analysis ended";
 }
 
+TEST_F(WorkbenchWithPlugin, ImagesFillThePanelsInOrder) {
+  // Both panels of the layout are taken: the command line's third image
+  // stays open without a panel, File > Open's grows the grid.
+  std::wstring error;
+  ASSERT_TRUE(bench_->AddImageFile(png_, &error, false));
+  EXPECT_EQ(bench_->Layout(), 2);
+  EXPECT_EQ(bench_->ImageCount(), 3);
+  for (int p = 0; p < 2; ++p) EXPECT_EQ(bench_->PanelImage(p), p);
+  ASSERT_TRUE(bench_->AddImageFile(png_, &error, true));
+  EXPECT_EQ(bench_->Layout(), 4);
+  EXPECT_EQ(bench_->PanelImage(2), 3);
+  EXPECT_EQ(bench_->PanelImage(3), -1);
+  EXPECT_EQ(bench_->Host().View()->PanelCount, 4);
+  EXPECT_EQ(bench_->Host().View()->Panels[3].Slot, -1);
+  // A file that cannot be read changes nothing.
+  EXPECT_FALSE(bench_->AddImageFile(TempPath(L"zarvek_wb_missing.png"), &error));
+  EXPECT_EQ(bench_->ImageCount(), 4);
+  EXPECT_EQ(bench_->Host().ImageCount(), 4);
+}
+
 TEST_F(WorkbenchWithPlugin, ViewCommandsWriteTheViewHeader) {
   const zarvek::ImageRecord& rec = *bench_->Host().Image(0);
   bench_->SetActivePanel(0);
