@@ -160,6 +160,7 @@ bool Workbench::Create(bool show, std::wstring* error) {
   }
   wc.lpfnWndProc = &Workbench::PanelProc;
   wc.lpszClassName = kPanelClass;
+  wc.style = CS_DBLCLKS;
   wc.hCursor = nullptr;  // the panel sets the cursor the plug-in asks for
   wc.hIcon = nullptr;
   if (!RegisterClassExW(&wc) && GetLastError() != ERROR_CLASS_ALREADY_EXISTS) {
@@ -1301,11 +1302,18 @@ LRESULT Workbench::OnPanel(int panel, HWND h, UINT msg, WPARAM wp, LPARAM lp) {
       break;
     case WM_LBUTTONDOWN:
     case WM_RBUTTONDOWN:
-    case WM_MBUTTONDOWN: {
+    case WM_MBUTTONDOWN:
+    case WM_LBUTTONDBLCLK:
+    case WM_RBUTTONDBLCLK:
+    case WM_MBUTTONDBLCLK: {
       SetFocus(h);
       SetActivePanel(panel);
+      const bool twice = msg == WM_LBUTTONDBLCLK || msg == WM_RBUTTONDBLCLK ||
+                         msg == WM_MBUTTONDBLCLK;
       const uint8_t button =
-          msg == WM_LBUTTONDOWN ? 0 : msg == WM_RBUTTONDOWN ? 1 : 2;
+          msg == WM_LBUTTONDOWN || msg == WM_LBUTTONDBLCLK   ? 0
+          : msg == WM_RBUTTONDOWN || msg == WM_RBUTTONDBLCLK ? 1
+                                                              : 2;
       // Ctrl+click is the host's own: it (de)selects the image, and
       // neither its press nor its release reaches the plug-in.
       if (button == 0 && (wp & MK_CONTROL)) {
@@ -1318,7 +1326,14 @@ LRESULT Workbench::OnPanel(int panel, HWND h, UINT msg, WPARAM wp, LPARAM lp) {
         panPanel_ = panel;
         panFrom_ = {x, y};
       }
-      if (open) host_->MouseDown(panel, x, y, button, ShiftState(wp));
+      if (open) {
+        // The second press of a double click: the double click first,
+        // then the press with its double-click bit.
+        const uint8_t shift = ShiftState(wp) | (twice ? 64 : 0);
+        if (twice && button == 0) host_->DblClick(panel, x, y, shift);
+        host_->MouseDown(panel, x, y, button, shift);
+      }
+      clickPanel_ = button == 0 ? panel : -1;
       return 0;
     }
     case WM_LBUTTONUP:
@@ -1335,7 +1350,13 @@ LRESULT Workbench::OnPanel(int panel, HWND h, UINT msg, WPARAM wp, LPARAM lp) {
         panPanel_ = -1;
       if (!(wp & (MK_LBUTTON | MK_RBUTTON | MK_MBUTTON)) && GetCapture() == h)
         ReleaseCapture();
-      if (open) host_->MouseUp(panel, x, y, button, ShiftState(wp));
+      if (open) {
+        host_->MouseUp(panel, x, y, button, ShiftState(wp));
+        // A left press and release on one panel make a click.
+        if (button == 0 && clickPanel_ == panel && AnalysisOpen())
+          host_->Click(panel, x, y, ShiftState(wp));
+      }
+      if (button == 0) clickPanel_ = -1;
       return 0;
     }
     case WM_MOUSEMOVE: {
@@ -1379,6 +1400,19 @@ LRESULT Workbench::OnPanel(int panel, HWND h, UINT msg, WPARAM wp, LPARAM lp) {
         if (GetKeyState(VK_MENU) < 0) shift |= 2;
         if (GetKeyState(VK_CONTROL) < 0) shift |= 4;
         host_->KeyDown(static_cast<uint16_t>(wp), shift);
+      }
+      return 0;
+    case WM_KEYUP:
+    case WM_CHAR:
+      if (open) {
+        uint8_t shift = 0;
+        if (GetKeyState(VK_SHIFT) < 0) shift |= 1;
+        if (GetKeyState(VK_MENU) < 0) shift |= 2;
+        if (GetKeyState(VK_CONTROL) < 0) shift |= 4;
+        if (msg == WM_KEYUP)
+          host_->KeyUp(static_cast<uint16_t>(wp), shift);
+        else
+          host_->KeyPress(static_cast<uint16_t>(wp), shift);
       }
       return 0;
     case WM_GETDLGCODE:

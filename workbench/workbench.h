@@ -190,6 +190,7 @@ class Workbench {
   // Panning with the mouse.
   int panPanel_ = -1;
   bool ctrlClick_ = false;  // a Ctrl+click's release is the host's too
+  int clickPanel_ = -1;     // panel of the left press a release may click
   POINT panFrom_ = {};
   UINT queryMessage_ = 0;
 };

@@ -637,6 +637,30 @@ uint8_t Host::KeyDown(uint16_t vk, uint8_t shift) {
   return impl_->Call("KeyDown", Addr(&rec));
 }
 
+uint8_t Host::KeyUp(uint16_t vk, uint8_t shift) {
+  zarvek::KeyEventRecord rec{vk, shift};
+  return impl_->Call("KeyUp", Addr(&rec));
+}
+
+uint8_t Host::KeyPress(uint16_t ch, uint8_t shift) {
+  zarvek::KeyEventRecord rec{ch, shift};
+  return impl_->Call("KeyPress", Addr(&rec));
+}
+
+uint8_t Host::Click(int panel, int x, int y, uint8_t shift) {
+  Impl& d = *impl_;
+  zarvek::MouseButtonRecord rec{0, shift, x, y, panel};
+  return d.Call("ImageClick", Addr(&rec), Addr(&d.images), Addr(d.view.get()),
+                0, 0, Addr(&d.map), 0);
+}
+
+uint8_t Host::DblClick(int panel, int x, int y, uint8_t shift) {
+  Impl& d = *impl_;
+  zarvek::MouseButtonRecord rec{0, shift, x, y, panel};
+  return d.Call("ImageDblClick", Addr(&rec), Addr(&d.images),
+                Addr(d.view.get()), 0, 0, Addr(&d.map), 0);
+}
+
 uint8_t Host::Wheel(uint8_t& flag) {
   zarvek::WheelEventRecord rec = {};
   rec.WheelFlag = flag;

@@ -255,6 +255,14 @@ class Host {
   uint8_t MouseUp(int panel, int x, int y, uint8_t button = 0,
                   uint8_t shift = 0);
   uint8_t KeyDown(uint16_t vk, uint8_t shift = 0);
+  // The events the plug-in only answers, passed as a host passes them:
+  // KeyUp with a key record, KeyPress with the character in one, the
+  // click and double click of a panel with a button record, and the
+  // records ViewState and DisplayMap at their places.
+  uint8_t KeyUp(uint16_t vk, uint8_t shift = 0);
+  uint8_t KeyPress(uint16_t ch, uint8_t shift = 0);
+  uint8_t Click(int panel, int x, int y, uint8_t shift = 0);
+  uint8_t DblClick(int panel, int x, int y, uint8_t shift = 0);
   // Passes a wheel record holding flag; flag receives the record's value
   // afterwards.
   uint8_t Wheel(uint8_t& flag);
