@@ -8,7 +8,10 @@
 #include <functional>
 #include <vector>
 
+#include "png_file.h"
+#include "picture.h"
 #include "ref_host.h"
+#include "workbench.h"
 
 namespace {
 
@@ -69,6 +72,99 @@ void PlaceThreePoint(refhost::Host& host, int panel, int x1, int y1, int x2,
   host.MouseMove(panel, x3, y3);
   host.MouseDown(panel, x3, y3);
   host.MouseUp(panel, x3, y3);
+}
+
+// ---- the workbench: 25 panels of 512 x 512, four measurements each ----
+
+void PumpAll() {
+  MSG m;
+  while (PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE)) {
+    TranslateMessage(&m);
+    DispatchMessageW(&m);
+  }
+}
+
+// Median of a full repaint of the workbench (every panel: picture, every
+// object's Draw, the screen), of one panel's, and of one mouse move while
+// placing (the
+// panel's mouse message, the plug-in's redraw request, the host's
+// repaint and screen update, the results pane's refresh). Returns false
+// when the workbench cannot be set up.
+bool WorkbenchFigures(double* fullRepaint, double* onePanel, double* move) {
+  wchar_t dir[MAX_PATH];
+  GetTempPathW(MAX_PATH, dir);
+  const std::wstring png = std::wstring(dir) + L"zarvek_bench_512.png";
+  refhost::PictureBuffer pic = refhost::MakeSamplePicture(512, 512);
+  if (!refhost::WritePng(png, pic.pixels.data(), 512, 512)) return false;
+  workbench::Options options;
+  options.layout = 25;
+  workbench::Workbench bench(options);
+  std::wstring error;
+  if (!bench.Create(false, &error)) {
+    std::fprintf(stderr, "bench: %ls\n", error.c_str());
+    return false;
+  }
+  ShowWindow(bench.Window(), SW_SHOWNA);
+  bench.SetPanelSize(512, 512);
+  for (int i = 0; i < 25; ++i)
+    if (!bench.AddImageFile(png, &error)) {
+      std::fprintf(stderr, "bench: %ls\n", error.c_str());
+      return false;
+    }
+  DeleteFileW(png.c_str());
+  PumpAll();
+  bench.OpenAnalysis();
+  refhost::Host& host = bench.Host();
+  auto send = [&](int panel, UINT msg, int x, int y, WPARAM keys) {
+    SendMessageW(bench.Panel(panel), msg, keys, MAKELPARAM(x, y));
+    PumpAll();
+  };
+  auto drag = [&](int panel, int x1, int y1, int x2, int y2) {
+    send(panel, WM_LBUTTONDOWN, x1, y1, MK_LBUTTON);
+    send(panel, WM_MOUSEMOVE, (x1 + x2) / 2, (y1 + y2) / 2, MK_LBUTTON);
+    send(panel, WM_MOUSEMOVE, x2, y2, MK_LBUTTON);
+    send(panel, WM_LBUTTONUP, x2, y2, 0);
+  };
+  // The analysis opens with the two-point tool down, and a click on a
+  // tool that is down lets it up: start from no tool.
+  host.ClickTool(refhost::toolctl::NoSetSpeedButton);
+  for (int p = 0; p < 25; ++p) {
+    for (int k = 0; k < 2; ++k) {
+      host.ClickTool(refhost::toolctl::Dist2SpeedButton);
+      drag(p, 60 + 200 * k, 80, 160 + 200 * k, 200);
+      host.ClickTool(refhost::toolctl::Dist3SpeedButton);
+      drag(p, 80 + 200 * k, 300, 200 + 200 * k, 320);
+      send(p, WM_MOUSEMOVE, 120 + 200 * k, 450, 0);
+      send(p, WM_LBUTTONDOWN, 120 + 200 * k, 450, MK_LBUTTON);
+      send(p, WM_LBUTTONUP, 120 + 200 * k, 450, 0);
+    }
+  }
+  for (int p = 0; p < 25; ++p)
+    if (host.Objects(p)->Count != 4) {
+      std::fprintf(stderr, "bench: image %d holds %d measurements, not 4\n", p,
+                   host.Objects(p)->Count);
+      return false;
+    }
+  *fullRepaint = Median(25, [&](int) {
+    bench.RepaintAll();
+    GdiFlush();
+  });
+  *onePanel = Median(200, [&](int i) {
+    bench.RepaintPanel(i % 25);
+    GdiFlush();
+  });
+  // Placing a fifth measurement in the middle panel: its image keeps four
+  // result blocks (the oldest gives way).
+  host.ClickTool(refhost::toolctl::Dist2SpeedButton);
+  send(12, WM_LBUTTONDOWN, 40, 460, MK_LBUTTON);
+  *move = Median(200, [&](int i) {
+    send(12, WM_MOUSEMOVE, 200 + (i % 200), 300 + (i % 50), MK_LBUTTON);
+    GdiFlush();
+  });
+  send(12, WM_LBUTTONUP, 300, 300, 0);
+  bench.CloseAnalysis();
+  PumpAll();
+  return true;
 }
 
 }  // namespace
@@ -150,5 +246,15 @@ int main() {
               count, overlay, 100.0 * overlay / bare);
   std::printf("mouse move while placing, 4 panels:       %8.1f us  (target < 4000 us)\n", move);
   std::printf("drag move of a leg, 4 selected in 4 imgs: %8.1f us\n", drag);
+
+  double wbRepaint = 0, wbPanel = 0, wbMove = 0;
+  if (!WorkbenchFigures(&wbRepaint, &wbPanel, &wbMove)) {
+    std::fprintf(stderr, "bench: the workbench could not be set up\n");
+    return 1;
+  }
+  std::printf("workbench, 25 panels of 512x512, 4 measurements each:\n");
+  std::printf("  full repaint of one panel (median):     %8.1f us  (60 Hz frame: 16667 us)\n", wbPanel);
+  std::printf("  full repaint of all 25 panels (median): %8.1f us  (60 Hz frame: 16667 us)\n", wbRepaint);
+  std::printf("  mouse move while placing (median):      %8.1f us  (60 Hz frame: 16667 us)\n", wbMove);
   return 0;
 }

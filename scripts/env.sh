@@ -21,6 +21,24 @@ zarvek_env_stop() {
   fi
 }
 
+# Makes the Wine prefix $WINEPREFIX once (it is kept until removed).
+zarvek_init_prefix() {
+  [ -f "$WINEPREFIX/.zarvek-ready" ] && return 0
+  echo "env: creating Wine prefix in $WINEPREFIX (once per build folder)" >&2
+  rm -rf "$WINEPREFIX"
+  wineboot -i >/dev/null 2>&1 || true
+  wineserver -w || true
+  # The tool windows ask for the Japanese UI face by name; map it to
+  # the IPA Gothic face installed by the set-up.
+  wine reg add 'HKCU\Software\Wine\Fonts\Replacements' /v 'ＭＳ Ｐゴシック' /d 'IPAPGothic' /f >/dev/null 2>&1 || true
+  wine reg add 'HKCU\Software\Wine\Fonts\Replacements' /v 'MS PGothic' /d 'IPAPGothic' /f >/dev/null 2>&1 || true
+  # Title bars are drawn in the system's dialog face, which has no
+  # Japanese glyphs; link it to the same Gothic face as a fallback.
+  wine reg add 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\FontLink\SystemLink' /v 'Tahoma' /t REG_MULTI_SZ /d 'ipagp.ttf,IPAPGothic' /f >/dev/null 2>&1 || true
+  wineserver -w || true
+  touch "$WINEPREFIX/.zarvek-ready"
+}
+
 zarvek_env_start() {
   mkdir -p "$ZARVEK_BUILD"
   # Xvfb picks a free display itself and writes its number to fd 3.
@@ -37,21 +55,7 @@ zarvek_env_start() {
   done
   export DISPLAY=":$(head -n1 "$dfile")"
 
-  if [ ! -f "$WINEPREFIX/.zarvek-ready" ]; then
-    echo "env: creating Wine prefix in $WINEPREFIX (once per build folder)" >&2
-    rm -rf "$WINEPREFIX"
-    wineboot -i >/dev/null 2>&1 || true
-    wineserver -w || true
-    # The tool windows ask for the Japanese UI face by name; map it to
-    # the IPA Gothic face installed by the set-up.
-    wine reg add 'HKCU\Software\Wine\Fonts\Replacements' /v 'ＭＳ Ｐゴシック' /d 'IPAPGothic' /f >/dev/null 2>&1 || true
-    wine reg add 'HKCU\Software\Wine\Fonts\Replacements' /v 'MS PGothic' /d 'IPAPGothic' /f >/dev/null 2>&1 || true
-    # Title bars are drawn in the system's dialog face, which has no
-    # Japanese glyphs; link it to the same Gothic face as a fallback.
-    wine reg add 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\FontLink\SystemLink' /v 'Tahoma' /t REG_MULTI_SZ /d 'ipagp.ttf,IPAPGothic' /f >/dev/null 2>&1 || true
-    wineserver -w || true
-    touch "$WINEPREFIX/.zarvek-ready"
-  fi
+  zarvek_init_prefix
   # A persistent server keeps every Wine start cheap and owns no pipe of
   # ctest's: start it and warm it up before any test runs.
   wineserver -p

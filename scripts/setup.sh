@@ -4,7 +4,7 @@
 set -euo pipefail
 
 PACKAGES=(cmake make g++-mingw-w64-i686-posix mingw-w64-i686-dev googletest
-          wine wine32:i386 xvfb xauth fonts-ipafont-gothic)
+          wine wine32:i386 xvfb xauth fonts-ipafont-gothic xdotool zip unzip)
 
 missing=()
 for p in "${PACKAGES[@]}"; do

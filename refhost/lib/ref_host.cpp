@@ -8,6 +8,7 @@
 #include "host_list.h"
 #include "picture.h"
 #include "png_file.h"
+#include "view_map.h"
 #include "win_owner.h"
 
 namespace refhost {
@@ -40,8 +41,37 @@ struct ImageEntry {
   std::unique_ptr<ImageRecord> rec;
   std::unique_ptr<RefList> objects;
   std::unique_ptr<RefBitmap> bitmap;
-  PictureBuffer picture;
+  std::shared_ptr<const PictureBuffer> picture;
   uint32_t outside = 0;
+  // The picture as last rendered into the view, and the mapping it was
+  // rendered with: a repaint whose mapping is unchanged copies it instead
+  // of mapping every pixel again.
+  std::vector<uint32_t> rendered;
+  ViewMap renderedWith;
+
+  void RenderView(bool cache) {
+    const int w = bitmap->Width(), h = bitmap->Height();
+    if (!cache) {
+      rendered.clear();
+      RenderPicture(*rec, *picture, bitmap->Bits(), w, h, outside);
+      return;
+    }
+    const ViewMap m = MapOf(*rec);
+    const size_t n = static_cast<size_t>(w) * h;
+    if (rendered.size() == n && SameMap(m, renderedWith)) {
+      std::memcpy(bitmap->Bits(), rendered.data(), n * sizeof(uint32_t));
+      return;
+    }
+    RenderPicture(*rec, *picture, bitmap->Bits(), w, h, outside);
+    rendered.assign(bitmap->Bits(), bitmap->Bits() + n);
+    renderedWith = m;
+  }
+  static bool SameMap(const ViewMap& a, const ViewMap& b) {
+    return a.imageW == b.imageW && a.imageH == b.imageH &&
+           a.viewW == b.viewW && a.viewH == b.viewH && a.scale == b.scale &&
+           a.centreX == b.centreX && a.centreY == b.centreY &&
+           a.mirror == b.mirror && a.cosA == b.cosA && a.sinA == b.sinA;
+  }
 };
 
 }  // namespace
@@ -49,6 +79,10 @@ struct ImageEntry {
 struct Host::Impl {
   OwnedWindow appWnd;
   OwnedWindow hostWnd;
+  HWND externalApp = nullptr;
+  bool logging = true;
+  bool renderCache = false;
+  std::function<void(const LoggedMessage&)> observer;
   RefList images{false};
   std::vector<std::unique_ptr<ImageEntry>> entries;
   std::unique_ptr<zarvek::ViewState> view{new zarvek::ViewState()};
@@ -136,7 +170,7 @@ LRESULT Host::Impl::OnHostMessage(UINT msg, WPARAM wp, LPARAM lp) {
   if (HasBlock(msg) && lp)
     std::memcpy(m.block.data(), reinterpret_cast<const void*>(lp),
                 m.block.size());
-  log.push_back(m);
+  if (logging) log.push_back(m);
   switch (msg) {
     case kMsgAnalysisEnded:
       analysisEnded = true;
@@ -162,6 +196,7 @@ LRESULT Host::Impl::OnHostMessage(UINT msg, WPARAM wp, LPARAM lp) {
       }
       break;
   }
+  if (observer) observer(m);
   return 0;
 }
 
@@ -188,8 +223,7 @@ void Host::Impl::Repaint(int panel, bool objects) {
   if (!e || !e->bitmap->Valid()) return;
   ++repaints;
   GdiFlush();
-  RenderPicture(*e->rec, e->picture, e->bitmap->Bits(), e->bitmap->Width(),
-                e->bitmap->Height(), e->outside);
+  e->RenderView(renderCache);
   if (!objects) return;
   RefList& list = *e->objects;
   for (int32_t i = 0; i < list.Count; ++i) {
@@ -321,7 +355,10 @@ Host::~Host() {
 }
 
 HWND Host::HostWindow() const { return impl_->hostWnd.get(); }
-HWND Host::AppWindow() const { return impl_->appWnd.get(); }
+HWND Host::AppWindow() const {
+  return impl_->externalApp ? impl_->externalApp : impl_->appWnd.get();
+}
+void Host::UseAppWindow(HWND app) { impl_->externalApp = app; }
 
 int Host::AddImage(const ImageSetup& setup) {
   Impl& d = *impl_;
@@ -362,12 +399,26 @@ int Host::AddImage(const ImageSetup& setup) {
   r.Objects = e->objects.get();
   r.DisplayBitmap = e->bitmap.get();
   e->outside = PixelOf(setup.fillColor);
-  e->picture = setup.picture == Picture::Sample
-                   ? MakeSamplePicture(setup.width, setup.height)
-                   : MakeFillPicture(setup.width, setup.height, e->outside);
-  if (setup.picture == Picture::Sample) e->outside = 0x000000;
+  switch (setup.picture) {
+    case Picture::Sample:
+      e->picture = std::make_shared<PictureBuffer>(
+          MakeSamplePicture(setup.width, setup.height));
+      e->outside = 0x000000;
+      break;
+    case Picture::Decoded:
+      if (setup.decoded && setup.decoded->width == setup.width &&
+          setup.decoded->height == setup.height) {
+        e->picture = setup.decoded;
+        break;
+      }
+      [[fallthrough]];  // no pixels of that size: an even grey
+    case Picture::Fill:
+      e->picture = std::make_shared<PictureBuffer>(
+          MakeFillPicture(setup.width, setup.height, e->outside));
+      break;
+  }
   if (e->bitmap->Valid())
-    RenderPicture(r, e->picture, e->bitmap->Bits(), vw, vh, e->outside);
+    RenderPicture(r, *e->picture, e->bitmap->Bits(), vw, vh, e->outside);
   d.entries.push_back(std::move(e));
   d.images.Add(&r);
   return static_cast<int>(d.entries.size()) - 1;
@@ -403,6 +454,24 @@ void Host::SetSlotImages(std::vector<int> images) {
   if (d.slotImages.size() < static_cast<size_t>(zarvek::kMaxPanels))
     d.slotImages.resize(zarvek::kMaxPanels, -1);
   d.map.SlotImages = d.slotImages.data();
+}
+
+bool Host::ResizeView(int image, int viewWidth, int viewHeight) {
+  ImageEntry* e = impl_->EntryOf(image);
+  if (!e || viewWidth <= 0 || viewHeight <= 0 || viewWidth > 32767 ||
+      viewHeight > 32767)
+    return false;
+  auto bitmap = std::make_unique<RefBitmap>(viewWidth, viewHeight,
+                                            impl_->defaults);
+  if (!bitmap->Valid()) return false;
+  ImageRecord& r = *e->rec;
+  r.ViewHdr.Width = static_cast<int16_t>(viewWidth);
+  r.ViewHdr.Height = static_cast<int16_t>(viewHeight);
+  r.DisplayBitmap = bitmap.get();
+  e->bitmap = std::move(bitmap);
+  RenderPicture(r, *e->picture, e->bitmap->Bits(), viewWidth, viewHeight,
+                e->outside);
+  return true;
 }
 
 zarvek::ViewState* Host::View() { return impl_->view.get(); }
@@ -527,7 +596,7 @@ FARPROC Host::ExportAt(int ordinal) const {
 uint8_t Host::Open(int32_t kindId, int32_t subId) {
   Impl& d = *impl_;
   d.start = {};
-  d.start.AppHandle = Addr(d.appWnd.get());
+  d.start.AppHandle = Addr(AppWindow());
   d.start.HostWnd = Addr(d.hostWnd.get());
   d.start.KindId = kindId;
   d.start.SubId = subId;
@@ -576,6 +645,30 @@ uint8_t Host::MouseUp(int panel, int x, int y, uint8_t button,
 uint8_t Host::KeyDown(uint16_t vk, uint8_t shift) {
   zarvek::KeyEventRecord rec{vk, shift};
   return impl_->Call("KeyDown", Addr(&rec));
+}
+
+uint8_t Host::KeyUp(uint16_t vk, uint8_t shift) {
+  zarvek::KeyEventRecord rec{vk, shift};
+  return impl_->Call("KeyUp", Addr(&rec));
+}
+
+uint8_t Host::KeyPress(uint16_t ch, uint8_t shift) {
+  zarvek::KeyEventRecord rec{ch, shift};
+  return impl_->Call("KeyPress", Addr(&rec));
+}
+
+uint8_t Host::Click(int panel, int x, int y, uint8_t shift) {
+  Impl& d = *impl_;
+  zarvek::MouseButtonRecord rec{0, shift, x, y, panel};
+  return d.Call("ImageClick", Addr(&rec), Addr(&d.images), Addr(d.view.get()),
+                0, 0, Addr(&d.map), 0);
+}
+
+uint8_t Host::DblClick(int panel, int x, int y, uint8_t shift) {
+  Impl& d = *impl_;
+  zarvek::MouseButtonRecord rec{0, shift, x, y, panel};
+  return d.Call("ImageDblClick", Addr(&rec), Addr(&d.images),
+                Addr(d.view.get()), 0, 0, Addr(&d.map), 0);
 }
 
 uint8_t Host::Wheel(uint8_t& flag) {
@@ -633,6 +726,16 @@ void Host::Pump() {
 bool Host::ControlsEnabled() const { return impl_->controlsEnabled; }
 int32_t Host::LastCursor() const { return impl_->lastCursor; }
 bool Host::AnalysisEnded() const { return impl_->analysisEnded; }
+bool Host::AnalysisOpen() const { return impl_->open; }
+void Host::SetLogging(bool on) {
+  impl_->logging = on;
+  if (!on) impl_->log.clear();
+}
+void Host::SetRenderCache(bool on) { impl_->renderCache = on; }
+void Host::SetMessageObserver(
+    std::function<void(const LoggedMessage&)> observer) {
+  impl_->observer = std::move(observer);
+}
 
 void Host::Repaint(int panel) { impl_->Repaint(panel, true); }
 void Host::RepaintBare(int panel) { impl_->Repaint(panel, false); }

@@ -12,6 +12,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -21,6 +22,7 @@
 #include "family/host_messages.h"
 #include "family/host_objects.h"
 #include "family/host_records.h"
+#include "picture.h"
 #include "window_driver.h"
 
 namespace refhost {
@@ -82,8 +84,9 @@ struct PasteView {
 };
 
 enum class Picture {
-  Sample,  // calibrated grid with a few shapes
-  Fill,    // one colour
+  Sample,   // calibrated grid with a few shapes
+  Fill,     // one colour
+  Decoded,  // the pixels in ImageSetup::decoded (a picture read from a file)
 };
 
 struct ImageSetup {
@@ -102,6 +105,9 @@ struct ImageSetup {
   bool hostSelected = false;
   Picture picture = Picture::Sample;
   COLORREF fillColor = RGB(64, 64, 64);  // Picture::Fill, and outside the image
+  // Picture::Decoded: the image's own pixels, width x height of them; the
+  // host keeps a reference, not a copy.
+  std::shared_ptr<const PictureBuffer> decoded;
 };
 
 // One host message as the host window received it.
@@ -136,6 +142,12 @@ class Host {
 
   HWND HostWindow() const;
   HWND AppWindow() const;
+  // A host with a window of its own hands that window to the plug-in as
+  // the application window (HostStartInfo.AppHandle) from the next Open
+  // on; null goes back to the hidden one. The caller keeps it alive and
+  // destroys it (with any window the plug-in left owned by it) while the
+  // plug-in is still loaded.
+  void UseAppWindow(HWND app);
 
   // ---- images, panels, slots ----
   // Adds an image record with its object list and display bitmap (drawn
@@ -154,6 +166,10 @@ class Host {
   void SetSlotImages(std::vector<int> images);
   zarvek::ViewState* View();
   zarvek::DisplayMap* Map();
+  // Gives an image a display bitmap of a new view size (ViewHdr.Width
+  // and Height follow) and renders its picture into it; false when the
+  // bitmap cannot be made (the old one stays).
+  bool ResizeView(int image, int viewWidth, int viewHeight);
   // Image index shown in a panel, -1 when none.
   int PanelImage(int panel) const;
 
@@ -204,6 +220,14 @@ class Host {
   uint8_t MouseUp(int panel, int x, int y, uint8_t button = 0,
                   uint8_t shift = 0);
   uint8_t KeyDown(uint16_t vk, uint8_t shift = 0);
+  // The events the plug-in only answers, passed as a host passes them:
+  // KeyUp with a key record, KeyPress with the character in one, the
+  // click and double click of a panel with a button record, and the
+  // records ViewState and DisplayMap at their places.
+  uint8_t KeyUp(uint16_t vk, uint8_t shift = 0);
+  uint8_t KeyPress(uint16_t ch, uint8_t shift = 0);
+  uint8_t Click(int panel, int x, int y, uint8_t shift = 0);
+  uint8_t DblClick(int panel, int x, int y, uint8_t shift = 0);
   // Passes a wheel record holding flag; flag receives the record's value
   // afterwards.
   uint8_t Wheel(uint8_t& flag);
@@ -254,6 +278,15 @@ class Host {
   int32_t LastCursor() const;
   // MsgAnalysisEnded has arrived since the last Open.
   bool AnalysisEnded() const;
+  // An analysis is open: Open was called and neither Close nor
+  // MsgAnalysisEnded has come since.
+  bool AnalysisOpen() const;
+  // Keeps (default) or stops keeping the message log. A long-running host
+  // stops it, so handling a message stores nothing.
+  void SetLogging(bool on);
+  // Called after the host has handled each of the five messages (the
+  // requested panels repainted, the state above updated).
+  void SetMessageObserver(std::function<void(const LoggedMessage&)> observer);
 
   // ---- drawing ----
   // Renders the panel's image through its view headers into its display
@@ -262,6 +295,10 @@ class Host {
   // skipped.
   void Repaint(int panel);
   void RepaintBare(int panel);
+  // With the cache on, a repaint whose view mapping is unchanged copies
+  // the picture rendered last time instead of mapping every pixel again
+  // (the pixels are the same). Off by default.
+  void SetRenderCache(bool on);
   // Redraw requests handled so far (one per repainted panel).
   int RepaintCount() const;
 

@@ -1,0 +1,160 @@
+#!/usr/bin/env bash
+# The workbench driven by a real pointer and keyboard: xdotool moves the X
+# pointer and presses buttons and keys on the test display, Wine turns
+# them into window messages. wb_probe.exe reports where the windows and
+# controls are and the state of the workbench's controls; it sends no
+# input itself.
+#
+#   real_input.sh BIN_DIR WORK_DIR
+#
+# Needs DISPLAY and WINEPREFIX of a running test environment (scripts/env.sh).
+set -uo pipefail
+BIN="$1"
+WORK="$2"
+ROOT="$(cd "$(dirname "$0")/../.." && pwd)"
+TOOL="距離・角度計測"
+MAIN="Zarvek workbench"
+
+fail() {
+  echo "FAIL: $*"
+  [ -n "${HOST_PID:-}" ] && kill "$HOST_PID" 2>/dev/null
+  exit 1
+}
+command -v xdotool >/dev/null || fail "xdotool is not installed (scripts/setup.sh installs it)"
+
+rm -rf "$WORK"
+mkdir -p "$WORK"
+cd "$BIN" || fail "no $BIN"
+win() { winepath -w "$1"; }
+probe() { "$ROOT/scripts/wine-run.sh" ./wb_probe.exe "$@" </dev/null | tr -d '\r'; }
+centre() { read -r l t r b && echo $(((l + r) / 2)) $(((t + b) / 2)); }
+# Waits (bounded) until the workbench's state line holds every word given.
+expect_state() {
+  local what
+  for what in "$@"; do
+    probe wait-state "$what" 15000 >"$WORK/state.txt" ||
+      fail "state never showed $what: $(cat "$WORK/state.txt")"
+  done
+}
+click_tool() {
+  local at
+  at="$(probe control "$TOOL" "$1" | centre)" || fail "no tool control $1"
+  [ -n "$at" ] || fail "tool control $1 not found"
+  # shellcheck disable=SC2086
+  xdotool mousemove $at click 1
+}
+
+probe make-png "$(win "$WORK/cells.png")" 400 300 || fail "cannot write the PNG"
+probe make-bmp "$(win "$WORK/cells.bmp")" 200 150 || fail "cannot write the BMP"
+
+"$ROOT/scripts/wine-run.sh" ./zarvek_host.exe --open-analysis \
+    --results "$(win "$WORK/results.csv")" \
+    "$(win "$WORK/cells.png")" "$(win "$WORK/cells.bmp")" \
+    </dev/null >"$WORK/host.out" 2>&1 &
+HOST_PID=$!
+
+probe wait-window "$MAIN" 30000 >/dev/null || fail "the workbench window never appeared"
+probe wait-window "$TOOL" 30000 >/dev/null || fail "the tool window never appeared"
+expect_state analysis=open menu=enabled toolbar=enabled buttons=enabled results=0
+
+read -r L T R B < <(probe panel 0) || fail "no panel 0"
+[ -n "${B:-}" ] || fail "panel 0 not shown"
+# The picture is fitted to the panel around its centre.
+X=$(((L + R) / 2))
+Y=$(((T + B) / 2))
+
+# Two-point: choose the three-point tool, then the two-point one, as a
+# user changing their mind would; press, drag, release on the PNG.
+click_tool 1012
+click_tool 1011
+xdotool mousemove $((X - 100)) $((Y - 60)) mousedown 1
+for i in 1 2 3 4 5 6; do xdotool mousemove $((X - 100 + 25 * i)) $((Y - 60 + 15 * i)); done
+expect_state menu=disabled toolbar=disabled buttons=disabled results=1
+xdotool mouseup 1
+expect_state menu=enabled toolbar=enabled results=1
+
+# Image > Calibration from the keyboard: a calibration of 2.56 with
+# magnification 1000 makes one pixel of the 400-pixel-wide picture 2 long;
+# the measurement already placed is recalculated.
+# The keys arrive in order: the menu opens, then takes its item's letter.
+xdotool key alt+i c
+probe wait-window "Calibration" 15000 >/dev/null || fail "the calibration dialog never appeared"
+xdotool type --delay 20 "2.56"
+xdotool key Return
+probe wait-gone "Calibration" 15000 || fail "the calibration dialog stayed"
+
+# Three-point: first leg by dragging, the third point by a click.
+click_tool 1012
+xdotool mousemove $((X - 80)) $((Y + 60)) mousedown 1
+for i in 1 2 3 4; do xdotool mousemove $((X - 80 + 30 * i)) $((Y + 60)); done
+xdotool mouseup 1
+for i in 1 2 3 4; do xdotool mousemove $((X - 80 + 10 * i)) $((Y + 60 - 30 * i)); done
+expect_state menu=disabled results=2
+xdotool click 1
+expect_state menu=enabled toolbar=enabled results=2
+
+# The ".bmp" image takes no measurement and locks nothing.
+read -r L1 T1 R1 B1 < <(probe panel 1) || fail "no panel 1"
+click_tool 1011
+X1=$(((L1 + R1) / 2)); Y1=$(((T1 + B1) / 2))
+xdotool mousemove $((X1 - 60)) $((Y1 - 20)) mousedown 1
+for i in 1 2 3 4; do xdotool mousemove $((X1 - 60 + 30 * i)) $((Y1 - 20 + 10 * i)); done
+xdotool mouseup 1
+
+# File > Save panel with the keyboard: Ctrl+S on the first panel, the
+# file name typed into the dialog.
+xdotool mousemove $((L + 5)) $((B - 5)) click 3
+xdotool key ctrl+s
+probe wait-window "Save panel" 15000 >/dev/null || fail "the save dialog never appeared"
+xdotool type --delay 20 "$(win "$WORK/panel.png")"
+xdotool key Return
+probe wait-gone "Save panel" 15000 || fail "the save dialog stayed"
+for _ in $(seq 1 100); do [ -s "$WORK/panel.png" ] && break; sleep 0.1; done
+[ -s "$WORK/panel.png" ] || fail "no panel picture written"
+# The program handles its input in order: the drag on the ".bmp" image
+# came before the dialog, and left no measurement and nothing locked.
+expect_state menu=enabled toolbar=enabled results=2
+
+# Close the program through its window's close box.
+at="$(probe closebox)" || fail "no close box found"
+# shellcheck disable=SC2086
+xdotool mousemove $at click 1
+for _ in $(seq 1 300); do kill -0 "$HOST_PID" 2>/dev/null || break; sleep 0.1; done
+kill -0 "$HOST_PID" 2>/dev/null && fail "the workbench did not end after its close box"
+wait "$HOST_PID"
+rc=$?
+[ "$rc" -eq 0 ] || fail "the workbench ended with $rc: $(cat "$WORK/host.out")"
+HOST_PID=""
+
+# The CSV: a heading and one row per measurement, with the distance of
+# the stored points at full precision: two units a pixel, as calibrated
+# (2.56 carried in 32 bits: within a millionth).
+CSV="$WORK/results.csv"
+[ -s "$CSV" ] || fail "no results file"
+tr -d '\r' <"$CSV" >"$WORK/results.txt"
+head -n1 "$WORK/results.txt" | grep -q '^image,letter,kind,x1,y1,x2,y2,x3,y3,distance12,' ||
+  fail "bad heading: $(head -n1 "$WORK/results.txt")"
+[ "$(wc -l <"$WORK/results.txt")" -eq 3 ] || fail "expected 2 result rows: $(cat "$WORK/results.txt")"
+awk -F, 'NR == 2 {
+  if ($1 !~ /cells\.png$/ || $2 != "A" || $3 != "two-point") { print "row 1: " $0; exit 1 }
+  d = 2 * sqrt(($6 - $4) ^ 2 + ($7 - $5) ^ 2)
+  if (d < 200 || (d - $10) ^ 2 > 1e-12 * d * d) { print "distance " $10 " vs " d; exit 1 }
+  if ($11 != sprintf("%.1f", $10)) { print "shown " $11 " vs " $10; exit 1 }
+  if ($8 != "" || $12 != "" || $14 == "") { print "two-point columns: " $0; exit 1 }
+}
+NR == 3 {
+  if ($2 != "B" || $3 != "three-point") { print "row 2: " $0; exit 1 }
+  d2 = 2 * sqrt(($6 - $4) ^ 2 + ($7 - $5) ^ 2); d3 = 2 * sqrt(($8 - $4) ^ 2 + ($9 - $5) ^ 2)
+  if ((d2 - $10) ^ 2 > 1e-12 * d2 * d2 || (d3 - $12) ^ 2 > 1e-12 * d3 * d3) { print "distances: " $0; exit 1 }
+  if ($14 <= 0 || $14 >= 180) { print "angle: " $0; exit 1 }
+}' "$WORK/results.txt" || fail "bad results: $(cat "$WORK/results.txt")"
+
+# The saved panel: a PNG of the panel's size.
+head -c 8 "$WORK/panel.png" | od -An -tx1 | tr -d ' \n' | grep -q '^89504e470d0a1a0a$' ||
+  fail "panel.png is no PNG"
+pw=$((16#$(od -An -tx1 -j16 -N4 "$WORK/panel.png" | tr -d ' \n')))
+ph=$((16#$(od -An -tx1 -j20 -N4 "$WORK/panel.png" | tr -d ' \n')))
+[ "$pw" -eq $((R - L)) ] && [ "$ph" -eq $((B - T)) ] ||
+  fail "panel.png is ${pw}x${ph}, the panel $((R - L))x$((B - T))"
+echo "real input: 2 measurements placed with the pointer, results and panel picture checked"
+echo "1 passed, 0 failed"

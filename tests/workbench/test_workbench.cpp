@@ -1,0 +1,521 @@
+// The workbench's pieces: its command line, reading pictures from files,
+// and the workbench itself with the real plug-in, driven through its
+// panel windows' mouse messages (the real pointer is the real-input
+// test's business).
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <cmath>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "command_line.h"
+#include "cursors.h"
+#include "image_file.h"
+#include "object_dump.h"
+#include "png_file.h"
+#include "results.h"
+#include "view_map.h"
+#include "workbench.h"
+
+namespace {
+
+using workbench::Options;
+
+// ---- command line ----
+
+struct LineCase {
+  std::vector<std::wstring> args;
+  bool ok;
+  int layout;
+  bool openAnalysis, help;
+  size_t images;
+};
+
+TEST(WorkbenchCommandLine, OptionsAndErrors) {
+  const LineCase cases[] = {
+      {{}, true, 0, false, false, 0},
+      {{L"a.png", L"b.tif"}, true, 0, false, false, 2},
+      {{L"--layout", L"9", L"a.png"}, true, 9, false, false, 1},
+      {{L"--open-analysis", L"--results", L"r.csv", L"x.bmp"}, true, 0, true,
+       false, 1},
+      {{L"--help"}, true, 0, false, true, 0},
+      {{L"--", L"--layout"}, true, 0, false, false, 1},  // a file so named
+      {{L"--layout", L"3"}, false, 0, false, false, 0},
+      {{L"--layout", L"4x"}, false, 0, false, false, 0},
+      {{L"--layout"}, false, 0, false, false, 0},
+      {{L"--results"}, false, 0, false, false, 0},
+      {{L"--plugin", L""}, false, 0, false, false, 0},
+      {{L"--frobnicate"}, false, 0, false, false, 0},
+  };
+  for (const LineCase& c : cases) {
+    Options o;
+    std::wstring error;
+    const bool ok = workbench::ParseCommandLine(c.args, &o, &error);
+    std::wstring line;
+    for (const auto& a : c.args) line += a + L" ";
+    SCOPED_TRACE(workbench::Utf8(line));
+    ASSERT_EQ(ok, c.ok);
+    if (!ok) {
+      EXPECT_FALSE(error.empty());
+      continue;
+    }
+    EXPECT_EQ(o.layout, c.layout);
+    EXPECT_EQ(o.openAnalysis, c.openAnalysis);
+    EXPECT_EQ(o.help, c.help);
+    EXPECT_EQ(o.images.size(), c.images);
+  }
+  Options o;
+  std::wstring error;
+  ASSERT_TRUE(workbench::ParseCommandLine(
+      {L"--plugin", L"C:\\p\\Zarvek.dll", L"--results", L"out.csv"}, &o,
+      &error));
+  EXPECT_EQ(o.plugin, L"C:\\p\\Zarvek.dll");
+  EXPECT_EQ(o.results, L"out.csv");
+  EXPECT_EQ(workbench::LayoutFor(0), 1);
+  EXPECT_EQ(workbench::LayoutFor(3), 4);
+  EXPECT_EQ(workbench::LayoutFor(10), 16);
+  EXPECT_EQ(workbench::LayoutFor(40), 25);
+}
+
+TEST(WorkbenchResults, CsvFieldsAreQuotedOnlyWhereNeeded) {
+  EXPECT_EQ(workbench::CsvField("A1-A2=12.5"), "A1-A2=12.5");
+  EXPECT_EQ(workbench::CsvField("a,b"), "\"a,b\"");
+  EXPECT_EQ(workbench::CsvField("say \"x\""), "\"say \"\"x\"\"\"");
+  EXPECT_EQ(workbench::CsvField("two\nlines"), "\"two\nlines\"");
+}
+
+TEST(WorkbenchCursors, NumbersBecomeCursors) {
+  workbench::HostCursors cursors;
+  ASSERT_NE(cursors.CrossHair(), nullptr);
+  ASSERT_NE(cursors.CrossHairRuler(), nullptr);
+  EXPECT_NE(cursors.CrossHair(), cursors.CrossHairRuler());
+  EXPECT_EQ(cursors.For(37), cursors.CrossHair());
+  EXPECT_EQ(cursors.For(38), cursors.CrossHairRuler());
+  EXPECT_EQ(cursors.For(-1), nullptr);  // no cursor while dragging
+  const struct {
+    int32_t number;
+    LPCWSTR system;
+  } standard[] = {
+      {0, IDC_ARROW},       {-2, IDC_ARROW},    {-3, IDC_CROSS},
+      {-6, IDC_SIZENESW},   {-7, IDC_SIZENS},   {-8, IDC_SIZENWSE},
+      {-9, IDC_SIZEWE},     {-11, IDC_WAIT},    {-21, IDC_HAND},
+      {-22, IDC_SIZEALL},   {12345, IDC_ARROW}, {-99, IDC_ARROW},
+  };
+  for (const auto& c : standard)
+    EXPECT_EQ(cursors.For(c.number), LoadCursorW(nullptr, c.system))
+        << c.number;
+}
+
+// The kept rendering is the rendering: a host that keeps it shows the
+// same pixels as one that maps every pixel each time, through changes of
+// zoom, position, turn and mirroring.
+TEST(WorkbenchRenderCache, SamePixelsAsRenderingAnew) {
+  refhost::Host kept, fresh;
+  kept.SetRenderCache(true);
+  refhost::ImageSetup setup;
+  setup.width = 300;
+  setup.height = 200;
+  setup.viewWidth = 260;
+  setup.viewHeight = 240;
+  for (refhost::Host* h : {&kept, &fresh}) {
+    h->AddImage(setup);
+    h->SetPanels({0});
+  }
+  auto change = [&](void (*f)(zarvek::ImageRecord&)) {
+    f(*kept.Image(0));
+    f(*fresh.Image(0));
+  };
+  auto same = [&](const char* what) {
+    kept.RepaintBare(0);
+    fresh.RepaintBare(0);
+    EXPECT_EQ(std::memcmp(kept.Pixels(0), fresh.Pixels(0), 260 * 240 * 4), 0)
+        << what;
+  };
+  same("first");
+  same("again, from the kept rendering");
+  change([](zarvek::ImageRecord& r) { r.ViewHdr.Magnification = 1700; });
+  same("zoomed");
+  change([](zarvek::ImageRecord& r) { r.ViewHdr.PosX = 12.5f; });
+  same("moved");
+  change([](zarvek::ImageRecord& r) { r.ViewHdr.Orientation = 1; });
+  same("turned");
+  change([](zarvek::ImageRecord& r) { r.ViewHdr.Orientation = 6; });
+  same("mirrored");
+  change([](zarvek::ImageRecord& r) { r.ViewHdr.FreeAngle = 20; });
+  same("free angle");
+  ASSERT_TRUE(kept.ResizeView(0, 260, 240));
+  ASSERT_TRUE(fresh.ResizeView(0, 260, 240));
+  same("new bitmap");
+}
+
+// ---- pictures from files ----
+
+std::wstring TempPath(const wchar_t* name) {
+  wchar_t dir[MAX_PATH];
+  GetTempPathW(MAX_PATH, dir);
+  return std::wstring(dir) + name;
+}
+
+void Put16(std::vector<uint8_t>& b, uint32_t v, bool little) {
+  if (little) {
+    b.push_back(v & 0xFF);
+    b.push_back((v >> 8) & 0xFF);
+  } else {
+    b.push_back((v >> 8) & 0xFF);
+    b.push_back(v & 0xFF);
+  }
+}
+void Put32(std::vector<uint8_t>& b, uint32_t v, bool little) {
+  if (little) {
+    Put16(b, v & 0xFFFF, true);
+    Put16(b, v >> 16, true);
+  } else {
+    Put16(b, v >> 16, false);
+    Put16(b, v & 0xFFFF, false);
+  }
+}
+
+// An uncompressed 16-bit grey TIFF, w x h, pixel (x, y) = base + 100 * x
+// + 1000 * y; with XResolution xres / 1 when xres > 0 and ResolutionUnit
+// unit when unit > 0.
+std::vector<uint8_t> Tiff16(int w, int h, uint32_t base, uint32_t xres,
+                            uint32_t unit, bool little = true) {
+  std::vector<uint8_t> b;
+  b.push_back(little ? 'I' : 'M');
+  b.push_back(little ? 'I' : 'M');
+  Put16(b, 42, little);
+  Put32(b, 8, little);
+  struct Entry {
+    uint16_t tag, type;
+    uint32_t count, value;
+  };
+  std::vector<Entry> e = {
+      {256, 3, 1, static_cast<uint32_t>(w)}, {257, 3, 1, static_cast<uint32_t>(h)},
+      {258, 3, 1, 16}, {259, 3, 1, 1}, {262, 3, 1, 1},
+      {273, 4, 1, 0},  // strip offset, set below
+      {277, 3, 1, 1}, {278, 3, 1, static_cast<uint32_t>(h)},
+      {279, 4, 1, static_cast<uint32_t>(w * h * 2)},
+  };
+  if (xres) {
+    e.push_back({282, 5, 1, 0});  // rational, set below
+    e.push_back({283, 5, 1, 0});
+  }
+  if (unit) e.push_back({296, 3, 1, unit});
+  const uint32_t ifdSize = 2 + 12 * static_cast<uint32_t>(e.size()) + 4;
+  const uint32_t rational = 8 + ifdSize;
+  const uint32_t pixels = rational + (xres ? 16 : 0);
+  Put16(b, static_cast<uint32_t>(e.size()), little);
+  for (Entry& x : e) {
+    if (x.tag == 273) x.value = pixels;
+    if (x.tag == 282) x.value = rational;
+    if (x.tag == 283) x.value = rational + 8;
+    Put16(b, x.tag, little);
+    Put16(b, x.type, little);
+    Put32(b, x.count, little);
+    if (x.type == 3) {  // a short sits in the first two bytes
+      Put16(b, x.value, little);
+      Put16(b, 0, little);
+    } else {
+      Put32(b, x.value, little);
+    }
+  }
+  Put32(b, 0, little);
+  if (xres) {
+    Put32(b, xres, little);
+    Put32(b, 1, little);
+    Put32(b, xres, little);
+    Put32(b, 1, little);
+  }
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) Put16(b, base + 100 * x + 1000 * y, little);
+  return b;
+}
+
+bool WriteBytes(const std::wstring& path, const std::vector<uint8_t>& b) {
+  FILE* f = _wfopen(path.c_str(), L"wb");
+  if (!f) return false;
+  const bool ok = fwrite(b.data(), 1, b.size(), f) == b.size();
+  return fclose(f) == 0 && ok;
+}
+
+TEST(WorkbenchImageFile, TiffPixelSize) {
+  struct Case {
+    uint32_t xres, unit;
+    bool little, found;
+    double um;
+  };
+  const Case cases[] = {
+      {300, 2, true, true, 25400.0 / 300},   // dots per inch
+      {200, 3, true, true, 10000.0 / 200},   // dots per centimetre
+      {300, 0, true, true, 25400.0 / 300},   // no unit: inch
+      {300, 1, true, false, 0},              // unit "none"
+      {0, 2, true, false, 0},                // no resolution
+      {500, 3, false, true, 10000.0 / 500},  // big-endian file
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.xres) + " unit " + std::to_string(c.unit));
+    std::vector<uint8_t> b = Tiff16(4, 3, 0, c.xres, c.unit, c.little);
+    double um = -1;
+    ASSERT_EQ(refhost::TiffPixelMicrometres(b.data(), b.size(), &um), c.found);
+    if (c.found) {
+      EXPECT_DOUBLE_EQ(um, c.um);
+    }
+  }
+  // Not a TIFF, and a directory pointing past the end.
+  const uint8_t png[] = {0x89, 'P', 'N', 'G', 13, 10, 26, 10};
+  double um = 0;
+  EXPECT_FALSE(refhost::TiffPixelMicrometres(png, sizeof png, &um));
+  std::vector<uint8_t> cut = Tiff16(4, 3, 0, 300, 2);
+  cut.resize(20);
+  EXPECT_FALSE(refhost::TiffPixelMicrometres(cut.data(), cut.size(), &um));
+}
+
+TEST(WorkbenchImageFile, SixteenBitGreyIsStretchedAndCarriesItsPixelSize) {
+  const std::wstring path = TempPath(L"zarvek_wb_grey16.tif");
+  ASSERT_TRUE(WriteBytes(path, Tiff16(5, 4, 2000, 1000, 3)));
+  refhost::DecodedFile f;
+  std::wstring error;
+  ASSERT_TRUE(refhost::ReadImageFile(path, &f, &error)) << workbench::Utf8(error);
+  ASSERT_EQ(f.picture->width, 5);
+  ASSERT_EQ(f.picture->height, 4);
+  // Darkest (2000) black, brightest (2000 + 400 + 3000) white, between
+  // in proportion.
+  auto grey = [&](int x, int y) {
+    return f.picture->pixels[static_cast<size_t>(y) * 5 + x] & 0xFF;
+  };
+  EXPECT_EQ(f.picture->pixels[0], 0x000000u);
+  EXPECT_EQ(f.picture->pixels[19], 0xFFFFFFu);
+  EXPECT_EQ(grey(2, 1), (1200u * 255) / 3400);
+  EXPECT_TRUE(f.hasPixelSize);
+  EXPECT_DOUBLE_EQ(f.pixelMicrometres, 10.0);
+  DeleteFileW(path.c_str());
+}
+
+TEST(WorkbenchImageFile, PngKeepsItsPixelsAndBadFilesSayWhy) {
+  const std::wstring path = TempPath(L"zarvek_wb_pixels.png");
+  const uint32_t px[6] = {0xFF0000, 0x00FF00, 0x0000FF,
+                          0x123456, 0xFFFFFF, 0x000000};
+  ASSERT_TRUE(refhost::WritePng(path, px, 3, 2));
+  refhost::DecodedFile f;
+  std::wstring error;
+  ASSERT_TRUE(refhost::ReadImageFile(path, &f, &error));
+  ASSERT_EQ(f.picture->pixels.size(), 6u);
+  for (int i = 0; i < 6; ++i) EXPECT_EQ(f.picture->pixels[i], px[i]) << i;
+  EXPECT_FALSE(f.hasPixelSize);
+
+  const std::wstring text = TempPath(L"zarvek_wb_not_a_picture.png");
+  ASSERT_TRUE(WriteBytes(text, {'h', 'e', 'l', 'l', 'o'}));
+  error.clear();
+  EXPECT_FALSE(refhost::ReadImageFile(text, &f, &error));
+  EXPECT_NE(error.find(L"not a picture"), std::wstring::npos);
+  error.clear();
+  EXPECT_FALSE(refhost::ReadImageFile(TempPath(L"zarvek_wb_missing.png"), &f,
+                                      &error));
+  EXPECT_NE(error.find(L"does not exist"), std::wstring::npos);
+  DeleteFileW(path.c_str());
+  DeleteFileW(text.c_str());
+}
+
+// ---- the workbench with the real plug-in ----
+
+class WorkbenchWithPlugin : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    png_ = TempPath(L"zarvek_wb_cells.png");
+    bmp_ = TempPath(L"zarvek_wb_cells.bmp");
+    refhost::PictureBuffer p = refhost::MakeSamplePicture(400, 300);
+    ASSERT_TRUE(refhost::WritePng(png_, p.pixels.data(), 400, 300));
+    // A PNG under a ".bmp" name: readable, but the name decides.
+    ASSERT_TRUE(CopyFileW(png_.c_str(), bmp_.c_str(), FALSE));
+    Options o;
+    o.layout = 2;
+    bench_ = std::make_unique<workbench::Workbench>(o);
+    std::wstring error;
+    ASSERT_TRUE(bench_->Create(false, &error)) << workbench::Utf8(error);
+    ASSERT_TRUE(bench_->AddImageFile(png_, &error));
+    ASSERT_TRUE(bench_->AddImageFile(bmp_, &error));
+    ShowWindow(bench_->Window(), SW_SHOWNA);
+  }
+  void TearDown() override {
+    bench_.reset();
+    DeleteFileW(png_.c_str());
+    DeleteFileW(bmp_.c_str());
+  }
+  void Pump() {
+    MSG m;
+    while (PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE)) {
+      TranslateMessage(&m);
+      DispatchMessageW(&m);
+    }
+  }
+  // A mouse message to a panel window, as the pointer gives it.
+  void Mouse(int panel, UINT msg, int x, int y, WPARAM keys) {
+    SendMessageW(bench_->Panel(panel), msg, keys, MAKELPARAM(x, y));
+    Pump();
+  }
+  void Drag(int panel, int x1, int y1, int x2, int y2) {
+    Mouse(panel, WM_LBUTTONDOWN, x1, y1, MK_LBUTTON);
+    Mouse(panel, WM_MOUSEMOVE, (x1 + x2) / 2, (y1 + y2) / 2, MK_LBUTTON);
+    Mouse(panel, WM_MOUSEMOVE, x2, y2, MK_LBUTTON);
+    Mouse(panel, WM_LBUTTONUP, x2, y2, 0);
+  }
+  refhost::Pt ImagePoint(int image, int x, int y) {
+    return refhost::ViewToImage(refhost::MapOf(*bench_->Host().Image(image)),
+                                x, y);
+  }
+
+  std::wstring png_, bmp_;
+  std::unique_ptr<workbench::Workbench> bench_;
+};
+
+TEST_F(WorkbenchWithPlugin, PlacesThroughThePanelsLocksTheHostAndExports) {
+  ASSERT_TRUE(bench_->OpenAnalysis());
+  EXPECT_TRUE(bench_->AnalysisOpen());
+  // The two-point tool is active: the host shows its registered cursor 38.
+  EXPECT_NE(bench_->Cursor(), nullptr);
+  EXPECT_NE(bench_->Cursor(), LoadCursorW(nullptr, IDC_ARROW));
+  EXPECT_TRUE(bench_->MenusEnabled());
+
+  Mouse(0, WM_LBUTTONDOWN, 100, 200, MK_LBUTTON);
+  Mouse(0, WM_MOUSEMOVE, 200, 260, MK_LBUTTON);
+  EXPECT_TRUE(bench_->MenusDisabled());
+  EXPECT_TRUE(bench_->ToolbarDisabled());
+  // A host command while locked does nothing (the accelerator's way in).
+  const int layout = bench_->Layout();
+  SendMessageW(bench_->Window(), WM_COMMAND, MAKEWPARAM(workbench::cmd::NextLayout, 1), 0);
+  EXPECT_EQ(bench_->Layout(), layout);
+  Mouse(0, WM_LBUTTONUP, 200, 260, 0);
+  EXPECT_TRUE(bench_->MenusEnabled());
+  EXPECT_TRUE(bench_->ToolbarEnabled());
+  EXPECT_EQ(bench_->ResultsShown(), 1);  // the pane followed the redraws
+
+  std::vector<workbench::ResultRow> rows = bench_->Results();
+  ASSERT_EQ(rows.size(), 1u);
+  const workbench::ResultRow& r = rows[0];
+  EXPECT_EQ(r.kind, "two-point");
+  EXPECT_EQ(r.letter, 'A');
+  EXPECT_EQ(r.file, png_);
+  const refhost::Pt a = ImagePoint(0, 100, 200), b = ImagePoint(0, 200, 260);
+  EXPECT_EQ(r.points[0], a.x);
+  EXPECT_EQ(r.points[1], a.y);
+  EXPECT_EQ(r.points[2], b.x);
+  EXPECT_EQ(r.points[3], b.y);
+
+  // The CSV row carries the same figures.
+  const std::string csv = workbench::ResultsCsv(rows);
+  const std::string row = csv.substr(csv.find("\r\n") + 2);
+  char expect[160];
+  std::snprintf(expect, sizeof expect, ",A,two-point,%d,%d,%d,%d,,,%s,%s,,,%s,%s\r\n",
+                a.x, a.y, b.x, b.y, refhost::FormatExtended(r.values[0]).c_str(),
+                r.shown[0].c_str(), refhost::FormatExtended(r.values[1]).c_str(),
+                r.shown[1].c_str());
+  EXPECT_EQ(row, workbench::Utf8(png_) + expect);
+
+  // Double the pixel length: the measurement recalculates at the next
+  // repaint and reads twice as long.
+  const zarvek::ImageRecord& rec = *bench_->Host().Image(0);
+  const long double before = r.values[0];
+  bench_->SetCalibration(0, rec.ImageHdr.Calibration * 2,
+                         rec.ImageHdr.Magnification);
+  rows = bench_->Results();
+  ASSERT_EQ(rows.size(), 1u);
+  EXPECT_NEAR(static_cast<double>(rows[0].values[0]),
+              2 * static_cast<double>(before), 1e-9);
+
+  // The ".bmp" image takes no measurement and locks nothing.
+  bench_->Host().ClickTool(refhost::toolctl::Dist2SpeedButton);
+  Drag(1, 100, 200, 200, 250);
+  EXPECT_EQ(bench_->Host().Objects(1)->Count, 0);
+  EXPECT_TRUE(bench_->MenusEnabled());
+
+  // Closed through the menu: the measurement stays and is still drawn.
+  SendMessageW(bench_->Window(), WM_COMMAND, workbench::cmd::Analysis, 0);
+  Pump();
+  EXPECT_FALSE(bench_->AnalysisOpen());
+  EXPECT_EQ(bench_->Host().Objects(0)->Count, 1);
+  bench_->RepaintPanel(0);
+  const refhost::ViewMap m = refhost::MapOf(rec);
+  const refhost::Pt mid = refhost::ImageToView(
+      m, (rows[0].points[0] + rows[0].points[2]) / 2,
+      (rows[0].points[1] + rows[0].points[3]) / 2);
+  int yellow = 0;
+  for (int dy = -2; dy <= 2; ++dy)
+    for (int dx = -2; dx <= 2; ++dx)
+      if (bench_->Host().Pixel(0, mid.x + dx, mid.y + dy) == 0xFFFF00) ++yellow;
+  EXPECT_GT(yellow, 0) << "the leg is drawn after the analysis ended";
+}
+
+TEST_F(WorkbenchWithPlugin, ImagesFillThePanelsInOrder) {
+  // Both panels of the layout are taken: the command line's third image
+  // stays open without a panel, File > Open's grows the grid.
+  std::wstring error;
+  ASSERT_TRUE(bench_->AddImageFile(png_, &error, false));
+  EXPECT_EQ(bench_->Layout(), 2);
+  EXPECT_EQ(bench_->ImageCount(), 3);
+  for (int p = 0; p < 2; ++p) EXPECT_EQ(bench_->PanelImage(p), p);
+  ASSERT_TRUE(bench_->AddImageFile(png_, &error, true));
+  EXPECT_EQ(bench_->Layout(), 4);
+  EXPECT_EQ(bench_->PanelImage(2), 3);
+  EXPECT_EQ(bench_->PanelImage(3), -1);
+  EXPECT_EQ(bench_->Host().View()->PanelCount, 4);
+  EXPECT_EQ(bench_->Host().View()->Panels[3].Slot, -1);
+  // A file that cannot be read changes nothing.
+  EXPECT_FALSE(bench_->AddImageFile(TempPath(L"zarvek_wb_missing.png"), &error));
+  EXPECT_EQ(bench_->ImageCount(), 4);
+  EXPECT_EQ(bench_->Host().ImageCount(), 4);
+}
+
+TEST_F(WorkbenchWithPlugin, ViewCommandsWriteTheViewHeader) {
+  const zarvek::ImageRecord& rec = *bench_->Host().Image(0);
+  bench_->SetActivePanel(0);
+  // Fitted: 400 x 300 in the panel.
+  const double fit = workbench::FitZoom(400, 300, rec.ViewHdr.Width,
+                                        rec.ViewHdr.Height);
+  EXPECT_EQ(rec.ViewHdr.Magnification, std::lround(fit * 1000));
+  bench_->SetZoom(1);
+  EXPECT_EQ(rec.ViewHdr.Magnification, rec.ImageHdr.Magnification);
+  // 1:1, centred: the view centre shows the image centre.
+  const refhost::Pt c = ImagePoint(0, (rec.ViewHdr.Width - 1) / 2,
+                                   (rec.ViewHdr.Height - 1) / 2);
+  EXPECT_NEAR(c.x, 200, 1);
+  EXPECT_NEAR(c.y, 150, 1);
+  bench_->Turn(1);
+  EXPECT_EQ(rec.ViewHdr.Orientation, 1);
+  bench_->Mirror();
+  EXPECT_EQ(rec.ViewHdr.Orientation, 5);
+  bench_->Turn(-2);
+  EXPECT_EQ(rec.ViewHdr.Orientation, 7);
+  bench_->SetFreeAngle(-30);
+  EXPECT_DOUBLE_EQ(rec.ViewHdr.FreeAngle, 330);
+  EXPECT_EQ(rec.ImageHdr.Orientation, 0);
+  EXPECT_EQ(rec.ImageHdr.FreeAngle, 0);
+
+  // Ctrl+click selects the image for the paste window, and again
+  // deselects it; neither reaches the plug-in.
+  ASSERT_TRUE(bench_->OpenAnalysis());
+  Mouse(0, WM_LBUTTONDOWN, 50, 50, MK_LBUTTON | MK_CONTROL);
+  Mouse(0, WM_LBUTTONUP, 50, 50, MK_CONTROL);
+  EXPECT_EQ(rec.HostSelected, 1);
+  EXPECT_EQ(bench_->Host().Objects(0)->Count, 0);
+  Mouse(0, WM_LBUTTONDOWN, 50, 50, MK_LBUTTON | MK_CONTROL);
+  EXPECT_EQ(rec.HostSelected, 0);
+
+  // Layouts give every panel one size and the views follow it.
+  bench_->SetLayout(25);
+  EXPECT_EQ(bench_->Host().View()->PanelCount, 25);
+  RECT pr;
+  GetClientRect(bench_->Panel(24), &pr);
+  EXPECT_EQ(bench_->Host().BitmapWidth(0), pr.right);
+  EXPECT_EQ(rec.ViewHdr.Width, pr.right);
+  EXPECT_EQ(rec.ViewHdr.Height, pr.bottom);
+  EXPECT_EQ(bench_->PanelImage(0), 0);
+  EXPECT_EQ(bench_->PanelImage(1), 1);
+  EXPECT_EQ(bench_->PanelImage(2), -1);
+  bench_->SetActivePanel(5);
+  bench_->ShowInPanel(5, 0);  // a second panel of the same image
+  EXPECT_EQ(bench_->Host().PanelImage(5), 0);
+}
+
+}  // namespace

@@ -1,0 +1,198 @@
+// The workbench: a desktop host in which a person opens pictures, shows
+// them in a grid of panels and measures them with the real plug-in. It
+// plays the host's whole part through the reference host's library:
+// image records, object lists, display bitmaps, the five messages, the
+// cursors, its controls locked while the plug-in asks, and every object's
+// Draw on each repaint.
+#pragma once
+#include <windows.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "command_line.h"
+#include "ref_host.h"
+#include "results.h"
+#include "view_setup.h"
+
+namespace workbench {
+
+// Menu and toolbar commands.
+namespace cmd {
+constexpr int Open = 1001;
+constexpr int ExportResults = 1002;
+constexpr int SavePanel = 1003;
+constexpr int Exit = 1009;
+constexpr int CopyResults = 1101;
+constexpr int Layout1 = 1201;  // 1201 to 1206: 1, 2, 4, 9, 16, 25 panels
+constexpr int NextLayout = 1207;
+constexpr int ZoomIn = 1210;
+constexpr int ZoomOut = 1211;
+constexpr int OneToOne = 1212;
+constexpr int Fit = 1213;
+constexpr int TurnLeft = 1214;
+constexpr int TurnRight = 1215;
+constexpr int Mirror = 1216;
+constexpr int FreeAngle = 1217;
+constexpr int Calibration = 1301;
+constexpr int SelectImage = 1302;
+constexpr int Analysis = 1401;
+constexpr int PanelImage0 = 3000;  // 3000 + image index: show in panel
+}  // namespace cmd
+
+// Child window identifiers: panel p is kPanelId0 + p.
+constexpr int kPanelId0 = 100;
+constexpr int kResultsId = 90;
+constexpr int kStatusId = 91;
+constexpr int kToolbarId0 = 60;  // toolbar buttons 60 and up
+
+// A registered message the workbench answers, for programs that watch it
+// (the real-input test): wParam one of the queries, the result as below.
+extern const wchar_t kQueryMessage[];  // L"ZarvekWorkbenchQuery"
+namespace query {
+constexpr WPARAM Controls = 1;  // bits below
+constexpr WPARAM ResultRows = 2;
+constexpr WPARAM Images = 3;
+constexpr WPARAM Layout = 4;
+constexpr LRESULT MenuAllEnabled = 1, MenuAllDisabled = 2, AnalysisOpen = 4,
+                  ToolbarAllEnabled = 8, ToolbarAllDisabled = 16;
+}  // namespace query
+
+extern const wchar_t kMainClass[];  // L"ZarvekWorkbench"
+extern const wchar_t kAnalysisName[];  // the analysis's menu caption
+
+struct OpenImage {
+  std::wstring path;
+  ImageView view;
+  bool hasPixelSize = false;
+  double pixelMicrometres = 0;
+};
+
+class Workbench {
+ public:
+  explicit Workbench(const Options& options);
+  ~Workbench();
+  Workbench(const Workbench&) = delete;
+  Workbench& operator=(const Workbench&) = delete;
+
+  // Loads the plug-in and makes the windows (shown when show is set).
+  bool Create(bool show, std::wstring* error);
+  // Reads a picture and adds it as an image in the first free panel; when
+  // all are taken, the layout grows if grow is set, else the image stays
+  // open without a panel. False with a reason.
+  bool AddImageFile(const std::wstring& path, std::wstring* error,
+                    bool grow = true);
+  // The message loop until the main window is gone; the exit code.
+  int Run();
+
+  HWND Window() const { return main_; }
+  HWND Panel(int panel) const;
+  refhost::Host& Host() { return *host_; }
+  int ImageCount() const { return static_cast<int>(images_.size()); }
+  const OpenImage& Image(int image) const { return images_[image]; }
+
+  int Layout() const { return layout_; }
+  void SetLayout(int panels);
+  // Sizes the main window so that every panel of the layout is w x h
+  // (the window may grow past the screen).
+  void SetPanelSize(int w, int h);
+  void ShowInPanel(int panel, int image);  // image -1: none
+  int PanelImage(int panel) const;
+  int ActivePanel() const { return active_; }
+  void SetActivePanel(int panel);
+
+  // View commands on the active panel's image.
+  void Zoom(double factor);
+  void SetZoom(double zoom);
+  void FitView();
+  void Turn(int quarters);
+  void Mirror();
+  void SetFreeAngle(double degrees);
+  // Calibration of an image's header; its measurements recalculate.
+  void SetCalibration(int image, float calibration, int16_t magnification);
+  void ToggleSelected(int image);
+
+  bool OpenAnalysis();
+  void CloseAnalysis();
+  bool AnalysisOpen() const;
+
+  // Whether every one of the host's menus and toolbar buttons is enabled
+  // (locked: every one disabled), read from the menu bar and the buttons.
+  bool MenusEnabled() const;
+  bool MenusDisabled() const;
+  bool ToolbarEnabled() const;
+  bool ToolbarDisabled() const;
+  HCURSOR Cursor() const { return cursor_; }
+
+  // Repaints panels as the host does for a redraw request: the picture,
+  // every object's Draw, then the screen.
+  void RepaintPanel(int panel);
+  void RepaintAll();
+  // Result blocks of every image, in image and list order.
+  std::vector<ResultRow> Results();
+  // Rows shown in the results pane.
+  int ResultsShown() const { return static_cast<int>(shownRows_.size()); }
+  bool WriteResults(const std::wstring& csvPath);
+  bool SavePanel(int panel, const std::wstring& pngPath);
+  void CopyResults();
+
+ private:
+  static LRESULT CALLBACK MainProc(HWND, UINT, WPARAM, LPARAM) noexcept;
+  static LRESULT CALLBACK PanelProc(HWND, UINT, WPARAM, LPARAM) noexcept;
+  LRESULT OnMain(UINT msg, WPARAM wp, LPARAM lp);
+  LRESULT OnPanel(int panel, HWND h, UINT msg, WPARAM wp, LPARAM lp);
+  void OnCommand(int id);
+  bool AddImage(const std::wstring& path, std::wstring* error, bool grow);
+  void OnHostMessage(const refhost::LoggedMessage& m);
+  void BuildMenu();
+  void BuildToolbar();
+  void UpdateMenuChecks();
+  void SetControlsEnabled(bool enabled);
+  void LayoutChildren();
+  void ApplyPanels();
+  void ApplyImageView(int image);
+  void RepaintImage(int image);
+  void BlitPanel(int panel);
+  void RefreshResults();
+  void ScheduleResults();
+  void UpdateStatus();
+  int ActiveImage() const;
+  void OpenFilesDialog();
+  void ExportDialog();
+  void SavePanelDialog();
+  void CalibrationDialog();
+  void FreeAngleDialog();
+  void PaintFrames(HDC dc);
+  uint8_t ShiftState(WPARAM wp) const;
+
+  Options options_;
+  std::unique_ptr<refhost::Host> host_;
+  struct Cursors;
+  std::unique_ptr<Cursors> cursors_;
+  HWND main_ = nullptr;
+  HWND panels_[zarvek::kMaxPanels] = {};
+  HWND results_ = nullptr, status_ = nullptr;
+  std::vector<HWND> toolbar_;
+  HMENU menu_ = nullptr, layoutMenu_ = nullptr, panelImageMenu_ = nullptr;
+  HACCEL accel_ = nullptr;
+  HFONT font_ = nullptr;
+  std::vector<OpenImage> images_;
+  int panelImage_[zarvek::kMaxPanels];
+  int layout_ = 1;
+  int active_ = 0;
+  int viewW_ = 0, viewH_ = 0;  // every panel's size
+  RECT panelRect_[zarvek::kMaxPanels] = {};
+  bool locked_ = false;
+  HCURSOR cursor_ = nullptr;
+  bool resultsPending_ = false;
+  std::vector<ResultRow> shownRows_;
+  // Panning with the mouse.
+  int panPanel_ = -1;
+  bool ctrlClick_ = false;  // a Ctrl+click's release is the host's too
+  int clickPanel_ = -1;     // panel of the left press a release may click
+  POINT panFrom_ = {};
+  UINT queryMessage_ = 0;
+};
+
+}  // namespace workbench
