@@ -28,6 +28,25 @@ bool HasBlock(UINT msg) {
          msg == zarvek::kMsgRedrawPanels;
 }
 
+// The host's own arithmetic (its view mapping while it repaints) runs with
+// every x87 exception masked, whatever control word the caller left: a
+// host that runs with exceptions unmasked protects its own code, and the
+// caller gets its word back with no flag pending.
+class HostFpu {
+ public:
+  HostFpu() {
+    __asm__ __volatile__("fnstcw %0" : "=m"(saved_));
+    uint16_t w = saved_ | 0x3F;
+    __asm__ __volatile__("fnclex\n\tfldcw %0" : : "m"(w));
+  }
+  ~HostFpu() { __asm__ __volatile__("fnclex\n\tfldcw %0" : : "m"(saved_)); }
+  HostFpu(const HostFpu&) = delete;
+  HostFpu& operator=(const HostFpu&) = delete;
+
+ private:
+  uint16_t saved_;
+};
+
 using Entry7 = uint32_t(__stdcall*)(int32_t, int32_t, int32_t, int32_t,
                                     int32_t, int32_t, int32_t);
 using EntryVersion = void(__stdcall*)(int32_t);
@@ -178,8 +197,11 @@ void Host::Impl::Repaint(int panel, bool objects) {
   if (!e || !e->bitmap->Valid()) return;
   ++repaints;
   GdiFlush();
-  RenderPicture(*e->rec, e->picture, e->bitmap->Bits(), e->bitmap->Width(),
-                e->bitmap->Height(), e->outside);
+  {
+    HostFpu fpu;
+    RenderPicture(*e->rec, e->picture, e->bitmap->Bits(), e->bitmap->Width(),
+                  e->bitmap->Height(), e->outside);
+  }
   if (!objects) return;
   RefList& list = *e->objects;
   for (int32_t i = 0; i < list.Count; ++i) {
@@ -356,6 +378,7 @@ int Host::AddImage(const ImageSetup& setup) {
                    ? MakeSamplePicture(setup.width, setup.height)
                    : MakeFillPicture(setup.width, setup.height, e->outside);
   if (setup.picture == Picture::Sample) e->outside = 0x000000;
+  HostFpu fpu;
   if (e->bitmap->Valid())
     RenderPicture(r, e->picture, e->bitmap->Bits(), vw, vh, e->outside);
   d.entries.push_back(std::move(e));
