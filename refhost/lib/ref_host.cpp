@@ -81,6 +81,7 @@ struct Host::Impl {
   int32_t lastCursor = 0;
   bool analysisEnded = false;
   int repaints = 0;
+  int64_t hostTicks = 0;  // performance counter ticks in OnHostMessage
   CanvasDefaults defaults;
 
   static LRESULT CALLBACK WndProc(HWND h, UINT msg, WPARAM wp,
@@ -123,11 +124,16 @@ LRESULT CALLBACK Host::Impl::WndProc(HWND h, UINT msg, WPARAM wp,
   auto* self = reinterpret_cast<Impl*>(GetWindowLongPtrW(h, GWLP_USERDATA));
   if (self && msg >= zarvek::kMsgAnalysisEnded &&
       msg <= zarvek::kMsgRedrawPanels) {
+    LARGE_INTEGER t0, t1;
+    QueryPerformanceCounter(&t0);
+    LRESULT r = 0;
     try {
-      return self->OnHostMessage(msg, wp, lp);
+      r = self->OnHostMessage(msg, wp, lp);
     } catch (...) {
-      return 0;
     }
+    QueryPerformanceCounter(&t1);
+    self->hostTicks += t1.QuadPart - t0.QuadPart;
+    return r;
   }
   return DefWindowProcW(h, msg, wp, lp);
 }
@@ -647,6 +653,12 @@ bool Host::AnalysisEnded() const { return impl_->analysisEnded; }
 void Host::Repaint(int panel) { impl_->Repaint(panel, true); }
 void Host::RepaintBare(int panel) { impl_->Repaint(panel, false); }
 int Host::RepaintCount() const { return impl_->repaints; }
+
+double Host::HostMessageSeconds() const {
+  LARGE_INTEGER f;
+  QueryPerformanceFrequency(&f);
+  return static_cast<double>(impl_->hostTicks) / f.QuadPart;
+}
 
 bool Host::SaveImagePng(int image, const std::wstring& path) {
   ImageEntry* e = impl_->EntryOf(image);
