@@ -82,10 +82,23 @@ void CountHeap(int64_t* bytes, int64_t* blocks) {
 
 size_t HeapBlockSize(const void* p) {
   if (!p) return 0;
-  for (HANDLE h : Heaps()) {
-    if (!HeapValidate(h, 0, p)) continue;
+  // Objects of one module come from one heap: the heap that answered last
+  // is asked first (asking a heap about a block it does not hold may
+  // check the whole heap).
+  static HANDLE last = nullptr;
+  auto ask = [&](HANDLE h) -> size_t {
+    if (!HeapValidate(h, 0, p)) return 0;
     SIZE_T s = HeapSize(h, 0, p);
-    if (s != static_cast<SIZE_T>(-1)) return s;
+    return s == static_cast<SIZE_T>(-1) ? 0 : s;
+  };
+  if (last)
+    if (size_t s = ask(last)) return s;
+  for (HANDLE h : Heaps()) {
+    if (h == last) continue;
+    if (size_t s = ask(h)) {
+      last = h;
+      return s;
+    }
   }
   SetLastError(0);
   return 0;

@@ -471,6 +471,7 @@ class Runner {
   void Exec(const Step& s);
   bool Check();
   void Recount(int image);
+  void Trim();
 
   const RunOptions& opt_;
   RunTotals& t_;
@@ -795,6 +796,29 @@ void Runner::Exec(const Step& s) {
   }
 }
 
+// A host's lists do not grow without end over a day: past 40 entries it
+// deletes the oldest ones (as a user clearing an image would), which
+// keeps a long run's steps equally cheap. Its message log goes likewise.
+void Runner::Trim() {
+  host_.TakeLog();
+  for (int image = 0; image < Images(); ++image) {
+    zarvek::HostList* list = host_.Objects(image);
+    int32_t at = 0;
+    while (list->Count > 40 && at < list->Count) {
+      auto* obj = static_cast<TAnaBase*>(list->At(at));
+      if (Ours(obj)) {
+        if (host_.PasteWnd() && Avoid("stale-paste")) {
+          ++at;
+          continue;
+        }
+        deletedOurs_ = true;
+      }
+      list->Delete(at);
+    }
+    Recount(image);
+  }
+}
+
 bool Runner::Check() {
   char buf[256];
   // The control words the host set come back.
@@ -900,7 +924,18 @@ bool Runner::Check() {
   return true;
 }
 
+double g_opSeconds[OpCount + 1];
+int64_t g_opCount[OpCount + 1];
+
+double Clock() {
+  LARGE_INTEGER f, t;
+  QueryPerformanceFrequency(&f);
+  QueryPerformanceCounter(&t);
+  return static_cast<double>(t.QuadPart) / f.QuadPart;
+}
+
 bool Runner::Run(const Step& s) {
+  const double t0 = Clock();
   badResult_.clear();
   // Each step runs with the host's words loaded, as a host's own code
   // would leave them.
@@ -911,8 +946,15 @@ bool Runner::Run(const Step& s) {
   pasteOpenBefore_ = host_.PasteWnd() != nullptr;
   Exec(s);
   host_.Pump();
+  Trim();
   ++t_.steps;
-  if (!Check()) {
+  const double t1 = Clock();
+  g_opSeconds[s.op] += t1 - t0;
+  ++g_opCount[s.op];
+  const bool ok = Check();
+  g_opSeconds[OpCount] += Clock() - t1;
+  ++g_opCount[OpCount];
+  if (!ok) {
     ++t_.invariantBreaks;
     return false;
   }
@@ -1011,6 +1053,12 @@ RunTotals RunSequence(const RunOptions& opt, const std::wstring& dllPath) {
     WriteCw(0x037F);
     WriteMxcsr(0x1F80);
   }  // the host closes, empties its lists and unloads the plug-in
+  if (opt.profile) {
+    for (int op = 0; op <= OpCount; ++op)
+      std::printf("profile %-14s %8lld steps %9.3f s\n",
+                  op < OpCount ? kOpNames[op] : "(checks)",
+                  static_cast<long long>(g_opCount[op]), g_opSeconds[op]);
+  }
   QueryPerformanceCounter(&t1);
   t.seconds = static_cast<double>(t1.QuadPart - t0.QuadPart) / f.QuadPart;
   g_rec.steps = nullptr;

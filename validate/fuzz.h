@@ -40,6 +40,7 @@ struct RunOptions {
   std::set<std::string> avoid = DefaultAvoid();
   bool verbose = false;  // prints every step as it runs
   bool quiet = false;    // no failure report (the shrinker's attempts)
+  bool profile = false;  // prints the time spent per kind of step
   // Where the outcome is written for a parent process ("" none).
   std::wstring statsFile;
 };

@@ -319,6 +319,7 @@ int main(int argc, char** argv) {
     opt.steps = steps;
     opt.verbose = has("--verbose");
     opt.quiet = has("--quiet");
+    opt.profile = has("--profile");
     if (g_avoidNone) opt.avoid.clear();
     opt.statsFile = Widen(value("--stats", ""));
     std::string keep = value("--keep", "");
