@@ -239,14 +239,15 @@ struct ScaleBench {
   }
 };
 
-constexpr int kScaleOps = 6;
+constexpr int kScaleOps = 7;
 const char* const kScaleOpNames[kScaleOps] = {
     "mouse move while placing",
     "press changing the selection",
     "Delete key (1 selected/image)",
     "Reset",
     "leg drag move (1 sel./image)",
-    "UpdateView (none selected)"};
+    "UpdateView (none selected)",
+    "move, no tool, nothing hit"};
 
 bool RunScale(int count, ScaleCost (&out)[kScaleOps]) {
   ScaleBench b;
@@ -258,6 +259,13 @@ bool RunScale(int count, ScaleCost (&out)[kScaleOps]) {
   // UpdateView, reached through StartAnalysis with the window shown:
   // nothing selected, so every image is visited.
   out[5] = b.Time(runs, nullptr, [&](int) { host.Start(); });
+
+  // A move with no tool over empty parts of the panel: the readout alone.
+  host.ClickTool(tc::NoSetSpeedButton);
+  host.Pump();
+  out[6] = b.Time(runs * 4, nullptr, [&](int i) {
+    host.MouseMove(0, 118 - (i % 4), 127 - (i % 3));
+  });
 
   // A press on the leg of image 0's second measurement while the first
   // of every image is selected: it deselects them all.
