@@ -27,7 +27,14 @@ using zarvek::TAnaCombiBase;
 
 struct Rng {
   uint64_t s;
-  explicit Rng(uint64_t seed) : s(seed * 0x9E3779B97F4A7C15ull + 0x1234567ull) {}
+  // The seed is mixed before it starts the sequence: seeds next to each
+  // other must not give one stream shifted by a draw.
+  explicit Rng(uint64_t seed) : s(Mix(seed * 0xD1B54A32D192ED03ull + 0x8CB92BA72F3D8DD7ull)) {}
+  static uint64_t Mix(uint64_t z) {
+    z = (z ^ (z >> 33)) * 0xFF51AFD7ED558CCDull;
+    z = (z ^ (z >> 33)) * 0xC4CEB9FE1A85EC53ull;
+    return z ^ (z >> 33);
+  }
   uint64_t Next() {
     uint64_t z = (s += 0x9E3779B97F4A7C15ull);
     z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
