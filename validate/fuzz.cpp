@@ -403,10 +403,25 @@ LONG CALLBACK OnException(EXCEPTION_POINTERS* ep) {
   DWORD code = ep->ExceptionRecord->ExceptionCode;
   if (!Fatal(code)) return EXCEPTION_CONTINUE_SEARCH;
   WriteCw(0x037F);
-  char text[160];
-  std::snprintf(text, sizeof text, "exception 0x%08lX at %p",
-                static_cast<unsigned long>(code),
-                ep->ExceptionRecord->ExceptionAddress);
+  // The module the faulting address lies in, and the offset in it.
+  char module[MAX_PATH] = "?";
+  HMODULE m = nullptr;
+  void* at = ep->ExceptionRecord->ExceptionAddress;
+  if (GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS |
+                             GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+                         static_cast<LPCSTR>(at), &m)) {
+    char path[MAX_PATH];
+    DWORD n = GetModuleFileNameA(m, path, MAX_PATH);
+    const char* base = path;
+    for (DWORD i = 0; i < n; ++i)
+      if (path[i] == '\\' || path[i] == '/') base = path + i + 1;
+    std::snprintf(module, sizeof module, "%s+0x%lX", base,
+                  static_cast<unsigned long>(reinterpret_cast<uintptr_t>(at) -
+                                             reinterpret_cast<uintptr_t>(m)));
+  }
+  char text[400];
+  std::snprintf(text, sizeof text, "exception 0x%08lX at %p (%s)",
+                static_cast<unsigned long>(code), at, module);
   if (g_rec.totals) {
     g_rec.totals->crashes++;
     g_rec.totals->failKind = "crash";
@@ -496,6 +511,12 @@ class Runner {
   // Every image's entries at the last check.
   std::map<int, std::set<const void*>> seen_;
   bool pasteOpenBefore_ = false;
+  // The host's controls are disabled by the plug-in: the last host-controls
+  // message disabled them, and no quiet close handed them back to the
+  // host since.
+  bool locked_ = false;
+  bool endedBefore_ = false;
+  bool ended_ = false;  // this step ended the analysis in the normal way
   bool deletedOurs_ = false;
   std::wstring ini_;
 };
@@ -550,6 +571,7 @@ void Runner::Exec(const Step& s) {
   using refhost::TypeEnd;
   switch (s.op) {
     case OpOpen:
+      if (locked_ && Avoid("reopen-locked")) break;
       Call(host_.Open(a[0], a[1]), "OpenAnalysis");
       deletedOurs_ = false;
       break;
@@ -807,6 +829,8 @@ void Runner::Exec(const Step& s) {
 // deletes the oldest ones (as a user clearing an image would), which
 // keeps a long run's steps equally cheap. Its message log goes likewise.
 void Runner::Trim() {
+  for (const refhost::LoggedMessage& m : host_.Log())
+    if (m.msg == zarvek::kMsgHostControls) locked_ = m.wParam == 1;
   host_.TakeLog();
   for (int image = 0; image < Images(); ++image) {
     zarvek::HostList* list = host_.Objects(image);
@@ -842,6 +866,9 @@ bool Runner::Check() {
   WriteCw(0x037F);
   WriteMxcsr(0x1F80);
   if (!badResult_.empty()) return Fail("result", badResult_ + " answered wrongly");
+  if (ended_ && locked_)
+    return Fail("host-locked",
+                "the analysis ended with the host's controls still disabled");
   if (host_.ListErrors() != 0)
     return Fail("list", "a Delete call named an index outside its list");
   const bool pasting = pasteOpenBefore_ || host_.PasteWnd() != nullptr;
@@ -951,9 +978,15 @@ bool Runner::Run(const Step& s) {
   cwRead_ = ReadCw();
   mxcsrRead_ = ReadMxcsr();
   pasteOpenBefore_ = host_.PasteWnd() != nullptr;
+  endedBefore_ = host_.AnalysisEnded();
   Exec(s);
   host_.Pump();
   Trim();
+  // A quiet close leaves the host's controls to the host, as agreed; any
+  // other end of the analysis must give them back.
+  ended_ = (s.op == OpClose && s.a[0] == 0) ||
+           (!endedBefore_ && host_.AnalysisEnded());
+  if (s.op == OpClose && s.a[0] != 0) locked_ = false;
   ++t_.steps;
   const double t1 = Clock();
   g_opSeconds[s.op] += t1 - t0;
@@ -970,7 +1003,7 @@ bool Runner::Run(const Step& s) {
 
 }  // namespace
 
-const char* const kKnownFaults[] = {"stale-paste", nullptr};
+const char* const kKnownFaults[] = {"stale-paste", "reopen-locked", nullptr};
 
 std::set<std::string> DefaultAvoid() {
   std::set<std::string> s;
@@ -1030,7 +1063,7 @@ RunTotals RunSequence(const RunOptions& opt, const std::wstring& dllPath) {
   g_rec.statsFile = opt.statsFile;
   g_rec.quiet = opt.quiet;
   g_rec.totals = &t;
-  AddVectoredExceptionHandler(1, OnException);
+  if (opt.handler) AddVectoredExceptionHandler(1, OnException);
   std::signal(SIGABRT, OnAbort);
   LARGE_INTEGER f, t0, t1;
   QueryPerformanceFrequency(&f);

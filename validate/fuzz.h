@@ -29,6 +29,8 @@ std::string DescribeStep(const Step& s);
 //   "stale-paste": after the host deleted one of our measurements, no
 //   paste button is clicked and no paste window is opened until the next
 //   open; none of ours is deleted while a paste window is open.
+//   "reopen-locked": no open while the plug-in holds the host's controls
+//   disabled (opening over a placing analysis leaves them disabled).
 extern const char* const kKnownFaults[];
 std::set<std::string> DefaultAvoid();
 
@@ -41,6 +43,9 @@ struct RunOptions {
   bool verbose = false;  // prints every step as it runs
   bool quiet = false;    // no failure report (the shrinker's attempts)
   bool profile = false;  // prints the time spent per kind of step
+  // false: no handler of our own, so the system's debugger reports a
+  // crash with its backtrace.
+  bool handler = true;
   // Where the outcome is written for a parent process ("" none).
   std::wstring statsFile;
 };

@@ -11,7 +11,8 @@
 //   zarvek_validate --self-test                       the counters proven
 //
 // --avoid-none runs the paths of faults known and being mended elsewhere
-// too (see kKnownFaults). Exit code 0 when everything passed.
+// too (see kKnownFaults); with --replay, --avoid a,b avoids exactly those.
+// Exit code 0 when everything passed.
 #include <windows.h>
 
 #include <cstdio>
@@ -96,6 +97,9 @@ std::string Field(const std::string& s, const char* key) {
 }
 
 bool g_avoidNone = false;
+std::string g_avoidList;  // --avoid a,b, handed on to the children
+bool g_avoidGiven = false;
+int g_shrinkSeconds = 240;
 
 // Runs one sequence in a child process: a crash there ends only the child.
 ChildResult RunChild(uint64_t seed, int steps, const std::vector<int>& keep,
@@ -113,6 +117,7 @@ ChildResult RunChild(uint64_t seed, int steps, const std::vector<int>& keep,
                      std::to_wstring(steps) + L" --stats \"" + stats + L"\"";
   if (quiet) cmd += L" --quiet";
   if (g_avoidNone) cmd += L" --avoid-none";
+  if (g_avoidGiven) cmd += L" --avoid \"" + Widen(g_avoidList) + L"\"";
   std::wstring keepFile;
   if (!keep.empty()) {
     // Long lists go through a file: a command line holds 32K characters.
@@ -176,11 +181,14 @@ ChildResult RunChild(uint64_t seed, int steps, const std::vector<int>& keep,
 // way: cuts everything after the failing step, then removes chunks of
 // halving size (delta debugging) while the failure stays.
 std::vector<int> Shrink(uint64_t seed, int steps, int failStep,
-                        const std::string& kind) {
+                        const std::string& kind, const std::vector<int>& from) {
   std::vector<int> cur;
-  for (int i = 0; i <= failStep; ++i) cur.push_back(i);
+  for (int i : from.empty() ? std::vector<int>() : from)
+    if (i <= failStep) cur.push_back(i);
+  if (from.empty())
+    for (int i = 0; i <= failStep; ++i) cur.push_back(i);
   const DWORD start = GetTickCount();
-  const DWORD budgetMs = 240000;
+  const DWORD budgetMs = static_cast<DWORD>(g_shrinkSeconds) * 1000;
   int attempts = 0;
   auto stillFails = [&](std::vector<int>& cand) {
     ++attempts;
@@ -232,8 +240,9 @@ void PrintShrunk(uint64_t seed, int steps, const std::vector<int>& keep) {
 }
 
 // One seed in a child; on failure, the report and the shrunk sequence.
-bool Investigate(uint64_t seed, int steps, RunTotals* sum) {
-  ChildResult c = RunChild(seed, steps, {}, false);
+bool Investigate(uint64_t seed, int steps, RunTotals* sum,
+                 const std::vector<int>& keep = {}) {
+  ChildResult c = RunChild(seed, steps, keep, false);
   const RunTotals& t = c.totals;
   sum->steps += t.steps;
   sum->calls += t.calls;
@@ -250,8 +259,8 @@ bool Investigate(uint64_t seed, int steps, RunTotals* sum) {
   std::fflush(stdout);
   if (t.failKind.empty()) return true;
   if (t.failStep >= 0) {
-    std::vector<int> keep = Shrink(seed, steps, t.failStep, t.failKind);
-    PrintShrunk(seed, steps, keep);
+    std::vector<int> shrunk = Shrink(seed, steps, t.failStep, t.failKind, keep);
+    PrintShrunk(seed, steps, shrunk);
   }
   std::fflush(stdout);
   return false;
@@ -274,19 +283,23 @@ void PrintTotals(int seeds, int steps, const RunTotals& s, int failed) {
 
 int main(int argc, char** argv) {
   // A crash must end this program, not wait on a dialog.
-  SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOGPFAULTERRORBOX);
   std::vector<std::string> args(argv + 1, argv + argc);
   auto has = [&](const char* k) {
     for (auto& a : args)
       if (a == k) return true;
     return false;
   };
+  if (!has("--no-handler"))
+    SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOGPFAULTERRORBOX);
   auto value = [&](const char* k, const char* def) -> std::string {
     for (size_t i = 0; i + 1 < args.size(); ++i)
       if (args[i] == k) return args[i + 1];
     return def;
   };
   g_avoidNone = has("--avoid-none");
+  g_avoidGiven = has("--avoid");
+  g_avoidList = value("--avoid", "");
+  g_shrinkSeconds = std::atoi(value("--shrink-seconds", "240").c_str());
   const std::wstring dll = ExeFolder() + L"Zarvek.dll";
   WorkFolder work;
   setvbuf(stdout, nullptr, _IOLBF, 4096);
@@ -311,7 +324,9 @@ int main(int argc, char** argv) {
     const uint64_t seed = std::strtoull(value("--replay", "1").c_str(), nullptr, 10);
     if (has("--shrink")) {
       RunTotals sum;
-      bool ok = Investigate(seed, steps, &sum);
+      std::string keep = value("--keep", "");
+      bool ok = Investigate(seed, steps, &sum,
+                            keep.empty() ? std::vector<int>() : ParseRanges(keep));
       return ok ? 0 : 1;
     }
     RunOptions opt;
@@ -320,7 +335,19 @@ int main(int argc, char** argv) {
     opt.verbose = has("--verbose");
     opt.quiet = has("--quiet");
     opt.profile = has("--profile");
+    opt.handler = !has("--no-handler");
     if (g_avoidNone) opt.avoid.clear();
+    // --avoid a,b: exactly these known faults avoided.
+    if (has("--avoid")) {
+      opt.avoid.clear();
+      std::string list = value("--avoid", "");
+      for (size_t i = 0; i <= list.size();) {
+        size_t end = list.find(',', i);
+        if (end == std::string::npos) end = list.size();
+        if (end > i) opt.avoid.insert(list.substr(i, end - i));
+        i = end + 1;
+      }
+    }
     opt.statsFile = Widen(value("--stats", ""));
     std::string keep = value("--keep", "");
     std::string keepFile = value("--keep-file", "");
