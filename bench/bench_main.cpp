@@ -5,6 +5,9 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
 #include <functional>
 #include <vector>
 
@@ -167,9 +170,298 @@ bool WorkbenchFigures(double* fullRepaint, double* onePanel, double* move) {
   return true;
 }
 
+// ---- cost at scale: 25 panels and many images ----
+//
+// Each image holds sixteen objects of another plug-in and four of our
+// measurements (four result blocks). The measurements of image 0 are
+// placed with the mouse; every other image gets copies of them made
+// through the measurements' own slots (Create, Assign), as a host
+// restoring a saved analysis would make them. Between timed runs the
+// host puts back what a run removed and sets the selection it needs
+// straight in the objects' Selected bytes.
+
+using CreateSlot = zarvek::TAnaCombiBase*(__stdcall*)(void*);
+using AssignSlot = void(__stdcall*)(void*, void*);
+
+void** TableOf(void* obj) { return *static_cast<void***>(obj); }
+
+constexpr int kScaleSize = 128;  // image and view pixels
+constexpr int kForeignPerImage = 16;
+constexpr int kMeasuresPerImage = 4;
+
+struct ScaleCost {
+  double total = 0, own = 0;  // medians, microseconds
+};
+
+struct ScaleBench {
+  refhost::Host host;
+  int images = 0;
+  // Image 0's measurements, the pattern every copy is made from.
+  std::vector<zarvek::TAnaBase*> pattern;
+
+  bool Ours(void* obj) { return refhost::Host::ForeignDraws(
+                              static_cast<zarvek::TAnaBase*>(obj)) < 0; }
+
+  // A copy of a measurement of image 0 in image i, lettered as block k.
+  void AddCopy(int image, zarvek::TAnaBase* source, int k) {
+    void* obj = reinterpret_cast<CreateSlot>(
+        TableOf(source)[zarvek::VtableIndex(6)])(source);
+    reinterpret_cast<AssignSlot>(TableOf(obj)[zarvek::VtableIndex(11)])(
+        obj, source);
+    auto* c = static_cast<zarvek::TAnaCombiBase*>(obj);
+    c->KindId = source->KindId;
+    c->SubId = source->SubId;
+    c->OwnerImage = host.Image(image);
+    c->Selected = 0;
+    c->LabelIndex = k;
+    c->TextPos = k;
+    int32_t update = 2;
+    std::memcpy(reinterpret_cast<uint8_t*>(obj) + refhost::off::UpdateState,
+                &update, 4);
+    host.Objects(image)->Add(obj);
+  }
+
+  int CountOurs(int image) {
+    zarvek::HostList* list = host.Objects(image);
+    int n = 0;
+    for (int32_t j = 0; j < list->Count; ++j) n += Ours(list->At(j)) ? 1 : 0;
+    return n;
+  }
+
+  // Puts back the measurements a Delete or Reset removed: every image
+  // ends with its four result blocks again.
+  void Refill() {
+    for (int i = 1; i < images; ++i) {
+      zarvek::HostList* list = host.Objects(i);
+      for (int32_t j = list->Count - 1; j >= 0; --j)
+        if (Ours(list->At(j))) list->Delete(j);
+      for (int k = 0; k < kMeasuresPerImage; ++k) AddCopy(i, pattern[k], k);
+      host.Image(i)->CombiCount = kMeasuresPerImage;
+    }
+  }
+
+  // The first measurement of every image selected, the others not.
+  void SelectFirstEverywhere(bool on) {
+    for (int i = 0; i < images; ++i) {
+      zarvek::HostList* list = host.Objects(i);
+      bool first = true;
+      for (int32_t j = 0; j < list->Count; ++j) {
+        if (!Ours(list->At(j))) continue;
+        static_cast<zarvek::TAnaBase*>(list->At(j))->Selected = on && first;
+        first = false;
+      }
+    }
+  }
+
+  // Places image 0's two two-point and two three-point measurements on
+  // panel 0 (after Reset has taken every measurement away, or at the
+  // start) and takes them as the pattern of the copies.
+  bool PlacePattern() {
+    namespace tc = refhost::toolctl;
+    pattern.clear();
+    const int tools[] = {tc::Dist2SpeedButton, tc::Dist2SpeedButton,
+                         tc::Dist3SpeedButton, tc::Dist3SpeedButton};
+    for (int k = 0; k < kMeasuresPerImage; ++k) {
+      // No tool, then the one wanted: a click on the active tool's button
+      // would switch it off.
+      host.ClickTool(tc::NoSetSpeedButton);
+      host.ClickTool(tools[k]);
+      host.Pump();
+      const int y = 10 + 30 * k;
+      if (k < 2)
+        PlaceTwoPoint(host, 0, 10, y, 110, y + 10);
+      else
+        PlaceThreePoint(host, 0, 20, y, 100, y, 60, y + 15);
+      host.Pump();
+    }
+    zarvek::HostList* list = host.Objects(0);
+    for (int32_t j = 0; j < list->Count; ++j)
+      if (Ours(list->At(j)))
+        pattern.push_back(static_cast<zarvek::TAnaBase*>(list->At(j)));
+    return static_cast<int>(pattern.size()) == kMeasuresPerImage;
+  }
+
+  bool SetUp(int count) {
+    images = count;
+    if (!host.Load()) return false;
+    for (int i = 0; i < count; ++i) {
+      refhost::ImageSetup setup;
+      setup.fileName = "scale" + std::to_string(i) + ".tif";
+      setup.width = setup.height = kScaleSize;
+      setup.picture = refhost::Picture::Fill;
+      host.AddImage(setup);
+      for (int k = 0; k < kForeignPerImage; ++k)
+        host.AddForeignObject(i, 3, "TLineInfo");
+    }
+    std::vector<int> slots, panels;
+    for (int p = 0; p < zarvek::kMaxPanels; ++p) {
+      slots.push_back(p % count);
+      panels.push_back(p);
+    }
+    host.SetSlotImages(slots);
+    host.SetPanels(panels);
+    host.Open();
+    host.Start();
+    host.Pump();
+    if (!PlacePattern()) return false;
+    Refill();
+    SelectFirstEverywhere(false);
+    host.Pump();
+    host.TakeLog();
+    return true;
+  }
+
+  // Medians of the whole call and of the plug-in's own part of it (the
+  // host's handling of the messages sent meanwhile taken out).
+  ScaleCost Time(int runs, const std::function<void(int)>& prepare,
+                 const std::function<void(int)>& call) {
+    std::vector<double> total, own;
+    for (int i = 0; i < runs; ++i) {
+      if (prepare) prepare(i);
+      const double h0 = host.HostMessageSeconds();
+      const double a = Now();
+      call(i);
+      const double b = Now();
+      const double h1 = host.HostMessageSeconds();
+      total.push_back(b - a);
+      own.push_back((b - a) - (h1 - h0) * 1e6);
+      host.Pump();
+      host.TakeLog();
+    }
+    std::sort(total.begin(), total.end());
+    std::sort(own.begin(), own.end());
+    return {total[total.size() / 2], own[own.size() / 2]};
+  }
+};
+
+constexpr int kScaleOps = 7;
+const char* const kScaleOpNames[kScaleOps] = {
+    "mouse move while placing",
+    "press changing the selection",
+    "Delete key (1 selected/image)",
+    "Reset",
+    "leg drag move (1 sel./image)",
+    "UpdateView (none selected)",
+    "move, no tool, nothing hit"};
+
+bool RunScale(int count, ScaleCost (&out)[kScaleOps]) {
+  ScaleBench b;
+  if (!b.SetUp(count)) return false;
+  refhost::Host& host = b.host;
+  const int runs = count >= 1000 ? 21 : 51;
+  namespace tc = refhost::toolctl;
+
+  // UpdateView, reached through StartAnalysis with the window shown:
+  // nothing selected, so every image is visited.
+  out[5] = b.Time(runs, nullptr, [&](int) { host.Start(); });
+
+  // A move with no tool over empty parts of the panel: the readout alone.
+  host.ClickTool(tc::NoSetSpeedButton);
+  host.Pump();
+  out[6] = b.Time(runs * 4, nullptr, [&](int i) {
+    host.MouseMove(0, 118 - (i % 4), 127 - (i % 3));
+  });
+
+  // A press on the leg of image 0's second measurement while the first
+  // of every image is selected: it deselects them all.
+  host.ClickTool(tc::NoSetSpeedButton);
+  host.Pump();
+  out[1] = b.Time(
+      runs, [&](int) { b.SelectFirstEverywhere(true); },
+      [&](int) { host.MouseDown(0, 60, 45); });
+  host.MouseUp(0, 60, 45);
+
+  // A drag of image 0's first measurement by its leg, with the first of
+  // every image selected and moving along.
+  b.SelectFirstEverywhere(true);
+  host.MouseDown(0, 60, 15);
+  out[4] = b.Time(runs * 4, nullptr, [&](int i) {
+    host.MouseMove(0, 60 + (i % 2), 15 + (i % 2));
+  });
+  host.MouseUp(0, 60, 15);
+  host.Pump();
+
+  // Delete with the first measurement of every image other than 0
+  // selected (image 0's pattern stays), put back after each run.
+  out[2] = b.Time(
+      runs,
+      [&](int) {
+        b.Refill();
+        b.SelectFirstEverywhere(true);
+        for (int32_t j = 0; j < host.Objects(0)->Count; ++j)
+          static_cast<zarvek::TAnaBase*>(host.Objects(0)->At(j))->Selected = 0;
+        host.Pump();
+        host.TakeLog();
+      },
+      [&](int) { host.KeyDown(zarvek::kVkDelete); });
+
+  // Reset removes every measurement; a fresh set is made for each run
+  // from a pattern image 0 gets back by placing.
+  out[3] = b.Time(
+      std::max(5, runs / 3),
+      [&](int) {
+        if (b.CountOurs(0) == 0 && !b.PlacePattern()) {
+          std::fprintf(stderr, "bench: placing the pattern failed\n");
+          std::exit(1);
+        }
+        b.Refill();
+        host.Pump();
+        host.TakeLog();
+      },
+      [&](int) { host.ClickTool(tc::ResetBtn); });
+
+  // Moves while placing a fifth measurement in image 0 (shown in every
+  // panel p with p mod images = 0).
+  if (b.CountOurs(0) == 0 && !b.PlacePattern()) return false;
+  b.Refill();
+  host.ClickTool(tc::NoSetSpeedButton);
+  host.ClickTool(tc::Dist2SpeedButton);
+  host.Pump();
+  host.MouseDown(0, 30, 30);
+  out[0] = b.Time(runs * 4, nullptr, [&](int i) {
+    host.MouseMove(0, 30 + (i % 80), 30 + (i % 60));
+  });
+  host.MouseUp(0, 100, 80);
+  host.Close(0);
+  host.Pump();
+  return true;
+}
+
+// The scale table: every operation for 10, 100 and 1,000 images.
+int ScaleTable() {
+  const int counts[] = {10, 100, 1000};
+  ScaleCost cost[3][kScaleOps];
+  for (int c = 0; c < 3; ++c) {
+    if (!RunScale(counts[c], cost[c])) {
+      std::fprintf(stderr, "bench: scale set-up with %d images failed\n",
+                   counts[c]);
+      return 1;
+    }
+  }
+  std::printf(
+      "\ncost at scale: 25 panels, %d x %d images, %d result blocks and %d "
+      "other objects each; medians in us\n"
+      "(own = the plug-in's time, the host's handling of the messages it "
+      "sent, repaints included, taken out)\n",
+      kScaleSize, kScaleSize, kMeasuresPerImage, kForeignPerImage);
+  std::printf("%-31s %9s %9s %9s %9s %9s %9s %9s\n", "", "10 total", "own",
+              "100 total", "own", "1000 tot.", "own", "own x");
+  for (int op = 0; op < kScaleOps; ++op) {
+    std::printf("%-31s", kScaleOpNames[op]);
+    for (int c = 0; c < 3; ++c)
+      std::printf(" %9.1f %9.1f", cost[c][op].total, cost[c][op].own);
+    const double base = std::max(cost[0][op].own, 1.0);
+    std::printf(" %9.1f\n", cost[2][op].own / base);
+  }
+  std::printf("(own x: own time at 1,000 images over own time at 10; goal "
+              "for the mouse move: own < 200 us and flat)\n");
+  return 0;
+}
+
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+  if (argc > 1 && std::strcmp(argv[1], "--scale") == 0) return ScaleTable();
   refhost::Host host;
   if (!host.Load()) {
     std::fprintf(stderr, "bench: cannot load Zarvek.dll\n");
@@ -256,5 +548,5 @@ int main() {
   std::printf("  full repaint of one panel (median):     %8.1f us  (60 Hz frame: 16667 us)\n", wbPanel);
   std::printf("  full repaint of all 25 panels (median): %8.1f us  (60 Hz frame: 16667 us)\n", wbRepaint);
   std::printf("  mouse move while placing (median):      %8.1f us  (60 Hz frame: 16667 us)\n", wbMove);
-  return 0;
+  return ScaleTable();
 }

@@ -29,6 +29,25 @@ bool HasBlock(UINT msg) {
          msg == zarvek::kMsgRedrawPanels;
 }
 
+// The host's own arithmetic (its view mapping while it repaints) runs with
+// every x87 exception masked, whatever control word the caller left: a
+// host that runs with exceptions unmasked protects its own code, and the
+// caller gets its word back with no flag pending.
+class HostFpu {
+ public:
+  HostFpu() {
+    __asm__ __volatile__("fnstcw %0" : "=m"(saved_));
+    uint16_t w = saved_ | 0x3F;
+    __asm__ __volatile__("fnclex\n\tfldcw %0" : : "m"(w));
+  }
+  ~HostFpu() { __asm__ __volatile__("fnclex\n\tfldcw %0" : : "m"(saved_)); }
+  HostFpu(const HostFpu&) = delete;
+  HostFpu& operator=(const HostFpu&) = delete;
+
+ private:
+  uint16_t saved_;
+};
+
 using Entry7 = uint32_t(__stdcall*)(int32_t, int32_t, int32_t, int32_t,
                                     int32_t, int32_t, int32_t);
 using EntryVersion = void(__stdcall*)(int32_t);
@@ -99,6 +118,7 @@ struct Host::Impl {
   int32_t lastCursor = 0;
   bool analysisEnded = false;
   int repaints = 0;
+  int64_t hostTicks = 0;  // performance counter ticks in OnHostMessage
   CanvasDefaults defaults;
 
   static LRESULT CALLBACK WndProc(HWND h, UINT msg, WPARAM wp,
@@ -141,11 +161,16 @@ LRESULT CALLBACK Host::Impl::WndProc(HWND h, UINT msg, WPARAM wp,
   auto* self = reinterpret_cast<Impl*>(GetWindowLongPtrW(h, GWLP_USERDATA));
   if (self && msg >= zarvek::kMsgAnalysisEnded &&
       msg <= zarvek::kMsgRedrawPanels) {
+    LARGE_INTEGER t0, t1;
+    QueryPerformanceCounter(&t0);
+    LRESULT r = 0;
     try {
-      return self->OnHostMessage(msg, wp, lp);
+      r = self->OnHostMessage(msg, wp, lp);
     } catch (...) {
-      return 0;
     }
+    QueryPerformanceCounter(&t1);
+    self->hostTicks += t1.QuadPart - t0.QuadPart;
+    return r;
   }
   return DefWindowProcW(h, msg, wp, lp);
 }
@@ -223,7 +248,10 @@ void Host::Impl::Repaint(int panel, bool objects) {
   if (!e || !e->bitmap->Valid()) return;
   ++repaints;
   GdiFlush();
-  e->RenderView(renderCache);
+  {
+    HostFpu fpu;
+    e->RenderView(renderCache);
+  }
   if (!objects) return;
   RefList& list = *e->objects;
   for (int32_t i = 0; i < list.Count; ++i) {
@@ -417,6 +445,7 @@ int Host::AddImage(const ImageSetup& setup) {
           MakeFillPicture(setup.width, setup.height, e->outside));
       break;
   }
+  HostFpu fpu;
   if (e->bitmap->Valid())
     RenderPicture(r, *e->picture, e->bitmap->Bits(), vw, vh, e->outside);
   d.entries.push_back(std::move(e));
@@ -469,6 +498,7 @@ bool Host::ResizeView(int image, int viewWidth, int viewHeight) {
   r.ViewHdr.Height = static_cast<int16_t>(viewHeight);
   r.DisplayBitmap = bitmap.get();
   e->bitmap = std::move(bitmap);
+  HostFpu fpu;
   RenderPicture(r, *e->picture, e->bitmap->Bits(), viewWidth, viewHeight,
                 e->outside);
   return true;
@@ -740,6 +770,12 @@ void Host::SetMessageObserver(
 void Host::Repaint(int panel) { impl_->Repaint(panel, true); }
 void Host::RepaintBare(int panel) { impl_->Repaint(panel, false); }
 int Host::RepaintCount() const { return impl_->repaints; }
+
+double Host::HostMessageSeconds() const {
+  LARGE_INTEGER f;
+  QueryPerformanceFrequency(&f);
+  return static_cast<double>(impl_->hostTicks) / f.QuadPart;
+}
 
 bool Host::SaveImagePng(int image, const std::wstring& path) {
   ImageEntry* e = impl_->EntryOf(image);

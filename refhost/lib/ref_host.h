@@ -301,6 +301,10 @@ class Host {
   void SetRenderCache(bool on);
   // Redraw requests handled so far (one per repainted panel).
   int RepaintCount() const;
+  // Seconds spent so far in the host window's handling of the five host
+  // messages (its repaints included): what a caller subtracts to get a
+  // plug-in call's own time.
+  double HostMessageSeconds() const;
 
   // Writes the display bitmap of an image, or of the image a panel shows,
   // as a PNG file.

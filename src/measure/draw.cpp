@@ -27,11 +27,12 @@ struct LabelSize {
   int32_t H;  // height of "W"
 };
 
+// The height of a text extent is the font's, whatever the text: one query
+// gives both.
 LabelSize MeasureLabel(HDC dc) {
-  SIZE ww = {}, w = {};
+  SIZE ww = {};
   GetTextExtentPoint32A(dc, "WW", 2, &ww);
-  GetTextExtentPoint32A(dc, "W", 1, &w);
-  return {ww.cx, w.cy};
+  return {ww.cx, ww.cy};
 }
 
 // Labels are always written on a transparent background, under a solid
@@ -133,26 +134,19 @@ bool ZARVEK_STDCALL TDist3Info::Draw() {
     if (PlaceState == kPlaceFinished || PlaceState == kPlaceThirdPoint) {
       char l = LabelLetter(this);
       IntPoint q1, q2, unused;
+      // One size query and one writer serve every label of the Draw.
+      const LabelSize s = MeasureLabel(dc);
+      LabelWriter out(dc);
       // The vertex label sits on the side of point 1 away from the
       // midpoint of points 2 and 3.
-      LabelSize s = MeasureLabel(dc);
       IntPoint mid = {(X2 + X3) / 2, (Y2 + Y3) / 2};
       PlaceEndLabels(s.W, s.H, {X1, Y1}, mid, vt, &q1, &unused);
-      {
-        LabelWriter out(dc);
-        out.Write(l, '1', q1);
-      }
-      s = MeasureLabel(dc);
+      out.Write(l, '1', q1);
       PlaceEndLabels(s.W, s.H, {X1, Y1}, {X2, Y2}, vt, &unused, &q2);
-      {
-        LabelWriter out(dc);
-        out.Write(l, '2', q2);
-      }
+      out.Write(l, '2', q2);
       if (PlaceState == kPlaceFinished && hasP3) {
         IntPoint q3;
-        s = MeasureLabel(dc);
         PlaceEndLabels(s.W, s.H, {X1, Y1}, {X3, Y3}, vt, &unused, &q3);
-        LabelWriter out(dc);
         out.Write(l, '3', q3);
       }
     }
