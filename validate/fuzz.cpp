@@ -8,6 +8,7 @@
 #include <cstring>
 #include <deque>
 #include <map>
+#include <set>
 
 #include "counters.h"
 #include "family/ana_base.h"
@@ -478,7 +479,6 @@ class Runner {
 
  private:
   bool Ours(TAnaBase* obj) const { return Host::ForeignDraws(obj) < 0; }
-  bool Avoid(const char* name) const { return opt_.avoid.count(name) != 0; }
   int Images() { return host_.ImageCount(); }
   bool Fail(const std::string& kind, const std::string& text) {
     t_.failKind = kind;
@@ -517,7 +517,6 @@ class Runner {
   bool locked_ = false;
   bool endedBefore_ = false;
   bool ended_ = false;  // this step ended the analysis in the normal way
-  bool deletedOurs_ = false;
   std::wstring ini_;
 };
 
@@ -571,9 +570,7 @@ void Runner::Exec(const Step& s) {
   using refhost::TypeEnd;
   switch (s.op) {
     case OpOpen:
-      if (locked_ && Avoid("reopen-locked")) break;
       Call(host_.Open(a[0], a[1]), "OpenAnalysis");
-      deletedOurs_ = false;
       break;
     case OpStart:
       Call(host_.Start(), "StartAnalysis");
@@ -656,10 +653,6 @@ void Runner::Exec(const Step& s) {
       break;
     }
     case OpClickTool:
-      if ((a[0] == refhost::toolctl::P2PasteButton ||
-           a[0] == refhost::toolctl::P3PasteButton) &&
-          deletedOurs_ && Avoid("stale-paste"))
-        break;
       host_.ClickTool(a[0]);
       ++t_.calls;
       break;
@@ -679,7 +672,6 @@ void Runner::Exec(const Step& s) {
       break;
     case OpClickPaste:
       if (a[0] == 0) {
-        if (deletedOurs_ && Avoid("stale-paste")) break;
         // The paste button of whichever page is shown.
         if (host_.ClickTool(refhost::toolctl::P2PasteButton) !=
             refhost::UiResult::Done)
@@ -701,11 +693,6 @@ void Runner::Exec(const Step& s) {
       zarvek::HostList* list = host_.Objects(image);
       if (!list || list->Count == 0) break;
       int32_t index = a[1] % list->Count;
-      TAnaBase* obj = static_cast<TAnaBase*>(list->At(index));
-      if (Ours(obj)) {
-        if (host_.PasteWnd() && Avoid("stale-paste")) break;
-        deletedOurs_ = true;
-      }
       list->Delete(index);
       Recount(image);
       break;
@@ -834,18 +821,7 @@ void Runner::Trim() {
   host_.TakeLog();
   for (int image = 0; image < Images(); ++image) {
     zarvek::HostList* list = host_.Objects(image);
-    int32_t at = 0;
-    while (list->Count > 40 && at < list->Count) {
-      auto* obj = static_cast<TAnaBase*>(list->At(at));
-      if (Ours(obj)) {
-        if (host_.PasteWnd() && Avoid("stale-paste")) {
-          ++at;
-          continue;
-        }
-        deletedOurs_ = true;
-      }
-      list->Delete(at);
-    }
+    while (list->Count > 40) list->Delete(0);
     Recount(image);
   }
 }
@@ -1002,14 +978,6 @@ bool Runner::Run(const Step& s) {
 }
 
 }  // namespace
-
-const char* const kKnownFaults[] = {"stale-paste", "reopen-locked", nullptr};
-
-std::set<std::string> DefaultAvoid() {
-  std::set<std::string> s;
-  for (int i = 0; kKnownFaults[i]; ++i) s.insert(kKnownFaults[i]);
-  return s;
-}
 
 std::vector<Step> MakeSteps(uint64_t seed, int count) {
   Rng r(seed);

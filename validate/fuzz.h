@@ -4,7 +4,6 @@
 // was broken.
 #pragma once
 #include <cstdint>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -23,23 +22,11 @@ struct Step {
 std::vector<Step> MakeSteps(uint64_t seed, int count);
 std::string DescribeStep(const Step& s);
 
-// Paths that reach a fault already known and being mended elsewhere. Each
-// is avoided while it is in the set; RunOptions::avoid holds all of them
-// by default.
-//   "stale-paste": after the host deleted one of our measurements, no
-//   paste button is clicked and no paste window is opened until the next
-//   open; none of ours is deleted while a paste window is open.
-//   "reopen-locked": no open while the plug-in holds the host's controls
-//   disabled (opening over a placing analysis leaves them disabled).
-extern const char* const kKnownFaults[];
-std::set<std::string> DefaultAvoid();
-
 struct RunOptions {
   uint64_t seed = 1;
   int steps = 1000;
   // Indices of the steps to run, in order; empty: all of them.
   std::vector<int> keep;
-  std::set<std::string> avoid = DefaultAvoid();
   bool verbose = false;  // prints every step as it runs
   bool quiet = false;    // no failure report (the shrinker's attempts)
   bool profile = false;  // prints the time spent per kind of step

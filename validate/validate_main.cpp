@@ -10,9 +10,9 @@
 //   zarvek_validate --soak CYCLES [--warmup W]
 //   zarvek_validate --self-test                       the counters proven
 //
-// --avoid-none runs the paths of faults known and being mended elsewhere
-// too (see kKnownFaults); with --replay, --avoid a,b avoids exactly those.
-// Exit code 0 when everything passed.
+// --no-handler leaves a crash to the system's debugger (its backtrace);
+// --shrink-seconds S bounds the shrinking. Exit code 0 when everything
+// passed.
 #include <windows.h>
 
 #include <cstdio>
@@ -96,9 +96,6 @@ std::string Field(const std::string& s, const char* key) {
   return s.substr(at + k.size(), end - at - k.size());
 }
 
-bool g_avoidNone = false;
-std::string g_avoidList;  // --avoid a,b, handed on to the children
-bool g_avoidGiven = false;
 int g_shrinkSeconds = 240;
 
 // Runs one sequence in a child process: a crash there ends only the child.
@@ -116,8 +113,6 @@ ChildResult RunChild(uint64_t seed, int steps, const std::vector<int>& keep,
                      std::to_wstring(seed) + L" --steps " +
                      std::to_wstring(steps) + L" --stats \"" + stats + L"\"";
   if (quiet) cmd += L" --quiet";
-  if (g_avoidNone) cmd += L" --avoid-none";
-  if (g_avoidGiven) cmd += L" --avoid \"" + Widen(g_avoidList) + L"\"";
   std::wstring keepFile;
   if (!keep.empty()) {
     // Long lists go through a file: a command line holds 32K characters.
@@ -296,9 +291,6 @@ int main(int argc, char** argv) {
       if (args[i] == k) return args[i + 1];
     return def;
   };
-  g_avoidNone = has("--avoid-none");
-  g_avoidGiven = has("--avoid");
-  g_avoidList = value("--avoid", "");
   g_shrinkSeconds = std::atoi(value("--shrink-seconds", "240").c_str());
   const std::wstring dll = ExeFolder() + L"Zarvek.dll";
   WorkFolder work;
@@ -336,18 +328,6 @@ int main(int argc, char** argv) {
     opt.quiet = has("--quiet");
     opt.profile = has("--profile");
     opt.handler = !has("--no-handler");
-    if (g_avoidNone) opt.avoid.clear();
-    // --avoid a,b: exactly these known faults avoided.
-    if (has("--avoid")) {
-      opt.avoid.clear();
-      std::string list = value("--avoid", "");
-      for (size_t i = 0; i <= list.size();) {
-        size_t end = list.find(',', i);
-        if (end == std::string::npos) end = list.size();
-        if (end > i) opt.avoid.insert(list.substr(i, end - i));
-        i = end + 1;
-      }
-    }
     opt.statsFile = Widen(value("--stats", ""));
     std::string keep = value("--keep", "");
     std::string keepFile = value("--keep-file", "");
@@ -369,10 +349,9 @@ int main(int argc, char** argv) {
   }
   const int seeds = std::atoi(value("--seeds", "4").c_str());
   const uint64_t first = std::strtoull(value("--first", "1").c_str(), nullptr, 10);
-  std::printf("validate: seeds %llu to %llu, %d steps each%s\n",
+  std::printf("validate: seeds %llu to %llu, %d steps each\n",
               static_cast<unsigned long long>(first),
-              static_cast<unsigned long long>(first + seeds - 1), steps,
-              g_avoidNone ? " (known faults not avoided)" : "");
+              static_cast<unsigned long long>(first + seeds - 1), steps);
   RunTotals sum;
   int failed = 0;
   for (int i = 0; i < seeds; ++i)
