@@ -199,15 +199,16 @@ struct ScaleBench {
   // Image 0's measurements, the pattern every copy is made from.
   std::vector<zarvek::TAnaBase*> pattern;
 
-  bool Ours(void* obj) { return refhost::Host::ForeignDraws(
-                              static_cast<zarvek::TAnaBase*>(obj)) < 0; }
+  bool Ours(void* obj) {
+    return refhost::Host::ForeignDraws(static_cast<zarvek::TAnaBase*>(obj)) < 0;
+  }
 
   // A copy of a measurement of image 0 in image i, lettered as block k.
   void AddCopy(int image, zarvek::TAnaBase* source, int k) {
     void* obj = reinterpret_cast<CreateSlot>(
         TableOf(source)[zarvek::VtableIndex(6)])(source);
-    reinterpret_cast<AssignSlot>(TableOf(obj)[zarvek::VtableIndex(11)])(
-        obj, source);
+    reinterpret_cast<AssignSlot>(TableOf(obj)[zarvek::VtableIndex(11)])(obj,
+                                                                        source);
     auto* c = static_cast<zarvek::TAnaCombiBase*>(obj);
     c->KindId = source->KindId;
     c->SubId = source->SubId;
@@ -336,12 +337,9 @@ struct ScaleBench {
 
 constexpr int kScaleOps = 7;
 const char* const kScaleOpNames[kScaleOps] = {
-    "mouse move while placing",
-    "press changing the selection",
-    "Delete key (1 selected/image)",
-    "Reset",
-    "leg drag move (1 sel./image)",
-    "UpdateView (none selected)",
+    "mouse move while placing",      "press changing the selection",
+    "Delete key (1 selected/image)", "Reset",
+    "leg drag move (1 sel./image)",  "UpdateView (none selected)",
     "move, no tool, nothing hit"};
 
 bool RunScale(int count, ScaleCost (&out)[kScaleOps]) {
@@ -453,8 +451,9 @@ int ScaleTable() {
     const double base = std::max(cost[0][op].own, 1.0);
     std::printf(" %9.1f\n", cost[2][op].own / base);
   }
-  std::printf("(own x: own time at 1,000 images over own time at 10; goal "
-              "for the mouse move: own < 200 us and flat)\n");
+  std::printf(
+      "(own x: own time at 1,000 images over own time at 10; goal "
+      "for the mouse move: own < 200 us and flat)\n");
   return 0;
 }
 
@@ -524,19 +523,24 @@ int main(int argc, char** argv) {
     host.MouseUp(panel, 65, 230, 0, 1);
   }
   host.MouseDown(0, 200, 160);
-  double drag = Median(kRuns, [&](int i) {
-    host.MouseMove(0, 190 + (i % 20), 150 + (i % 20));
-  });
+  double drag = Median(
+      kRuns, [&](int i) { host.MouseMove(0, 190 + (i % 20), 150 + (i % 20)); });
   host.MouseUp(0, 200, 160);
   host.Close(0);
   host.Pump();
 
   std::printf("bare repaint of a 512x512 panel (median): %8.1f us\n", bare);
   std::printf("Draw, finished selected two-point:        %8.1f us\n", drawTwo);
-  std::printf("Draw, finished selected three-point:      %8.1f us\n", drawThree);
-  std::printf("overlay of %d measurements (all Draws):    %8.1f us  (%.0f%% of bare repaint; target <= 50%%)\n",
-              count, overlay, 100.0 * overlay / bare);
-  std::printf("mouse move while placing, 4 panels:       %8.1f us  (target < 4000 us)\n", move);
+  std::printf("Draw, finished selected three-point:      %8.1f us\n",
+              drawThree);
+  std::printf(
+      "overlay of %d measurements (all Draws):    %8.1f us  (%.0f%% of bare "
+      "repaint; target <= 50%%)\n",
+      count, overlay, 100.0 * overlay / bare);
+  std::printf(
+      "mouse move while placing, 4 panels:       %8.1f us  (target < 4000 "
+      "us)\n",
+      move);
   std::printf("drag move of a leg, 4 selected in 4 imgs: %8.1f us\n", drag);
 
   double wbRepaint = 0, wbPanel = 0, wbMove = 0;
@@ -545,8 +549,17 @@ int main(int argc, char** argv) {
     return 1;
   }
   std::printf("workbench, 25 panels of 512x512, 4 measurements each:\n");
-  std::printf("  full repaint of one panel (median):     %8.1f us  (60 Hz frame: 16667 us)\n", wbPanel);
-  std::printf("  full repaint of all 25 panels (median): %8.1f us  (60 Hz frame: 16667 us)\n", wbRepaint);
-  std::printf("  mouse move while placing (median):      %8.1f us  (60 Hz frame: 16667 us)\n", wbMove);
+  std::printf(
+      "  full repaint of one panel (median):     %8.1f us  (60 Hz frame: 16667 "
+      "us)\n",
+      wbPanel);
+  std::printf(
+      "  full repaint of all 25 panels (median): %8.1f us  (60 Hz frame: 16667 "
+      "us)\n",
+      wbRepaint);
+  std::printf(
+      "  mouse move while placing (median):      %8.1f us  (60 Hz frame: 16667 "
+      "us)\n",
+      wbMove);
   return ScaleTable();
 }

@@ -10,12 +10,12 @@
 namespace validate {
 
 struct Counts {
-  int topWindows = 0;    // top-level windows of this thread (not IME ones)
-  int childWindows = 0;  // their descendants
-  int gdiObjects = 0;    // live entries of the process's GDI handle table
+  int topWindows = 0;      // top-level windows of this thread (not IME ones)
+  int childWindows = 0;    // their descendants
+  int gdiObjects = 0;      // live entries of the process's GDI handle table
   int64_t heapBytes = 0;   // bytes in busy blocks over all process heaps
   int64_t heapBlocks = 0;  // busy blocks over all process heaps
-  int handles = 0;       // kernel handles of the process
+  int handles = 0;         // kernel handles of the process
 };
 
 Counts Take();

@@ -30,7 +30,8 @@ struct Rng {
   uint64_t s;
   // The seed is mixed before it starts the sequence: seeds next to each
   // other must not give one stream shifted by a draw.
-  explicit Rng(uint64_t seed) : s(Mix(seed * 0xD1B54A32D192ED03ull + 0x8CB92BA72F3D8DD7ull)) {}
+  explicit Rng(uint64_t seed)
+      : s(Mix(seed * 0xD1B54A32D192ED03ull + 0x8CB92BA72F3D8DD7ull)) {}
   static uint64_t Mix(uint64_t z) {
     z = (z ^ (z >> 33)) * 0xFF51AFD7ED558CCDull;
     z = (z ^ (z >> 33)) * 0xC4CEB9FE1A85EC53ull;
@@ -51,30 +52,54 @@ struct Rng {
 };
 
 enum Op {
-  OpOpen, OpStart, OpClose, OpDown, OpMove, OpUp, OpDrag, OpKey, OpWheel,
-  OpVersion, OpAnswer, OpClickTool, OpFocusTool, OpTypeTool, OpCloseTool,
-  OpClickPaste, OpClosePaste, OpHostDelete, OpHostForeign, OpHostHeader,
-  OpHostAppend, OpHostPanels, OpHostSelect, OpHostDraw, OpHostHitTest,
-  OpPump, OpRepaint, OpCount
+  OpOpen,
+  OpStart,
+  OpClose,
+  OpDown,
+  OpMove,
+  OpUp,
+  OpDrag,
+  OpKey,
+  OpWheel,
+  OpVersion,
+  OpAnswer,
+  OpClickTool,
+  OpFocusTool,
+  OpTypeTool,
+  OpCloseTool,
+  OpClickPaste,
+  OpClosePaste,
+  OpHostDelete,
+  OpHostForeign,
+  OpHostHeader,
+  OpHostAppend,
+  OpHostPanels,
+  OpHostSelect,
+  OpHostDraw,
+  OpHostHitTest,
+  OpPump,
+  OpRepaint,
+  OpCount
 };
 
 const char* const kOpNames[OpCount] = {
-    "open", "start", "close", "down", "move", "up", "drag", "key", "wheel",
-    "version", "answer", "click", "focus", "type", "close-tool",
-    "paste-click", "paste-close", "host-delete", "host-foreign",
-    "host-header", "host-append", "host-panels", "host-select", "host-draw",
-    "host-hittest", "pump", "repaint"};
+    "open",        "start",       "close",       "down",         "move",
+    "up",          "drag",        "key",         "wheel",        "version",
+    "answer",      "click",       "focus",       "type",         "close-tool",
+    "paste-click", "paste-close", "host-delete", "host-foreign", "host-header",
+    "host-append", "host-panels", "host-select", "host-draw",    "host-hittest",
+    "pump",        "repaint"};
 
 // Relative weights of the operations.
 const int kWeights[OpCount] = {
-    14, 18, 12, 110, 190, 100, 60, 30, 5,   // open .. wheel
-    4,  10, 90, 15,  45,  6,   30, 10,       // version .. paste-close
-    25, 18, 25, 4,   8,   10,  40, 40,       // host-delete .. host-hittest
+    14, 18, 12, 110, 190, 100, 60, 30, 5,  // open .. wheel
+    4,  10, 90, 15,  45,  6,   30, 10,     // version .. paste-close
+    25, 18, 25, 4,   8,   10,  40, 40,     // host-delete .. host-hittest
     10, 30};
 
-const int32_t kEdgeCoords[] = {0,      1,      -1,     32767, -32767,
-                               -32768, INT32_MAX, INT32_MIN, -9999,
-                               511,    512,    255,    256,   65535};
+const int32_t kEdgeCoords[] = {0,      1,         -1,        32767, -32767,
+                               -32768, INT32_MAX, INT32_MIN, -9999, 511,
+                               512,    255,       256,       65535};
 const int32_t kEdgePanels[] = {-1, 25, 26, 1000, INT32_MIN, INT32_MAX};
 const int32_t kToolButtons[] = {
     refhost::toolctl::NoSetSpeedButton, refhost::toolctl::Dist2SpeedButton,
@@ -85,8 +110,8 @@ const int32_t kToolButtons[] = {
     refhost::toolctl::P2PasteButton,    refhost::toolctl::P3PasteButton,
     refhost::toolctl::PageControl1,     refhost::toolctl::DummyButton};
 const int32_t kFocusTargets[] = {
-    refhost::toolctl::Dist2SXEdit, refhost::toolctl::Dist3EY2Edit,
-    refhost::toolctl::BkStsCheckBox, refhost::toolctl::PageControl1,
+    refhost::toolctl::Dist2SXEdit,    refhost::toolctl::Dist3EY2Edit,
+    refhost::toolctl::BkStsCheckBox,  refhost::toolctl::PageControl1,
     refhost::toolctl::P2PreviewImage, refhost::toolctl::DeleteBtn};
 const int32_t kEdits[] = {
     refhost::toolctl::Dist2SXEdit,  refhost::toolctl::Dist2SYEdit,
@@ -94,24 +119,30 @@ const int32_t kEdits[] = {
     refhost::toolctl::Dist3SX1Edit, refhost::toolctl::Dist3SY1Edit,
     refhost::toolctl::Dist3EX1Edit, refhost::toolctl::Dist3EY1Edit,
     refhost::toolctl::Dist3EX2Edit, refhost::toolctl::Dist3EY2Edit};
-const int32_t kPasteControls[] = {
-    refhost::pastectl::ClickImgRadioButton,
-    refhost::pastectl::SelectImgRadioButton,
-    refhost::pastectl::PasteSelImgExecButton,
-    refhost::pastectl::PasteSelImgExecButton, refhost::pastectl::CloseButton,
-    refhost::pastectl::PasteFigImage};
-const std::wstring kTexts[] = {
-    L"", L"-", L"+", L"99999999999", L"abc", std::wstring(300, L'7'), L"12",
-    L"-5", L"+300", L" 1", L"0x10", L"\xFF11\xFF12", L"1e5", L"-2147483648",
-    L"100", L"-100", L"0"};
-const uint16_t kKeys[] = {46, 46, 46, 27, 13, 8, 9, 'A', '0', 0, 0xFFFF, 16,
-                          0x2E00, 32};
+const int32_t kPasteControls[] = {refhost::pastectl::ClickImgRadioButton,
+                                  refhost::pastectl::SelectImgRadioButton,
+                                  refhost::pastectl::PasteSelImgExecButton,
+                                  refhost::pastectl::PasteSelImgExecButton,
+                                  refhost::pastectl::CloseButton,
+                                  refhost::pastectl::PasteFigImage};
+const std::wstring kTexts[] = {L"",     L"-",
+                               L"+",    L"99999999999",
+                               L"abc",  std::wstring(300, L'7'),
+                               L"12",   L"-5",
+                               L"+300", L" 1",
+                               L"0x10", L"\xFF11\xFF12",
+                               L"1e5",  L"-2147483648",
+                               L"100",  L"-100",
+                               L"0"};
+const uint16_t kKeys[] = {46,  46,  46, 27,     13, 8,      9,
+                          'A', '0', 0,  0xFFFF, 16, 0x2E00, 32};
 const char* const kAnswerExports[] = {
-    "CallBack01", "CallBack02", "CallBack03", "CallBack04", "CallBack05",
-    "CallBack06", "CallBack07", "CallBack08", "CallBack09", "CallBack10",
-    "ResumeReq",  "SuspendReq", "KeyUp",      "KeyPress",   "ImageDblClick",
-    "ImageClick", "ChangeLevWin", "ChangeImage", "EditOpenAna",
-    "GetNowImage", "CreateAnaObj"};
+    "CallBack01",   "CallBack02",  "CallBack03",    "CallBack04",
+    "CallBack05",   "CallBack06",  "CallBack07",    "CallBack08",
+    "CallBack09",   "CallBack10",  "ResumeReq",     "SuspendReq",
+    "KeyUp",        "KeyPress",    "ImageDblClick", "ImageClick",
+    "ChangeLevWin", "ChangeImage", "EditOpenAna",   "GetNowImage",
+    "CreateAnaObj"};
 
 int32_t Coord(Rng& r) {
   if (r.Chance(78)) return r.Below(560) - 20;
@@ -180,8 +211,8 @@ Step Make(Rng& r) {
       // A press, a few moves and (mostly) a release on one panel.
       a[0] = r.Chance(90) ? r.Below(3) : Panel(r);
       a[1] = Coord(r), a[2] = Coord(r), a[3] = Coord(r), a[4] = Coord(r);
-      a[5] = (r.Below(6) + 1) | (r.Chance(85) ? 0x100 : 0) |
-             (Button(r) << 16) | (Shift(r) << 24);
+      a[5] = (r.Below(6) + 1) | (r.Chance(85) ? 0x100 : 0) | (Button(r) << 16) |
+             (Shift(r) << 24);
       break;
     case OpKey:
       a[0] = r.Pick(kKeys), a[1] = Shift(r);
@@ -270,7 +301,9 @@ uint16_t ReadCw() {
   __asm__ __volatile__("fnstcw %0" : "=m"(w));
   return w;
 }
-void WriteCw(uint16_t w) { __asm__ __volatile__("fnclex\n\tfldcw %0" : : "m"(w)); }
+void WriteCw(uint16_t w) {
+  __asm__ __volatile__("fnclex\n\tfldcw %0" : : "m"(w));
+}
 uint32_t ReadMxcsr() {
   uint32_t v;
   __asm__ __volatile__("stmxcsr %0" : "=m"(v));
@@ -316,8 +349,8 @@ bool ReadWhole(const wchar_t* path, std::string* out) {
 }
 
 void WriteWhole(const wchar_t* path, const std::string& s) {
-  HANDLE f = CreateFileW(path, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0,
-                         nullptr);
+  HANDLE f =
+      CreateFileW(path, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
   if (f == INVALID_HANDLE_VALUE) return;
   DWORD n = 0;
   WriteFile(f, s.data(), static_cast<DWORD>(s.size()), &n, nullptr);
@@ -442,8 +475,9 @@ void OnAbort(int) {
     g_rec.totals->failStep = g_rec.stepIndex;
     WriteStats(*g_rec.totals);
   }
-  PrintReport("escape", "the process was aborted (an exception crossed a "
-                        "boundary that does not throw)");
+  PrintReport("escape",
+              "the process was aborted (an exception crossed a "
+              "boundary that does not throw)");
   TerminateProcess(GetCurrentProcess(), 4);
 }
 
@@ -470,8 +504,7 @@ ModuleRange RangeOf(HMODULE m) {
 
 class Runner {
  public:
-  Runner(const RunOptions& opt, RunTotals* totals)
-      : opt_(opt), t_(*totals) {}
+  Runner(const RunOptions& opt, RunTotals* totals) : opt_(opt), t_(*totals) {}
 
   bool Init(const std::wstring& dllPath);
   // Runs one step; false (with t_.failKind set) when an invariant broke.
@@ -727,12 +760,24 @@ void Runner::Exec(const Step& s) {
       const int16_t sizes[] = {0, 1, 2, 100, 512, 1000};
       const int v = a[3];
       switch (a[2]) {
-        case 0: h.Magnification = mags[v % 8]; break;
-        case 1: h.Calibration = cals[v % 7]; break;
-        case 2: h.PosX = poss[v % 7]; break;
-        case 3: h.PosY = poss[v % 7]; break;
-        case 4: h.Orientation = static_cast<int16_t>(v % 8); break;
-        case 5: h.FreeAngle = frees[v % 8]; break;
+        case 0:
+          h.Magnification = mags[v % 8];
+          break;
+        case 1:
+          h.Calibration = cals[v % 7];
+          break;
+        case 2:
+          h.PosX = poss[v % 7];
+          break;
+        case 3:
+          h.PosY = poss[v % 7];
+          break;
+        case 4:
+          h.Orientation = static_cast<int16_t>(v % 8);
+          break;
+        case 5:
+          h.FreeAngle = frees[v % 8];
+          break;
         case 6:
         case 7: {
           int16_t& field = a[2] == 6 ? h.Width : h.Height;
@@ -751,8 +796,8 @@ void Runner::Exec(const Step& s) {
     case OpHostAppend: {
       if (Images() >= 12) break;
       refhost::ImageSetup st;
-      const char* names[] = {"new.tif", "NEW.BMP", "new.bmp.tif", "",
-                             "dir.bmp\\pic", "a.b.c"};
+      const char* names[] = {"new.tif", "NEW.BMP",      "new.bmp.tif",
+                             "",        "dir.bmp\\pic", "a.b.c"};
       const int sizes[] = {1, 2, 64, 300, 512};
       st.fileName = names[a[0] % 6];
       st.width = sizes[a[1] % 5];
@@ -765,7 +810,8 @@ void Runner::Exec(const Step& s) {
     case OpHostPanels: {
       Rng r(static_cast<uint32_t>(a[1]));
       std::vector<int> panels(a[0]);
-      for (int& p : panels) p = r.Chance(85) ? r.Below(std::min(Images(), 25)) : -1;
+      for (int& p : panels)
+        p = r.Chance(85) ? r.Below(std::min(Images(), 25)) : -1;
       host_.SetPanels(panels);
       if (a[2] == 0) {
         std::vector<int> slots(25);
@@ -841,7 +887,8 @@ bool Runner::Check() {
   }
   WriteCw(0x037F);
   WriteMxcsr(0x1F80);
-  if (!badResult_.empty()) return Fail("result", badResult_ + " answered wrongly");
+  if (!badResult_.empty())
+    return Fail("result", badResult_ + " answered wrongly");
   if (ended_ && locked_)
     return Fail("host-locked",
                 "the analysis ended with the host's controls still disabled");
@@ -876,11 +923,11 @@ bool Runner::Check() {
           return Fail("list", std::string(buf) + " is no live heap block");
         void** table = Table(obj);
         if (!dll_.Holds(table) || !dll_.Holds(table[0]) ||
-            !dll_.Holds(table[1]) || !dll_.Holds(table[zarvek::VtableIndex(5)]) ||
+            !dll_.Holds(table[1]) ||
+            !dll_.Holds(table[zarvek::VtableIndex(5)]) ||
             !dll_.Holds(table[zarvek::VtableIndex(14)]))
           return Fail("list", std::string(buf) + " has no readable table");
-        const char* name =
-            reinterpret_cast<ClassNameSlot>(table[1])(obj);
+        const char* name = reinterpret_cast<ClassNameSlot>(table[1])(obj);
         ++t_.calls;
         const bool two = name && std::strcmp(name, "TDist2Info") == 0;
         const bool three = name && std::strcmp(name, "TDist3Info") == 0;
@@ -995,7 +1042,8 @@ std::string DescribeStep(const Step& s) {
     case OpTypeTool: {
       std::string t;
       for (wchar_t c : kTexts[a[1]]) t += c < 128 ? static_cast<char>(c) : '?';
-      if (t.size() > 24) t = t.substr(0, 12) + "...(" + std::to_string(t.size()) + ")";
+      if (t.size() > 24)
+        t = t.substr(0, 12) + "...(" + std::to_string(t.size()) + ")";
       const char* ends[] = {"", " enter", " leave"};
       std::snprintf(buf, sizeof buf, "type %d \"%s\"%s", a[0], t.c_str(),
                     ends[a[2]]);
@@ -1009,8 +1057,8 @@ std::string DescribeStep(const Step& s) {
       std::snprintf(buf, sizeof buf,
                     "drag panel=%d (%d,%d)->(%d,%d) moves=%d release=%d "
                     "button=%d shift=%d",
-                    a[0], a[1], a[2], a[3], a[4], a[5] & 0xFF,
-                    (a[5] >> 8) & 1, (a[5] >> 16) & 0xFF, (a[5] >> 24) & 0xFF);
+                    a[0], a[1], a[2], a[3], a[4], a[5] & 0xFF, (a[5] >> 8) & 1,
+                    (a[5] >> 16) & 0xFF, (a[5] >> 24) & 0xFF);
       return buf;
     default:
       std::snprintf(buf, sizeof buf, "%s %d %d %d %d %d %d", name, a[0], a[1],

@@ -45,7 +45,7 @@ struct RunTotals {
   int64_t crashes = 0;  // fatal exceptions (written by the handler)
   int64_t escapes = 0;  // aborts: an exception crossed a noexcept boundary
   double seconds = 0;
-  int failStep = -1;  // index into the sequence of the failing step
+  int failStep = -1;     // index into the sequence of the failing step
   std::string failKind;  // "" when the run passed
   std::string failText;
 };

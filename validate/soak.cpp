@@ -87,9 +87,15 @@ std::string Cycle(Host& host, int n) {
     host.ClosePasteWindow();
   Do(host);
   switch (n % 3) {
-    case 0: host.Close(0); break;
-    case 1: host.Close(1); break;
-    default: host.CloseToolWindow(); break;
+    case 0:
+      host.Close(0);
+      break;
+    case 1:
+      host.Close(1);
+      break;
+    default:
+      host.CloseToolWindow();
+      break;
   }
   Do(host);
   if ((IsWindow(host.ToolWnd()) || host.PasteWnd()) && missed.empty())
@@ -127,7 +133,8 @@ SoakResult RunSoak(const std::wstring& dllPath, int warmup, int cycles,
   std::string missed;
   for (int i = 0; i < warmup; ++i) {
     std::string m = Cycle(host, i);
-    if (missed.empty() && !m.empty()) missed = "cycle " + std::to_string(i) + ": " + m;
+    if (missed.empty() && !m.empty())
+      missed = "cycle " + std::to_string(i) + ": " + m;
   }
   r.before = Take();
   r.listBytesBefore = ListBytes(host);
@@ -191,7 +198,8 @@ bool CounterSelfTest(const std::wstring& dllPath) {
   // GDI objects of three kinds.
   std::vector<HGDIOBJ> gdi;
   for (int i = 0; i < 10; ++i) gdi.push_back(CreateSolidBrush(RGB(i, 0, 0)));
-  for (int i = 0; i < 10; ++i) gdi.push_back(CreatePen(PS_SOLID, 1, RGB(0, i, 0)));
+  for (int i = 0; i < 10; ++i)
+    gdi.push_back(CreatePen(PS_SOLID, 1, RGB(0, i, 0)));
   for (int i = 0; i < 5; ++i) gdi.push_back(CreateBitmap(4, 4, 1, 32, nullptr));
   HDC mem = CreateCompatibleDC(nullptr);
   // A window with two children.
@@ -203,7 +211,8 @@ bool CounterSelfTest(const std::wstring& dllPath) {
                   nullptr, nullptr);
   void* block = HeapAlloc(GetProcessHeap(), 0, 200000);
   std::vector<HANDLE> events;
-  for (int i = 0; i < 7; ++i) events.push_back(CreateEventW(nullptr, TRUE, FALSE, nullptr));
+  for (int i = 0; i < 7; ++i)
+    events.push_back(CreateEventW(nullptr, TRUE, FALSE, nullptr));
   Counts b = Take();
   expect("GDI objects (25 + a DC)", b.gdiObjects - a.gdiObjects, 26);
   expect("top-level windows", b.topWindows - a.topWindows, 1);

@@ -6,9 +6,9 @@
 //                                                     in a process of its own
 //   zarvek_validate --replay SEED --steps M [--keep RANGES] [--verbose]
 //                                                     one run in this process
-//   zarvek_validate --replay SEED --steps M --shrink  the same, shrunk on failure
-//   zarvek_validate --soak CYCLES [--warmup W]
-//   zarvek_validate --self-test                       the counters proven
+//   zarvek_validate --replay SEED --steps M --shrink  the same, shrunk on
+//   failure zarvek_validate --soak CYCLES [--warmup W] zarvek_validate
+//   --self-test                       the counters proven
 //
 // --no-handler leaves a crash to the system's debugger (its backtrace);
 // --shrink-seconds S bounds the shrinking. Exit code 0 when everything
@@ -41,7 +41,9 @@ std::wstring ExePath() {
   return std::wstring(buf, n);
 }
 
-std::wstring Widen(const std::string& s) { return std::wstring(s.begin(), s.end()); }
+std::wstring Widen(const std::string& s) {
+  return std::wstring(s.begin(), s.end());
+}
 
 // A folder of this process's own for the settings file the plug-in
 // writes into the current folder; removed again at the end.
@@ -228,7 +230,8 @@ std::vector<int> Shrink(uint64_t seed, int steps, int failStep,
 void PrintShrunk(uint64_t seed, int steps, const std::vector<int>& keep) {
   std::vector<Step> all = MakeSteps(seed, steps);
   std::printf("the steps that still fail:\n");
-  for (int i : keep) std::printf("  %6d: %s\n", i, DescribeStep(all[i]).c_str());
+  for (int i : keep)
+    std::printf("  %6d: %s\n", i, DescribeStep(all[i]).c_str());
   std::printf("replay: zarvek_validate --replay %llu --steps %d --keep %s\n",
               static_cast<unsigned long long>(seed), steps,
               FormatRanges(keep).c_str());
@@ -246,11 +249,12 @@ bool Investigate(uint64_t seed, int steps, RunTotals* sum,
   sum->crashes += t.crashes;
   sum->escapes += t.escapes;
   sum->seconds += t.seconds;
-  std::printf("seed %llu: %lld steps, %lld calls, %.1f s, %.0f calls/s: %s\n",
-              static_cast<unsigned long long>(seed),
-              static_cast<long long>(t.steps), static_cast<long long>(t.calls),
-              t.seconds, t.seconds > 0 ? t.calls / t.seconds : 0.0,
-              t.failKind.empty() ? "passed" : ("FAILED: " + t.failKind).c_str());
+  std::printf(
+      "seed %llu: %lld steps, %lld calls, %.1f s, %.0f calls/s: %s\n",
+      static_cast<unsigned long long>(seed), static_cast<long long>(t.steps),
+      static_cast<long long>(t.calls), t.seconds,
+      t.seconds > 0 ? t.calls / t.seconds : 0.0,
+      t.failKind.empty() ? "passed" : ("FAILED: " + t.failKind).c_str());
   std::fflush(stdout);
   if (t.failKind.empty()) return true;
   if (t.failStep >= 0) {
@@ -313,12 +317,14 @@ int main(int argc, char** argv) {
   }
   const int steps = std::atoi(value("--steps", "1000").c_str());
   if (has("--replay")) {
-    const uint64_t seed = std::strtoull(value("--replay", "1").c_str(), nullptr, 10);
+    const uint64_t seed =
+        std::strtoull(value("--replay", "1").c_str(), nullptr, 10);
     if (has("--shrink")) {
       RunTotals sum;
       std::string keep = value("--keep", "");
-      bool ok = Investigate(seed, steps, &sum,
-                            keep.empty() ? std::vector<int>() : ParseRanges(keep));
+      bool ok =
+          Investigate(seed, steps, &sum,
+                      keep.empty() ? std::vector<int>() : ParseRanges(keep));
       return ok ? 0 : 1;
     }
     RunOptions opt;
@@ -348,7 +354,8 @@ int main(int argc, char** argv) {
     return t.failKind.empty() ? 0 : 1;
   }
   const int seeds = std::atoi(value("--seeds", "4").c_str());
-  const uint64_t first = std::strtoull(value("--first", "1").c_str(), nullptr, 10);
+  const uint64_t first =
+      std::strtoull(value("--first", "1").c_str(), nullptr, 10);
   std::printf("validate: seeds %llu to %llu, %d steps each\n",
               static_cast<unsigned long long>(first),
               static_cast<unsigned long long>(first + seeds - 1), steps);

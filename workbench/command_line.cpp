@@ -5,16 +5,19 @@
 namespace workbench {
 
 const wchar_t kUsage[] =
-    L"usage: zarvek_host.exe [--layout N] [--plugin PATH] [--results FILE.csv]\n"
+    L"usage: zarvek_host.exe [--layout N] [--plugin PATH] [--results "
+    L"FILE.csv]\n"
     L"                       [--open-analysis] [IMAGE ...]\n"
     L"  --layout N        panels shown: 1, 2, 4, 9, 16 or 25\n"
     L"                    (default: the fewest that show every image)\n"
     L"  --plugin PATH     the measurement plug-in to load\n"
     L"                    (default: Zarvek.dll beside this program)\n"
-    L"  --results FILE    write every result block as CSV when the program ends\n"
+    L"  --results FILE    write every result block as CSV when the program "
+    L"ends\n"
     L"  --open-analysis   open the distance and angle measurement at start\n"
     L"  --help            this text\n"
-    L"IMAGE: PNG, TIFF, JPEG, BMP or GIF files, shown in the panels in order.\n";
+    L"IMAGE: PNG, TIFF, JPEG, BMP or GIF files, shown in the panels in "
+    L"order.\n";
 
 bool IsLayout(int n) {
   for (int l : kLayouts)
@@ -30,12 +33,30 @@ int LayoutFor(int images) {
 
 void LayoutGrid(int layout, int* columns, int* rows) {
   switch (layout) {
-    case 2: *columns = 2; *rows = 1; return;
-    case 4: *columns = 2; *rows = 2; return;
-    case 9: *columns = 3; *rows = 3; return;
-    case 16: *columns = 4; *rows = 4; return;
-    case 25: *columns = 5; *rows = 5; return;
-    default: *columns = 1; *rows = 1; return;
+    case 2:
+      *columns = 2;
+      *rows = 1;
+      return;
+    case 4:
+      *columns = 2;
+      *rows = 2;
+      return;
+    case 9:
+      *columns = 3;
+      *rows = 3;
+      return;
+    case 16:
+      *columns = 4;
+      *rows = 4;
+      return;
+    case 25:
+      *columns = 5;
+      *rows = 5;
+      return;
+    default:
+      *columns = 1;
+      *rows = 1;
+      return;
   }
 }
 

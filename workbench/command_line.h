@@ -8,7 +8,7 @@
 namespace workbench {
 
 struct Options {
-  int layout = 0;  // 1, 2, 4, 9, 16 or 25; 0 = the smallest that fits
+  int layout = 0;        // 1, 2, 4, 9, 16 or 25; 0 = the smallest that fits
   std::wstring plugin;   // empty: Zarvek.dll beside the program
   std::wstring results;  // CSV written when the program ends; empty none
   bool openAnalysis = false;

@@ -62,22 +62,45 @@ void DrawCrossHair(CursorBits& b) {
 
 LPCWSTR StandardCursorName(int32_t number) {
   switch (number) {
-    case 0: case -2: return IDC_ARROW;   // default, arrow
-    case -3: return IDC_CROSS;
-    case -4: return IDC_IBEAM;
-    case -5: case -22: return IDC_SIZEALL;
-    case -6: return IDC_SIZENESW;
-    case -7: case -14: return IDC_SIZENS;   // size N-S, horizontal split
-    case -8: return IDC_SIZENWSE;
-    case -9: case -15: return IDC_SIZEWE;   // size W-E, vertical split
-    case -10: return IDC_UPARROW;
-    case -11: case -17: return IDC_WAIT;    // hour-glass, database wait
-    case -12: case -16: return IDC_ARROW;   // drag, multi-drag
-    case -13: case -18: return IDC_NO;      // no-drop, no
-    case -19: return IDC_APPSTARTING;
-    case -20: return IDC_HELP;
-    case -21: return IDC_HAND;
-    default: return nullptr;
+    case 0:
+    case -2:
+      return IDC_ARROW;  // default, arrow
+    case -3:
+      return IDC_CROSS;
+    case -4:
+      return IDC_IBEAM;
+    case -5:
+    case -22:
+      return IDC_SIZEALL;
+    case -6:
+      return IDC_SIZENESW;
+    case -7:
+    case -14:
+      return IDC_SIZENS;  // size N-S, horizontal split
+    case -8:
+      return IDC_SIZENWSE;
+    case -9:
+    case -15:
+      return IDC_SIZEWE;  // size W-E, vertical split
+    case -10:
+      return IDC_UPARROW;
+    case -11:
+    case -17:
+      return IDC_WAIT;  // hour-glass, database wait
+    case -12:
+    case -16:
+      return IDC_ARROW;  // drag, multi-drag
+    case -13:
+    case -18:
+      return IDC_NO;  // no-drop, no
+    case -19:
+      return IDC_APPSTARTING;
+    case -20:
+      return IDC_HELP;
+    case -21:
+      return IDC_HAND;
+    default:
+      return nullptr;
   }
 }
 

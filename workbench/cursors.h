@@ -17,8 +17,8 @@ class HostCursors {
 
   // The cursor for a number; null for -1 (no cursor shown).
   HCURSOR For(int32_t number) const;
-  HCURSOR CrossHair() const { return cross_; }        // 37
-  HCURSOR CrossHairRuler() const { return ruler_; }   // 38
+  HCURSOR CrossHair() const { return cross_; }       // 37
+  HCURSOR CrossHairRuler() const { return ruler_; }  // 38
 
  private:
   HCURSOR cross_ = nullptr, ruler_ = nullptr;

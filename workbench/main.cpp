@@ -48,7 +48,8 @@ int RunWorkbench() {
     return 0;
   }
   if (options.layout == 0)
-    options.layout = workbench::LayoutFor(static_cast<int>(options.images.size()));
+    options.layout =
+        workbench::LayoutFor(static_cast<int>(options.images.size()));
 
   workbench::Workbench bench(options);
   if (!bench.Create(false, &error)) {

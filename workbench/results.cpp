@@ -33,8 +33,8 @@ std::string Utf8(const std::wstring& s) {
   int n = WideCharToMultiByte(CP_UTF8, 0, s.data(), static_cast<int>(s.size()),
                               nullptr, 0, nullptr, nullptr);
   std::string out(n, '\0');
-  WideCharToMultiByte(CP_UTF8, 0, s.data(), static_cast<int>(s.size()),
-                      &out[0], n, nullptr, nullptr);
+  WideCharToMultiByte(CP_UTF8, 0, s.data(), static_cast<int>(s.size()), &out[0],
+                      n, nullptr, nullptr);
   return out;
 }
 

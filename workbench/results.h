@@ -24,7 +24,7 @@ struct ResultRow {
   // 1-3, angle at point 1; only the first while point 3 is absent.
   int valueCount = 0;
   long double values[3] = {};
-  std::string shown[3];    // each value as its result block shows it
+  std::string shown[3];  // each value as its result block shows it
   std::array<std::string, zarvek::kLineCount> lines;
 
   bool operator==(const ResultRow& o) const;

@@ -43,7 +43,8 @@ void ApplyView(const ImageView& view, zarvek::ImageRecord* rec) {
   // The view's position is the physical position of the image point at
   // its centre, measured from the image's centre (y upward).
   const double k = PixelLength(a.Calibration, a.Magnification, a.Width);
-  v.PosX = static_cast<float>(a.PosX + (view.centreX - (a.Width - 1) / 2.0) * k);
+  v.PosX =
+      static_cast<float>(a.PosX + (view.centreX - (a.Width - 1) / 2.0) * k);
   v.PosY =
       static_cast<float>(a.PosY - (view.centreY - (a.Height - 1) / 2.0) * k);
 }

@@ -9,11 +9,11 @@
 namespace workbench {
 
 struct ImageView {
-  double zoom = 1;   // view pixels per image pixel
-  bool fit = true;   // the zoom follows the panel size
+  double zoom = 1;                  // view pixels per image pixel
+  bool fit = true;                  // the zoom follows the panel size
   double centreX = 0, centreY = 0;  // image point at the view centre
-  int16_t orientation = 0;  // 0-3 quarter turns clockwise, 4-7 mirrored
-  double freeAngle = 0;     // degrees
+  int16_t orientation = 0;          // 0-3 quarter turns clockwise, 4-7 mirrored
+  double freeAngle = 0;             // degrees
 };
 
 // Physical length of one image pixel, as the plug-in computes it:

@@ -48,11 +48,16 @@ struct ToolbarButton {
   int width;
 };
 const ToolbarButton kToolbar[] = {
-    {cmd::Open, L"Open", 56},           {cmd::SavePanel, L"Save panel", 80},
-    {cmd::ExportResults, L"Export", 60}, {cmd::NextLayout, L"Layout", 60},
-    {cmd::ZoomIn, L"Zoom +", 60},       {cmd::ZoomOut, L"Zoom -", 60},
-    {cmd::OneToOne, L"1:1", 40},        {cmd::Fit, L"Fit", 40},
-    {cmd::TurnRight, L"Turn", 50},      {cmd::Mirror, L"Mirror", 56},
+    {cmd::Open, L"Open", 56},
+    {cmd::SavePanel, L"Save panel", 80},
+    {cmd::ExportResults, L"Export", 60},
+    {cmd::NextLayout, L"Layout", 60},
+    {cmd::ZoomIn, L"Zoom +", 60},
+    {cmd::ZoomOut, L"Zoom -", 60},
+    {cmd::OneToOne, L"1:1", 40},
+    {cmd::Fit, L"Fit", 40},
+    {cmd::TurnRight, L"Turn", 50},
+    {cmd::Mirror, L"Mirror", 56},
     {cmd::Analysis, kAnalysisName, 110},
 };
 
@@ -70,8 +75,7 @@ std::string RecordFileName(const std::wstring& path) {
                                 nullptr);
     std::string s(n > 0 ? n - 1 : 0, '\0');
     if (n > 1)
-      WideCharToMultiByte(CP_ACP, 0, w.c_str(), -1, &s[0], n, nullptr,
-                          nullptr);
+      WideCharToMultiByte(CP_ACP, 0, w.c_str(), -1, &s[0], n, nullptr, nullptr);
     return s;
   };
   const size_t limit = zarvek::kFileNameLength - 1;
@@ -113,9 +117,7 @@ struct Workbench::Cursors {
 // ---- construction ----
 
 Workbench::Workbench(const Options& options)
-    : options_(options),
-      host_(new refhost::Host()),
-      cursors_(new Cursors()) {
+    : options_(options), host_(new refhost::Host()), cursors_(new Cursors()) {
   std::fill(std::begin(panelImage_), std::end(panelImage_), -1);
   cursor_ = LoadCursorW(nullptr, IDC_ARROW);
   // A long-running host keeps no log; it acts on every message at once.
@@ -177,8 +179,8 @@ bool Workbench::Create(bool show, std::wstring* error) {
     plugin = dir + L"Zarvek.dll";
   }
   if (!host_->Load(plugin)) {
-    *error = L"cannot load the plug-in " + plugin +
-             L" (error " + std::to_wstring(GetLastError()) + L")";
+    *error = L"cannot load the plug-in " + plugin + L" (error " +
+             std::to_wstring(GetLastError()) + L")";
     return false;
   }
   if (!host_->Export("OpenAnalysis") || !host_->Export("GetVersionNo")) {
@@ -229,8 +231,8 @@ bool Workbench::Create(bool show, std::wstring* error) {
       WS_CHILD | WS_VISIBLE | LVS_REPORT | LVS_NOSORTHEADER | LVS_SHOWSELALWAYS,
       0, 0, 10, 10, main_,
       reinterpret_cast<HMENU>(static_cast<INT_PTR>(kResultsId)), inst, nullptr);
-  ListView_SetExtendedListViewStyle(results_, LVS_EX_FULLROWSELECT |
-                                                  LVS_EX_GRIDLINES);
+  ListView_SetExtendedListViewStyle(results_,
+                                    LVS_EX_FULLROWSELECT | LVS_EX_GRIDLINES);
   const wchar_t* heads[] = {L"Image", L"Block", L"Result"};
   const int widths[] = {110, 44, 500};
   for (int i = 0; i < 3; ++i) {
@@ -242,8 +244,8 @@ bool Workbench::Create(bool show, std::wstring* error) {
   }
   status_ = CreateWindowExW(
       0, L"STATIC", L"", WS_CHILD | WS_VISIBLE | SS_LEFTNOWORDWRAP, 0, 0, 10,
-      10, main_, reinterpret_cast<HMENU>(static_cast<INT_PTR>(kStatusId)),
-      inst, nullptr);
+      10, main_, reinterpret_cast<HMENU>(static_cast<INT_PTR>(kStatusId)), inst,
+      nullptr);
   if (font_) {
     SendMessageW(results_, WM_SETFONT, reinterpret_cast<WPARAM>(font_), FALSE);
     SendMessageW(status_, WM_SETFONT, reinterpret_cast<WPARAM>(font_), FALSE);
@@ -347,7 +349,8 @@ void Workbench::SetPanelSize(int w, int h) {
   RECT r = {0, 0, w * cols + kGap * (cols + 1) + kResultsW + kGap,
             h * rows + kGap * (rows + 1) + kToolbarH + kStatusH};
   AdjustWindowRectEx(&r, static_cast<DWORD>(GetWindowLongW(main_, GWL_STYLE)),
-                     TRUE, static_cast<DWORD>(GetWindowLongW(main_, GWL_EXSTYLE)));
+                     TRUE,
+                     static_cast<DWORD>(GetWindowLongW(main_, GWL_EXSTYLE)));
   SetWindowPos(main_, nullptr, 0, 0, r.right - r.left, r.bottom - r.top,
                SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
   // A menu bar that wraps takes room from the client area: size again.
@@ -382,7 +385,8 @@ void Workbench::SetActivePanel(int panel) {
 // without an image has a negative slot.
 void Workbench::ApplyPanels() {
   std::vector<int> slots, slotImages;
-  for (int p = 0; p < layout_; ++p) slots.push_back(panelImage_[p] >= 0 ? p : -1);
+  for (int p = 0; p < layout_; ++p)
+    slots.push_back(panelImage_[p] >= 0 ? p : -1);
   for (int p = 0; p < zarvek::kMaxPanels; ++p)
     slotImages.push_back(p < layout_ ? panelImage_[p] : -1);
   host_->SetSlotImages(slotImages);
@@ -481,9 +485,9 @@ bool Workbench::AddImage(const std::wstring& path, std::wstring* error,
   while (GetMenuItemCount(panelImageMenu_) > 0)
     DeleteMenu(panelImageMenu_, 0, MF_BYPOSITION);
   for (int i = 0; i < ImageCount(); ++i)
-    AppendMenuW(panelImageMenu_, MF_STRING, cmd::PanelImage0 + i,
-                (std::to_wstring(i + 1) + L" " + BaseName(images_[i].path))
-                    .c_str());
+    AppendMenuW(
+        panelImageMenu_, MF_STRING, cmd::PanelImage0 + i,
+        (std::to_wstring(i + 1) + L" " + BaseName(images_[i].path)).c_str());
   UpdateMenuChecks();
   UpdateStatus();
   return true;
@@ -769,8 +773,7 @@ void Workbench::PaintFrames(HDC dc) {
   DeleteObject(bg);
   for (int p = 0; p < layout_; ++p) {
     const int image = panelImage_[p];
-    const bool selected =
-        image >= 0 && host_->Image(image)->HostSelected != 0;
+    const bool selected = image >= 0 && host_->Image(image)->HostSelected != 0;
     if (p != active_ && !selected) continue;
     HBRUSH b = CreateSolidBrush(selected ? kSelectedFrame : kActiveFrame);
     RECT r = panelRect_[p];
@@ -837,8 +840,8 @@ bool Workbench::WriteResults(const std::wstring& csvPath) {
                          CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (h == INVALID_HANDLE_VALUE) return false;
   DWORD wrote = 0;
-  const BOOL ok = WriteFile(h, csv.data(), static_cast<DWORD>(csv.size()),
-                            &wrote, nullptr);
+  const BOOL ok =
+      WriteFile(h, csv.data(), static_cast<DWORD>(csv.size()), &wrote, nullptr);
   CloseHandle(h);
   return ok && wrote == csv.size();
 }
@@ -868,9 +871,9 @@ void Workbench::CopyResults() {
 void Workbench::UpdateMenuChecks() {
   if (!menu_) return;
   for (int i = 0; i < 6; ++i)
-    CheckMenuItem(layoutMenu_, cmd::Layout1 + i,
-                  MF_BYCOMMAND |
-                      (kLayouts[i] == layout_ ? MF_CHECKED : MF_UNCHECKED));
+    CheckMenuItem(
+        layoutMenu_, cmd::Layout1 + i,
+        MF_BYCOMMAND | (kLayouts[i] == layout_ ? MF_CHECKED : MF_UNCHECKED));
   const int image = ActiveImage();
   for (int i = 0; i < ImageCount(); ++i)
     CheckMenuItem(panelImageMenu_, cmd::PanelImage0 + i,
@@ -891,15 +894,14 @@ void Workbench::UpdateStatus() {
   } else {
     const OpenImage& o = images_[image];
     const zarvek::ImageRecord& rec = *host_->Image(image);
-    const double k = PixelLength(rec.ImageHdr.Calibration,
-                                 rec.ImageHdr.Magnification,
-                                 rec.ImageHdr.Width);
+    const double k =
+        PixelLength(rec.ImageHdr.Calibration, rec.ImageHdr.Magnification,
+                    rec.ImageHdr.Width);
     s += BaseName(o.path) + L"  " + std::to_wstring(rec.ImageHdr.Width) +
          L" x " + std::to_wstring(rec.ImageHdr.Height) + L"  zoom " +
          FormatNumber(static_cast<double>(rec.ViewHdr.Magnification) /
                       rec.ImageHdr.Magnification) +
-         L"  one pixel = " + FormatNumber(k) +
-         (o.hasPixelSize ? L" um" : L"");
+         L"  one pixel = " + FormatNumber(k) + (o.hasPixelSize ? L" um" : L"");
   }
   s += AnalysisOpen() ? L"   |   measuring: drag on a panel; right-drag pans"
                       : L"   |   drag pans, wheel zooms, Ctrl+click selects";
@@ -914,7 +916,8 @@ void Workbench::OpenFilesDialog() {
   ofn.lStructSize = sizeof ofn;
   ofn.hwndOwner = main_;
   ofn.lpstrFilter =
-      L"Pictures\0*.png;*.tif;*.tiff;*.jpg;*.jpeg;*.bmp;*.gif\0All files\0*.*\0";
+      L"Pictures\0*.png;*.tif;*.tiff;*.jpg;*.jpeg;*.bmp;*.gif\0All "
+      L"files\0*.*\0";
   ofn.lpstrFile = buf.data();
   ofn.nMaxFile = static_cast<DWORD>(buf.size());
   ofn.lpstrTitle = L"Open images";
@@ -954,8 +957,8 @@ void Workbench::ExportDialog() {
   ofn.Flags = OFN_OVERWRITEPROMPT | OFN_PATHMUSTEXIST | OFN_HIDEREADONLY;
   if (!GetSaveFileNameW(&ofn)) return;
   if (!WriteResults(name))
-    MessageBoxW(main_, (L"Cannot write " + std::wstring(name)).c_str(),
-                kTitle, MB_OK | MB_ICONWARNING);
+    MessageBoxW(main_, (L"Cannot write " + std::wstring(name)).c_str(), kTitle,
+                MB_OK | MB_ICONWARNING);
 }
 
 void Workbench::SavePanelDialog() {
@@ -978,8 +981,8 @@ void Workbench::SavePanelDialog() {
   ofn.Flags = OFN_OVERWRITEPROMPT | OFN_PATHMUSTEXIST | OFN_HIDEREADONLY;
   if (!GetSaveFileNameW(&ofn)) return;
   if (!SavePanel(active_, name))
-    MessageBoxW(main_, (L"Cannot write " + std::wstring(name)).c_str(),
-                kTitle, MB_OK | MB_ICONWARNING);
+    MessageBoxW(main_, (L"Cannot write " + std::wstring(name)).c_str(), kTitle,
+                MB_OK | MB_ICONWARNING);
 }
 
 namespace {
@@ -994,8 +997,7 @@ struct CalibrationState {
 // Reads the two edits; false when either is no usable figure.
 bool ReadCalibration(HWND dlg, float* cal, int16_t* mag) {
   double c = 0, m = 0;
-  if (!ParseDouble(ItemText(dlg, IDC_CAL_VALUE), &c) || !(c > 0) ||
-      c > 3.4e38)
+  if (!ParseDouble(ItemText(dlg, IDC_CAL_VALUE), &c) || !(c > 0) || c > 3.4e38)
     return false;
   if (!ParseDouble(ItemText(dlg, IDC_CAL_MAG), &m) || m < 1 || m > 32767 ||
       m != std::floor(m))
@@ -1007,8 +1009,8 @@ bool ReadCalibration(HWND dlg, float* cal, int16_t* mag) {
 
 INT_PTR CALLBACK CalibrationProc(HWND dlg, UINT msg, WPARAM wp,
                                  LPARAM lp) noexcept {
-  auto* st = reinterpret_cast<CalibrationState*>(
-      GetWindowLongPtrW(dlg, DWLP_USER));
+  auto* st =
+      reinterpret_cast<CalibrationState*>(GetWindowLongPtrW(dlg, DWLP_USER));
   try {
     switch (msg) {
       case WM_INITDIALOG: {
@@ -1024,13 +1026,12 @@ INT_PTR CALLBACK CalibrationProc(HWND dlg, UINT msg, WPARAM wp,
                         FormatNumber(rec.ImageHdr.Calibration).c_str());
         SetDlgItemTextW(dlg, IDC_CAL_MAG,
                         std::to_wstring(rec.ImageHdr.Magnification).c_str());
-        SetDlgItemTextW(
-            dlg, IDC_CAL_FILE,
-            o.hasPixelSize
-                ? (L"The file records " + FormatNumber(o.pixelMicrometres) +
-                   L" micrometres per pixel.")
-                      .c_str()
-                : L"The file records no pixel size.");
+        SetDlgItemTextW(dlg, IDC_CAL_FILE,
+                        o.hasPixelSize ? (L"The file records " +
+                                          FormatNumber(o.pixelMicrometres) +
+                                          L" micrometres per pixel.")
+                                             .c_str()
+                                       : L"The file records no pixel size.");
         EnableWindow(GetDlgItem(dlg, IDC_CAL_FROMFILE), o.hasPixelSize);
         return TRUE;
       }
@@ -1038,8 +1039,7 @@ INT_PTR CALLBACK CalibrationProc(HWND dlg, UINT msg, WPARAM wp,
         const int id = LOWORD(wp);
         if ((id == IDC_CAL_VALUE || id == IDC_CAL_MAG) &&
             HIWORD(wp) == EN_CHANGE) {
-          const zarvek::ImageRecord& rec =
-              *st->bench->Host().Image(st->image);
+          const zarvek::ImageRecord& rec = *st->bench->Host().Image(st->image);
           float c;
           int16_t m;
           std::wstring text =
@@ -1054,8 +1054,7 @@ INT_PTR CALLBACK CalibrationProc(HWND dlg, UINT msg, WPARAM wp,
           return TRUE;
         }
         if (id == IDC_CAL_FROMFILE) {
-          const zarvek::ImageRecord& rec =
-              *st->bench->Host().Image(st->image);
+          const zarvek::ImageRecord& rec = *st->bench->Host().Image(st->image);
           const OpenImage& o = st->bench->Image(st->image);
           float c;
           int16_t m;
@@ -1121,8 +1120,7 @@ void Workbench::CalibrationDialog() {
   CalibrationState st{this, image};
   if (DialogBoxParamW(GetModuleHandleW(nullptr),
                       MAKEINTRESOURCEW(IDD_CALIBRATION), main_,
-                      &CalibrationProc,
-                      reinterpret_cast<LPARAM>(&st)) == IDOK)
+                      &CalibrationProc, reinterpret_cast<LPARAM>(&st)) == IDOK)
     SetCalibration(image, st.calibration, st.magnification);
 }
 
@@ -1151,28 +1149,61 @@ void Workbench::OnCommand(int id) {
     return;
   }
   switch (id) {
-    case cmd::Open: OpenFilesDialog(); break;
-    case cmd::ExportResults: ExportDialog(); break;
-    case cmd::SavePanel: SavePanelDialog(); break;
-    case cmd::Exit: PostMessageW(main_, WM_CLOSE, 0, 0); break;
-    case cmd::CopyResults: CopyResults(); break;
+    case cmd::Open:
+      OpenFilesDialog();
+      break;
+    case cmd::ExportResults:
+      ExportDialog();
+      break;
+    case cmd::SavePanel:
+      SavePanelDialog();
+      break;
+    case cmd::Exit:
+      PostMessageW(main_, WM_CLOSE, 0, 0);
+      break;
+    case cmd::CopyResults:
+      CopyResults();
+      break;
     case cmd::NextLayout: {
       int next = kLayouts[0];
       for (int l : kLayouts)
-        if (l > layout_) { next = l; break; }
+        if (l > layout_) {
+          next = l;
+          break;
+        }
       SetLayout(next);
       break;
     }
-    case cmd::ZoomIn: Zoom(kZoomStep); break;
-    case cmd::ZoomOut: Zoom(1 / kZoomStep); break;
-    case cmd::OneToOne: SetZoom(1); break;
-    case cmd::Fit: FitView(); break;
-    case cmd::TurnLeft: Turn(-1); break;
-    case cmd::TurnRight: Turn(1); break;
-    case cmd::Mirror: Mirror(); break;
-    case cmd::FreeAngle: FreeAngleDialog(); break;
-    case cmd::Calibration: CalibrationDialog(); break;
-    case cmd::SelectImage: ToggleSelected(ActiveImage()); break;
+    case cmd::ZoomIn:
+      Zoom(kZoomStep);
+      break;
+    case cmd::ZoomOut:
+      Zoom(1 / kZoomStep);
+      break;
+    case cmd::OneToOne:
+      SetZoom(1);
+      break;
+    case cmd::Fit:
+      FitView();
+      break;
+    case cmd::TurnLeft:
+      Turn(-1);
+      break;
+    case cmd::TurnRight:
+      Turn(1);
+      break;
+    case cmd::Mirror:
+      Mirror();
+      break;
+    case cmd::FreeAngle:
+      FreeAngleDialog();
+      break;
+    case cmd::Calibration:
+      CalibrationDialog();
+      break;
+    case cmd::SelectImage:
+      ToggleSelected(ActiveImage());
+      break;
     case cmd::Analysis:
       if (AnalysisOpen())
         CloseAnalysis();
@@ -1191,7 +1222,8 @@ LRESULT CALLBACK Workbench::MainProc(HWND h, UINT msg, WPARAM wp,
     SetWindowLongPtrW(h, GWLP_USERDATA,
                       reinterpret_cast<LONG_PTR>(cs->lpCreateParams));
   }
-  auto* self = reinterpret_cast<Workbench*>(GetWindowLongPtrW(h, GWLP_USERDATA));
+  auto* self =
+      reinterpret_cast<Workbench*>(GetWindowLongPtrW(h, GWLP_USERDATA));
   if (!self) return DefWindowProcW(h, msg, wp, lp);
   try {
     if (!self->main_) self->main_ = h;
@@ -1213,9 +1245,12 @@ LRESULT Workbench::OnMain(UINT msg, WPARAM wp, LPARAM lp) {
         if (ToolbarDisabled()) r |= query::ToolbarAllDisabled;
         return r;
       }
-      case query::ResultRows: return static_cast<LRESULT>(Results().size());
-      case query::Images: return ImageCount();
-      case query::Layout: return layout_;
+      case query::ResultRows:
+        return static_cast<LRESULT>(Results().size());
+      case query::Images:
+        return ImageCount();
+      case query::Layout:
+        return layout_;
     }
     return -1;
   }
@@ -1270,7 +1305,8 @@ uint8_t Workbench::ShiftState(WPARAM wp) const {
 
 LRESULT CALLBACK Workbench::PanelProc(HWND h, UINT msg, WPARAM wp,
                                       LPARAM lp) noexcept {
-  auto* self = reinterpret_cast<Workbench*>(GetWindowLongPtrW(h, GWLP_USERDATA));
+  auto* self =
+      reinterpret_cast<Workbench*>(GetWindowLongPtrW(h, GWLP_USERDATA));
   if (!self) return DefWindowProcW(h, msg, wp, lp);
   try {
     const int panel = GetDlgCtrlID(h) - kPanelId0;
@@ -1313,7 +1349,7 @@ LRESULT Workbench::OnPanel(int panel, HWND h, UINT msg, WPARAM wp, LPARAM lp) {
       const uint8_t button =
           msg == WM_LBUTTONDOWN || msg == WM_LBUTTONDBLCLK   ? 0
           : msg == WM_RBUTTONDOWN || msg == WM_RBUTTONDBLCLK ? 1
-                                                              : 2;
+                                                             : 2;
       // Ctrl+click is the host's own: it (de)selects the image, and
       // neither its press nor its release reaches the plug-in.
       if (button == 0 && (wp & MK_CONTROL)) {
@@ -1339,14 +1375,14 @@ LRESULT Workbench::OnPanel(int panel, HWND h, UINT msg, WPARAM wp, LPARAM lp) {
     case WM_LBUTTONUP:
     case WM_RBUTTONUP:
     case WM_MBUTTONUP: {
-      const uint8_t button =
-          msg == WM_LBUTTONUP ? 0 : msg == WM_RBUTTONUP ? 1 : 2;
+      const uint8_t button = msg == WM_LBUTTONUP   ? 0
+                             : msg == WM_RBUTTONUP ? 1
+                                                   : 2;
       if (button == 0 && ctrlClick_) {
         ctrlClick_ = false;
         return 0;
       }
-      if (panPanel_ == panel &&
-          (button == 1 || (button == 0 && !open)))
+      if (panPanel_ == panel && (button == 1 || (button == 0 && !open)))
         panPanel_ = -1;
       if (!(wp & (MK_LBUTTON | MK_RBUTTON | MK_MBUTTON)) && GetCapture() == h)
         ReleaseCapture();

@@ -59,7 +59,7 @@ constexpr LRESULT MenuAllEnabled = 1, MenuAllDisabled = 2, AnalysisOpen = 4,
                   ToolbarAllEnabled = 8, ToolbarAllDisabled = 16;
 }  // namespace query
 
-extern const wchar_t kMainClass[];  // L"ZarvekWorkbench"
+extern const wchar_t kMainClass[];     // L"ZarvekWorkbench"
 extern const wchar_t kAnalysisName[];  // the analysis's menu caption
 
 struct OpenImage {

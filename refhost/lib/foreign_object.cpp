@@ -79,10 +79,20 @@ bool IsFamilyCombi(zarvek::TAnaBase* obj) {
   const char* a = nullptr;
   const char* b = nullptr;
   switch (obj->KindId) {
-    case zarvek::kKindDistance: a = "TDist2Info"; b = "TDist3Info"; break;
-    case zarvek::kKindRoi: a = "TOvRoiInfo"; b = "TMnRoiInfo"; break;
-    case zarvek::kKindScale: a = "TCrossScale"; b = "TGridScale"; break;
-    default: return false;
+    case zarvek::kKindDistance:
+      a = "TDist2Info";
+      b = "TDist3Info";
+      break;
+    case zarvek::kKindRoi:
+      a = "TOvRoiInfo";
+      b = "TMnRoiInfo";
+      break;
+    case zarvek::kKindScale:
+      a = "TCrossScale";
+      b = "TGridScale";
+      break;
+    default:
+      return false;
   }
   const char* name = obj->ClassName();
   return name && (std::strcmp(name, a) == 0 || std::strcmp(name, b) == 0);

@@ -37,7 +37,7 @@ class RefList final : public zarvek::HostList {
 
 // The canvas state the host keeps selected into every display bitmap.
 struct CanvasDefaults {
-  COLORREF pen = RGB(255, 255, 0);    // 1-pixel solid pen
+  COLORREF pen = RGB(255, 255, 0);      // 1-pixel solid pen
   COLORREF brush = RGB(255, 255, 255);  // solid brush: the brush colour
   COLORREF text = RGB(0, 255, 255);
   COLORREF background = RGB(0, 0, 0);

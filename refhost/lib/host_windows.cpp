@@ -125,8 +125,8 @@ ToolView Host::ReadTool() const {
   v.dist3Down = SpeedButtonDown(ToolControl(toolctl::Dist3SpeedButton));
   HWND pages = ToolControl(toolctl::PageControl1);
   v.pageControlEnabled = IsWindowEnabledFlag(pages);
-  for (int page : {toolctl::Dist2TabSheet, toolctl::Dist3TabSheet,
-                   toolctl::NoSetTabSheet})
+  for (int page :
+       {toolctl::Dist2TabSheet, toolctl::Dist3TabSheet, toolctl::NoSetTabSheet})
     if (ShownFlag(FindById(pages, page))) v.page = page;
   if (v.page == toolctl::Dist2TabSheet || v.page == toolctl::Dist3TabSheet) {
     const bool two = v.page == toolctl::Dist2TabSheet;
@@ -134,10 +134,10 @@ ToolView Host::ReadTool() const {
     const size_t n = two ? std::size(kDist2Edits) : std::size(kDist3Edits);
     for (size_t i = 0; i < n; ++i)
       v.edits.push_back(WindowText(ToolControl(ids[i])));
-    v.pasteEnabled = IsWindowEnabledFlag(ToolControl(
-        two ? toolctl::P2PasteButton : toolctl::P3PasteButton));
-    v.thumbnail = ThumbnailOf(ToolControl(two ? toolctl::P2PreviewImage
-                                              : toolctl::P3PreviewImage));
+    v.pasteEnabled = IsWindowEnabledFlag(
+        ToolControl(two ? toolctl::P2PasteButton : toolctl::P3PasteButton));
+    v.thumbnail = ThumbnailOf(
+        ToolControl(two ? toolctl::P2PreviewImage : toolctl::P3PreviewImage));
   }
   v.bkStsTicked = Checked(ToolControl(toolctl::BkStsCheckBox));
   v.readout = ReadoutText();

@@ -163,9 +163,9 @@ bool ReadImageFile(const std::wstring& path, DecodedFile* out,
                                  WICBitmapDitherTypeNone, nullptr, 0,
                                  WICBitmapPaletteTypeCustom);
     if (SUCCEEDED(hr))
-      hr = converter->CopyPixels(
-          nullptr, w * 4, static_cast<UINT>(pic->pixels.size() * 4),
-          reinterpret_cast<BYTE*>(pic->pixels.data()));
+      hr = converter->CopyPixels(nullptr, w * 4,
+                                 static_cast<UINT>(pic->pixels.size() * 4),
+                                 reinterpret_cast<BYTE*>(pic->pixels.data()));
     if (FAILED(hr)) {
       *error = HrText(L"The picture's pixel format cannot be shown.", hr);
       return false;

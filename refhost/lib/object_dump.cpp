@@ -69,8 +69,8 @@ ObjectInfo ReadObject(zarvek::TAnaBase* obj) {
       info.lines[i].assign(l.Chars, n);
     }
   }
-  const bool ours = obj->KindId == zarvek::kKindDistance &&
-                    !ForeignObject::Find(obj);
+  const bool ours =
+      obj->KindId == zarvek::kKindDistance && !ForeignObject::Find(obj);
   if (ours && info.className == "TDist2Info") info.measure = 2;
   if (ours && info.className == "TDist3Info") info.measure = 3;
   if (!info.measure) return info;

@@ -51,8 +51,8 @@ PictureBuffer MakeSamplePicture(int width, int height) {
       double dx = x - discX, dy = y - discY;
       if (dx * dx + dy * dy <= discR * discR) c = kDisc;
       bool inRect = x >= rx0 && x <= rx1 && y >= ry0 && y <= ry1;
-      bool onRectEdge = inRect && (x - rx0 < 3 || rx1 - x < 3 ||
-                                   y - ry0 < 3 || ry1 - y < 3);
+      bool onRectEdge =
+          inRect && (x - rx0 < 3 || rx1 - x < 3 || y - ry0 < 3 || ry1 - y < 3);
       if (onRectEdge) c = kRect;
       double e0 = Edge(t0x, t0y, t1x, t1y, x, y);
       double e1 = Edge(t1x, t1y, t2x, t2y, x, y);
@@ -80,8 +80,7 @@ bool InRange(double v) { return v > -1e9 && v < 1e9; }
 }  // namespace
 
 void RenderPicture(const zarvek::ImageRecord& rec, const PictureBuffer& pic,
-                   uint32_t* bits, int bitmapW, int bitmapH,
-                   uint32_t outside) {
+                   uint32_t* bits, int bitmapW, int bitmapH, uint32_t outside) {
   if (!bits || bitmapW <= 0 || bitmapH <= 0) return;
   const ViewMap m = MapOf(rec);
   // The bitmap is the view; the mapping takes the view size from the
@@ -93,8 +92,7 @@ void RenderPicture(const zarvek::ImageRecord& rec, const PictureBuffer& pic,
     // Not turned: x depends on X alone and y on Y alone, exactly as the
     // full formula gives them, so one table per axis does.
     std::vector<int32_t> column(bitmapW);
-    for (int X = 0; X < bitmapW; ++X)
-      column[X] = ViewToImage(m, X, 0).x;
+    for (int X = 0; X < bitmapW; ++X) column[X] = ViewToImage(m, X, 0).x;
     for (int Y = 0; Y < bitmapH; ++Y) {
       uint32_t* row = bits + static_cast<size_t>(Y) * bitmapW;
       const int32_t iy = ViewToImage(m, 0, Y).y;
@@ -119,8 +117,8 @@ void RenderPicture(const zarvek::ImageRecord& rec, const PictureBuffer& pic,
     if (!InRange(x0) || !InRange(y0) || !InRange(x1) || !InRange(y1)) {
       for (int X = 0; X < bitmapW; ++X) {
         Pt pt = ViewToImage(m, X, Y);
-        bool in = pt.x >= 0 && pt.y >= 0 && pt.x < pic.width &&
-                  pt.y < pic.height;
+        bool in =
+            pt.x >= 0 && pt.y >= 0 && pt.x < pic.width && pt.y < pic.height;
         row[X] = in ? pic.pixels[static_cast<size_t>(pt.y) * pic.width + pt.x]
                     : outside;
       }
@@ -133,8 +131,8 @@ void RenderPicture(const zarvek::ImageRecord& rec, const PictureBuffer& pic,
       const int32_t ix = RoundEvenInRange(u / m.scale + m.centreX);
       const int32_t iy = RoundEvenInRange(w / m.scale + m.centreY);
       const bool in = ix >= 0 && iy >= 0 && ix < pic.width && iy < pic.height;
-      row[X] = in ? pic.pixels[static_cast<size_t>(iy) * pic.width + ix]
-                  : outside;
+      row[X] =
+          in ? pic.pixels[static_cast<size_t>(iy) * pic.width + ix] : outside;
     }
   }
 }

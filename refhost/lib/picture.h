@@ -23,8 +23,7 @@ PictureBuffer MakeFillPicture(int width, int height, uint32_t colour);
 // Renders every view pixel of the bitmap from the image pixel the record's
 // headers map it to; view pixels outside the image get outside.
 void RenderPicture(const zarvek::ImageRecord& rec, const PictureBuffer& pic,
-                   uint32_t* bits, int bitmapW, int bitmapH,
-                   uint32_t outside);
+                   uint32_t* bits, int bitmapW, int bitmapH, uint32_t outside);
 
 // COLORREF (0x00BBGGRR) to DIB pixel (0x00RRGGBB) and back.
 inline uint32_t PixelOf(uint32_t colorref) {

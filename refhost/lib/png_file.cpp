@@ -9,7 +9,6 @@
 
 namespace refhost {
 
-
 bool WritePng(const std::wstring& path, const uint32_t* pixels, int width,
               int height) {
   if (!pixels || width <= 0 || height <= 0) return false;
@@ -46,13 +45,13 @@ bool WritePng(const std::wstring& path, const uint32_t* pixels, int width,
     BYTE* dst = &rows[static_cast<size_t>(y) * stride];
     for (int x = 0; x < width; ++x) {
       uint32_t c = src[x];
-      dst[3 * x] = static_cast<BYTE>(c & 0xFF);             // blue
-      dst[3 * x + 1] = static_cast<BYTE>((c >> 8) & 0xFF);  // green
-      dst[3 * x + 2] = static_cast<BYTE>((c >> 16) & 0xFF); // red
+      dst[3 * x] = static_cast<BYTE>(c & 0xFF);              // blue
+      dst[3 * x + 1] = static_cast<BYTE>((c >> 8) & 0xFF);   // green
+      dst[3 * x + 2] = static_cast<BYTE>((c >> 16) & 0xFF);  // red
     }
   }
-  if (FAILED(frame->WritePixels(height, stride,
-                                static_cast<UINT>(rows.size()), rows.data())) ||
+  if (FAILED(frame->WritePixels(height, stride, static_cast<UINT>(rows.size()),
+                                rows.data())) ||
       FAILED(frame->Commit()) || FAILED(encoder->Commit()))
     return false;
   return true;

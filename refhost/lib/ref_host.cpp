@@ -48,8 +48,8 @@ class HostFpu {
   uint16_t saved_;
 };
 
-using Entry7 = uint32_t(__stdcall*)(int32_t, int32_t, int32_t, int32_t,
-                                    int32_t, int32_t, int32_t);
+using Entry7 = uint32_t(__stdcall*)(int32_t, int32_t, int32_t, int32_t, int32_t,
+                                    int32_t, int32_t);
 using EntryVersion = void(__stdcall*)(int32_t);
 
 void CopyCode(char (&dst)[4], const char (&src)[4]) {
@@ -86,10 +86,10 @@ struct ImageEntry {
     renderedWith = m;
   }
   static bool SameMap(const ViewMap& a, const ViewMap& b) {
-    return a.imageW == b.imageW && a.imageH == b.imageH &&
-           a.viewW == b.viewW && a.viewH == b.viewH && a.scale == b.scale &&
-           a.centreX == b.centreX && a.centreY == b.centreY &&
-           a.mirror == b.mirror && a.cosA == b.cosA && a.sinA == b.sinA;
+    return a.imageW == b.imageW && a.imageH == b.imageH && a.viewW == b.viewW &&
+           a.viewH == b.viewH && a.scale == b.scale && a.centreX == b.centreX &&
+           a.centreY == b.centreY && a.mirror == b.mirror && a.cosA == b.cosA &&
+           a.sinA == b.sinA;
   }
 };
 
@@ -125,8 +125,7 @@ struct Host::Impl {
                                   LPARAM lp) noexcept;
   LRESULT OnHostMessage(UINT msg, WPARAM wp, LPARAM lp);
   uint8_t Call(const char* name, int32_t a1, int32_t a2 = 0, int32_t a3 = 0,
-               int32_t a4 = 0, int32_t a5 = 0, int32_t a6 = 0,
-               int32_t a7 = 0);
+               int32_t a4 = 0, int32_t a5 = 0, int32_t a6 = 0, int32_t a7 = 0);
   ImageEntry* EntryOf(int image) const {
     if (image < 0 || image >= static_cast<int>(entries.size())) return nullptr;
     return entries[image].get();
@@ -178,8 +177,7 @@ LRESULT CALLBACK Host::Impl::WndProc(HWND h, UINT msg, WPARAM wp,
 LRESULT Host::Impl::OnHostMessage(UINT msg, WPARAM wp, LPARAM lp) {
   using namespace zarvek;
   if (msg != kMsgAnalysisEnded && msg != kMsgHostControls &&
-      msg != kMsgRedrawPanel && msg != kMsgSetCursor &&
-      msg != kMsgRedrawPanels)
+      msg != kMsgRedrawPanel && msg != kMsgSetCursor && msg != kMsgRedrawPanels)
     return DefWindowProcW(hostWnd.get(), msg, wp, lp);
   LoggedMessage m;
   m.msg = msg;
@@ -290,7 +288,8 @@ std::string Describe(const LoggedMessage& m) {
   };
   switch (m.msg) {
     case kMsgAnalysisEnded:
-      std::snprintf(buf, sizeof buf, "0x1400 AnalysisEnded wParam=%ld lParam=%ld",
+      std::snprintf(buf, sizeof buf,
+                    "0x1400 AnalysisEnded wParam=%ld lParam=%ld",
                     static_cast<long>(m.wParam), static_cast<long>(m.lParam));
       return buf;
     case kMsgHostControls: {
@@ -469,7 +468,8 @@ zarvek::HostList* Host::Objects(int image) {
 
 void Host::SetPanels(std::vector<int> slots) {
   zarvek::ViewState& v = *impl_->view;
-  const int n = std::min<int>(static_cast<int>(slots.size()), zarvek::kMaxPanels);
+  const int n =
+      std::min<int>(static_cast<int>(slots.size()), zarvek::kMaxPanels);
   v.PanelCount = n;
   for (int p = 0; p < zarvek::kMaxPanels; ++p)
     v.Panels[p].Slot = p < n ? slots[p] : -1;
@@ -490,8 +490,8 @@ bool Host::ResizeView(int image, int viewWidth, int viewHeight) {
   if (!e || viewWidth <= 0 || viewHeight <= 0 || viewWidth > 32767 ||
       viewHeight > 32767)
     return false;
-  auto bitmap = std::make_unique<RefBitmap>(viewWidth, viewHeight,
-                                            impl_->defaults);
+  auto bitmap =
+      std::make_unique<RefBitmap>(viewWidth, viewHeight, impl_->defaults);
   if (!bitmap->Valid()) return false;
   ImageRecord& r = *e->rec;
   r.ViewHdr.Width = static_cast<int16_t>(viewWidth);
@@ -525,8 +525,8 @@ int Host::BitmapHeight(int image) const {
 
 uint32_t Host::Pixel(int image, int x, int y) const {
   ImageEntry* e = impl_->EntryOf(image);
-  if (!e || !e->bitmap->Valid() || x < 0 || y < 0 ||
-      x >= e->bitmap->Width() || y >= e->bitmap->Height())
+  if (!e || !e->bitmap->Valid() || x < 0 || y < 0 || x >= e->bitmap->Width() ||
+      y >= e->bitmap->Height())
     return 0xFFFFFFFF;
   GdiFlush();
   return e->bitmap->Bits()[static_cast<size_t>(y) * e->bitmap->Width() + x] &
@@ -592,7 +592,8 @@ zarvek::TAnaCombiBase* Host::AddForeignObject(int image, int32_t kindId,
   int32_t rank = 0;
   for (int32_t i : combis())
     static_cast<zarvek::TAnaCombiBase*>(list.At(i))->TextPos = rank++;
-  r.CombiCount = before.size() >= 4 ? 4 : static_cast<int32_t>(before.size()) + 1;
+  r.CombiCount =
+      before.size() >= 4 ? 4 : static_cast<int32_t>(before.size()) + 1;
   if (label >= 0 && label < 26)
     obj->SetLine(0, std::string(1, static_cast<char>('A' + label)) + " " +
                         obj->ClassName());
@@ -618,9 +619,9 @@ FARPROC Host::Export(const char* name) const {
 }
 
 FARPROC Host::ExportAt(int ordinal) const {
-  return impl_->module ? GetProcAddress(impl_->module.get(),
-                                        MAKEINTRESOURCEA(ordinal))
-                       : nullptr;
+  return impl_->module
+             ? GetProcAddress(impl_->module.get(), MAKEINTRESOURCEA(ordinal))
+             : nullptr;
 }
 
 uint8_t Host::Open(int32_t kindId, int32_t subId) {
@@ -653,8 +654,8 @@ uint8_t Host::MouseDown(int panel, int x, int y, uint8_t button,
                         uint8_t shift) {
   Impl& d = *impl_;
   zarvek::MouseButtonRecord rec{button, shift, x, y, panel};
-  return d.Call("ImageMouseOn", Addr(&rec), Addr(&d.images),
-                Addr(d.view.get()), 0, 0, Addr(&d.map), 0);
+  return d.Call("ImageMouseOn", Addr(&rec), Addr(&d.images), Addr(d.view.get()),
+                0, 0, Addr(&d.map), 0);
 }
 
 uint8_t Host::MouseMove(int panel, int x, int y, uint8_t shift) {
@@ -664,8 +665,7 @@ uint8_t Host::MouseMove(int panel, int x, int y, uint8_t shift) {
                 Addr(d.view.get()), 0, 0, Addr(&d.map), 0);
 }
 
-uint8_t Host::MouseUp(int panel, int x, int y, uint8_t button,
-                      uint8_t shift) {
+uint8_t Host::MouseUp(int panel, int x, int y, uint8_t button, uint8_t shift) {
   Impl& d = *impl_;
   zarvek::MouseButtonRecord rec{button, shift, x, y, panel};
   return d.Call("ImageMouseOff", Addr(&rec), Addr(&d.images),

@@ -91,13 +91,13 @@ enum class Picture {
 
 struct ImageSetup {
   std::string fileName = "sample.tif";
-  int width = 512, height = 512;          // ImageHdr
-  int viewWidth = -1, viewHeight = -1;    // ViewHdr and display bitmap; -1 = same
-  int16_t magnification = 1000;           // ImageHdr
-  int16_t viewMagnification = 1000;       // ViewHdr
-  float calibration = 0.5f;               // both headers
-  float posX = 0, posY = 0;               // ImageHdr
-  float viewPosX = 0, viewPosY = 0;       // ViewHdr
+  int width = 512, height = 512;        // ImageHdr
+  int viewWidth = -1, viewHeight = -1;  // ViewHdr and display bitmap; -1 = same
+  int16_t magnification = 1000;         // ImageHdr
+  int16_t viewMagnification = 1000;     // ViewHdr
+  float calibration = 0.5f;             // both headers
+  float posX = 0, posY = 0;             // ImageHdr
+  float viewPosX = 0, viewPosY = 0;     // ViewHdr
   int16_t orientation = 0, viewOrientation = 0;
   double freeAngle = 0, viewFreeAngle = 0;
   char kindCode[4] = {'B', 'M', 'P', ' '};     // ViewHdr (and ImageHdr)

@@ -25,8 +25,10 @@ std::vector<std::string> Split(const std::string& line) {
   bool inWord = false, quoted = false;
   for (char c : line) {
     if (quoted) {
-      if (c == '"') quoted = false;
-      else cur += c;
+      if (c == '"')
+        quoted = false;
+      else
+        cur += c;
       continue;
     }
     if (c == '#') break;
@@ -143,8 +145,8 @@ uint16_t KeyCode(const std::string& s) {
   };
   auto it = names.find(s);
   if (it != names.end()) return it->second;
-  if (s.size() == 1 && ((s[0] >= 'A' && s[0] <= 'Z') ||
-                        (s[0] >= '0' && s[0] <= '9')))
+  if (s.size() == 1 &&
+      ((s[0] >= 'A' && s[0] <= 'Z') || (s[0] >= '0' && s[0] <= '9')))
     return static_cast<uint16_t>(s[0]);
   return static_cast<uint16_t>(Int(s));
 }
@@ -204,14 +206,12 @@ class Runner {
   }
   int ImageArg(const std::string& s) {
     long i = Int(s);
-    if (i < 0 || i >= host_.ImageCount())
-      throw Bad{"no image " + s};
+    if (i < 0 || i >= host_.ImageCount()) throw Bad{"no image " + s};
     return static_cast<int>(i);
   }
   std::wstring OutPath(const std::string& name) {
     std::wstring dir = opt_.outDir;
-    if (!dir.empty() && dir.back() != L'\\' && dir.back() != L'/')
-      dir += L'\\';
+    if (!dir.empty() && dir.back() != L'\\' && dir.back() != L'/') dir += L'\\';
     return dir + Wide(name);
   }
   // The identifier of a control the tool window has.
@@ -348,8 +348,7 @@ const Command kCommands[] = {
     {{"png-paste", 1, 1, "png-paste <file>", "the paste window likewise"},
      &Runner::PngPaste},
     {{"pump", 0, kAnyArgs, "pump", "only the message loop"}, &Runner::Pump},
-    {{"echo", 0, kAnyArgs, "echo <words>", "prints the words"},
-     &Runner::Echo},
+    {{"echo", 0, kAnyArgs, "echo <words>", "prints the words"}, &Runner::Echo},
     {{"dump", 1, 1, "dump objects|messages|readout|state|tool|paste",
       "prints one dump, headed \"== <what> (line <n>)\""},
      &Runner::Dump},
@@ -368,10 +367,10 @@ void Runner::Line(const Words& w, int lineNo) {
   const size_t count = w.size() - 1;
   if (count < static_cast<size_t>(a.minArgs) ||
       (a.maxArgs != kAnyArgs && count > static_cast<size_t>(a.maxArgs)))
-    throw Bad{"'" + w[0] + "' takes " + std::to_string(a.minArgs) +
-              (a.minArgs == a.maxArgs ? ""
-                                      : " to " + std::to_string(a.maxArgs)) +
-              " arguments"};
+    throw Bad{
+        "'" + w[0] + "' takes " + std::to_string(a.minArgs) +
+        (a.minArgs == a.maxArgs ? "" : " to " + std::to_string(a.maxArgs)) +
+        " arguments"};
   (this->*(c->run))(w, lineNo);
   // Between two user actions the host's message loop runs.
   host_.Pump();
@@ -385,29 +384,51 @@ void Runner::Image(const Words& w, int) {
     size_t eq = w[i].find('=');
     if (eq == std::string::npos) throw Bad{"expected key=value: " + w[i]};
     const std::string k = w[i].substr(0, eq), v = w[i].substr(eq + 1);
-    if (k == "name") setup.fileName = v;
-    else if (k == "w") setup.width = Int(v);
-    else if (k == "h") setup.height = Int(v);
-    else if (k == "vw") setup.viewWidth = Int(v);
-    else if (k == "vh") setup.viewHeight = Int(v);
-    else if (k == "mag") setup.magnification = static_cast<int16_t>(Int(v));
-    else if (k == "vmag") setup.viewMagnification = static_cast<int16_t>(Int(v));
-    else if (k == "cal") setup.calibration = static_cast<float>(Real(v));
-    else if (k == "px") setup.posX = static_cast<float>(Real(v));
-    else if (k == "py") setup.posY = static_cast<float>(Real(v));
-    else if (k == "vpx") setup.viewPosX = static_cast<float>(Real(v));
-    else if (k == "vpy") setup.viewPosY = static_cast<float>(Real(v));
-    else if (k == "orient") setup.orientation = static_cast<int16_t>(Int(v));
-    else if (k == "vorient") setup.viewOrientation = static_cast<int16_t>(Int(v));
-    else if (k == "free") setup.freeAngle = Real(v);
-    else if (k == "vfree") setup.viewFreeAngle = Real(v);
-    else if (k == "kind") CopyCode(setup.kindCode, v);
-    else if (k == "alt") CopyCode(setup.altKindCode, v);
-    else if (k == "selected") setup.hostSelected = Int(v) != 0;
+    if (k == "name")
+      setup.fileName = v;
+    else if (k == "w")
+      setup.width = Int(v);
+    else if (k == "h")
+      setup.height = Int(v);
+    else if (k == "vw")
+      setup.viewWidth = Int(v);
+    else if (k == "vh")
+      setup.viewHeight = Int(v);
+    else if (k == "mag")
+      setup.magnification = static_cast<int16_t>(Int(v));
+    else if (k == "vmag")
+      setup.viewMagnification = static_cast<int16_t>(Int(v));
+    else if (k == "cal")
+      setup.calibration = static_cast<float>(Real(v));
+    else if (k == "px")
+      setup.posX = static_cast<float>(Real(v));
+    else if (k == "py")
+      setup.posY = static_cast<float>(Real(v));
+    else if (k == "vpx")
+      setup.viewPosX = static_cast<float>(Real(v));
+    else if (k == "vpy")
+      setup.viewPosY = static_cast<float>(Real(v));
+    else if (k == "orient")
+      setup.orientation = static_cast<int16_t>(Int(v));
+    else if (k == "vorient")
+      setup.viewOrientation = static_cast<int16_t>(Int(v));
+    else if (k == "free")
+      setup.freeAngle = Real(v);
+    else if (k == "vfree")
+      setup.viewFreeAngle = Real(v);
+    else if (k == "kind")
+      CopyCode(setup.kindCode, v);
+    else if (k == "alt")
+      CopyCode(setup.altKindCode, v);
+    else if (k == "selected")
+      setup.hostSelected = Int(v) != 0;
     else if (k == "picture") {
-      if (v == "sample") setup.picture = Picture::Sample;
-      else if (v == "fill") setup.picture = Picture::Fill;
-      else throw Bad{"picture is sample or fill: " + v};
+      if (v == "sample")
+        setup.picture = Picture::Sample;
+      else if (v == "fill")
+        setup.picture = Picture::Fill;
+      else
+        throw Bad{"picture is sample or fill: " + v};
     } else if (k == "fill") {
       long rgb = std::strtol(v.c_str(), nullptr, 16);
       setup.fillColor = RGB((rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF);
@@ -445,18 +466,28 @@ void Runner::ToolPos(const Words& w, int) {
 void Runner::Header(const Words& w, int) {
   zarvek::ImageRecord* r = host_.Image(ImageArg(w[1]));
   zarvek::ImageHeader* h = nullptr;
-  if (w[2] == "view") h = &r->ViewHdr;
-  else if (w[2] == "image") h = &r->ImageHdr;
-  else throw Bad{"header is view or image: " + w[2]};
+  if (w[2] == "view")
+    h = &r->ViewHdr;
+  else if (w[2] == "image")
+    h = &r->ImageHdr;
+  else
+    throw Bad{"header is view or image: " + w[2]};
   const std::string& f = w[3];
   const std::string& v = w[4];
-  if (f == "mag") h->Magnification = static_cast<int16_t>(Int(v));
-  else if (f == "cal") h->Calibration = static_cast<float>(Real(v));
-  else if (f == "px") h->PosX = static_cast<float>(Real(v));
-  else if (f == "py") h->PosY = static_cast<float>(Real(v));
-  else if (f == "orient") h->Orientation = static_cast<int16_t>(Int(v));
-  else if (f == "free") h->FreeAngle = Real(v);
-  else throw Bad{"unknown header field: " + f};
+  if (f == "mag")
+    h->Magnification = static_cast<int16_t>(Int(v));
+  else if (f == "cal")
+    h->Calibration = static_cast<float>(Real(v));
+  else if (f == "px")
+    h->PosX = static_cast<float>(Real(v));
+  else if (f == "py")
+    h->PosY = static_cast<float>(Real(v));
+  else if (f == "orient")
+    h->Orientation = static_cast<int16_t>(Int(v));
+  else if (f == "free")
+    h->FreeAngle = Real(v);
+  else
+    throw Bad{"unknown header field: " + f};
 }
 
 void Runner::Select(const Words& w, int) {
@@ -494,8 +525,10 @@ void Runner::Button(const Words& w, bool down) {
   int p = Int(w[1]), x = Int(w[2]), y = Int(w[3]);
   auto button = static_cast<uint8_t>(Arg(w, 4, 0));
   auto shift = static_cast<uint8_t>(Arg(w, 5, 0));
-  if (down) host_.MouseDown(p, x, y, button, shift);
-  else host_.MouseUp(p, x, y, button, shift);
+  if (down)
+    host_.MouseDown(p, x, y, button, shift);
+  else
+    host_.MouseUp(p, x, y, button, shift);
 }
 
 void Runner::Down(const Words& w, int) { Button(w, true); }
@@ -553,9 +586,12 @@ void Runner::Type(const Words& w, int) {
   const int id = ToolIdArg(w[1]);
   TypeEnd end = TypeEnd::None;
   if (w.size() > 3) {
-    if (w[3] == "enter") end = TypeEnd::Enter;
-    else if (w[3] == "leave") end = TypeEnd::Leave;
-    else throw Bad{"typing ends with enter or leave: " + w[3]};
+    if (w[3] == "enter")
+      end = TypeEnd::Enter;
+    else if (w[3] == "leave")
+      end = TypeEnd::Leave;
+    else
+      throw Bad{"typing ends with enter or leave: " + w[3]};
   }
   Report(w, host_.TypeTool(id, Utf16(w[2]), end));
 }
@@ -641,13 +677,20 @@ void Runner::Echo(const Words& w, int) {
 
 void Runner::Dump(const Words& w, int lineNo) {
   out_ << "== " << w[1] << " (line " << lineNo << ")\n";
-  if (w[1] == "objects") DumpObjects();
-  else if (w[1] == "messages") DumpMessages();
-  else if (w[1] == "readout") out_ << "  \"" << host_.ReadoutText() << "\"\n";
-  else if (w[1] == "tool") DumpTool();
-  else if (w[1] == "paste") DumpPaste();
-  else if (w[1] == "state") DumpState();
-  else throw Bad{"dump objects, messages, readout, state, tool or paste"};
+  if (w[1] == "objects")
+    DumpObjects();
+  else if (w[1] == "messages")
+    DumpMessages();
+  else if (w[1] == "readout")
+    out_ << "  \"" << host_.ReadoutText() << "\"\n";
+  else if (w[1] == "tool")
+    DumpTool();
+  else if (w[1] == "paste")
+    DumpPaste();
+  else if (w[1] == "state")
+    DumpState();
+  else
+    throw Bad{"dump objects, messages, readout, state, tool or paste"};
 }
 
 void Runner::DumpObjects() {
@@ -686,9 +729,12 @@ void Runner::DumpTool() {
   }
   out_ << "  window " << (v.shown ? "shown" : "hidden") << ", "
        << (v.enabled ? "enabled" : "disabled") << ", focus ";
-  if (v.focus == 0) out_ << "window";
-  else if (v.focus < 0) out_ << "elsewhere";
-  else out_ << Named(v.focus);
+  if (v.focus == 0)
+    out_ << "window";
+  else if (v.focus < 0)
+    out_ << "elsewhere";
+  else
+    out_ << Named(v.focus);
   out_ << "\n  tools Dist2SpeedButton " << (v.dist2Down ? "down" : "up")
        << ", Dist3SpeedButton " << (v.dist3Down ? "down" : "up") << "\n";
   out_ << "  page " << (v.page ? Named(v.page) : std::string("none"))
@@ -714,10 +760,11 @@ void Runner::DumpPaste() {
     return;
   }
   out_ << "  window " << (v.shown ? "shown" : "hidden") << ", mode "
-       << (v.mode == 0 ? "click" : v.mode == 1 ? "selected" : "none")
-       << ", PasteSelImgExecButton "
-       << (v.execEnabled ? "enabled" : "disabled") << "\n  thumbnail "
-       << Lit(v.figure) << "\n";
+       << (v.mode == 0   ? "click"
+           : v.mode == 1 ? "selected"
+                         : "none")
+       << ", PasteSelImgExecButton " << (v.execEnabled ? "enabled" : "disabled")
+       << "\n  thumbnail " << Lit(v.figure) << "\n";
 }
 
 }  // namespace

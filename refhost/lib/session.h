@@ -10,7 +10,7 @@
 namespace refhost {
 
 struct SessionOptions {
-  std::wstring outDir = L".";           // PNG files are written here
+  std::wstring outDir = L".";            // PNG files are written here
   std::wstring dllPath = L"Zarvek.dll";  // used by a "load" without path
 };
 

@@ -12,10 +12,17 @@ bool Mirrored(int16_t q) { return q >= 4 && q <= 7; }
 
 double QuarterTurn(int16_t q) {
   switch (q) {
-    case 1: case 5: return 90;
-    case 2: case 6: return 180;
-    case 3: case 7: return -90;
-    default: return 0;
+    case 1:
+    case 5:
+      return 90;
+    case 2:
+    case 6:
+      return 180;
+    case 3:
+    case 7:
+      return -90;
+    default:
+      return 0;
   }
 }
 
@@ -53,8 +60,8 @@ ViewMap MapOf(const zarvek::ImageRecord& rec) {
   m.mirror = sA * sV;
   double aA = QuarterTurn(a.Orientation);
   double g = a.FreeAngle != 0 ? 0.0 : v.FreeAngle;
-  double aV = g == 0 ? QuarterTurn(v.Orientation)
-                     : FreeViewAngle(g, v.Orientation);
+  double aV =
+      g == 0 ? QuarterTurn(v.Orientation) : FreeViewAngle(g, v.Orientation);
   m.angle = aV - m.mirror * aA;
   m.cosA = std::cos(m.angle * kDegToRad);
   m.sinA = std::sin(m.angle * kDegToRad);

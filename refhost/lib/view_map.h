@@ -12,9 +12,9 @@ namespace refhost {
 struct ViewMap {
   int32_t imageW = 0, imageH = 0;
   int32_t viewW = 0, viewH = 0;
-  double scale = 1;               // view pixels per image pixel
+  double scale = 1;                 // view pixels per image pixel
   double centreX = 0, centreY = 0;  // image point at the view centre
-  double angle = 0;               // degrees, image to view
+  double angle = 0;                 // degrees, image to view
   int32_t mirror = 1;
   double cosA = 1, sinA = 0;  // of angle, kept with it by MapOf
 };

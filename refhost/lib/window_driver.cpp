@@ -77,11 +77,16 @@ constexpr LPARAM kEnterUp = static_cast<LPARAM>(0xC01C0001u);
 
 const char* UiResultText(UiResult r) {
   switch (r) {
-    case UiResult::Done: return "done";
-    case UiResult::NoControl: return "no control";
-    case UiResult::Hidden: return "hidden";
-    case UiResult::Disabled: return "disabled";
-    case UiResult::NoFocus: return "no focus";
+    case UiResult::Done:
+      return "done";
+    case UiResult::NoControl:
+      return "no control";
+    case UiResult::Hidden:
+      return "hidden";
+    case UiResult::Disabled:
+      return "disabled";
+    case UiResult::NoFocus:
+      return "no focus";
   }
   return "?";
 }
@@ -175,8 +180,8 @@ bool CaptureWindow(HWND w, Pixels* out) {
                RDW_INVALIDATE | RDW_FRAME | RDW_ALLCHILDREN | RDW_UPDATENOW);
   HDC window = GetWindowDC(w);
   if (!window) return false;
-  const BOOL copied = BitBlt(s.Dc(), 0, 0, width, height, window, 0, 0,
-                             SRCCOPY);
+  const BOOL copied =
+      BitBlt(s.Dc(), 0, 0, width, height, window, 0, 0, SRCCOPY);
   ReleaseDC(w, window);
   if (!copied) return false;
   s.CopyTo(out, width, height);

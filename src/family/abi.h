@@ -8,11 +8,11 @@
 // -Winvalid-offsetof warns about them; ZARVEK_ASSERT_OFFSET pins such an
 // offset with the warning silenced for the one assertion.
 #define ZARVEK_PRAGMA(x) _Pragma(#x)
-#define ZARVEK_ASSERT_OFFSET(type, field, offset)                          \
-  ZARVEK_PRAGMA(GCC diagnostic push)                                       \
-  ZARVEK_PRAGMA(GCC diagnostic ignored "-Winvalid-offsetof")               \
-  static_assert(offsetof(type, field) == (offset),                         \
-                #type "::" #field " must sit at +" #offset);               \
+#define ZARVEK_ASSERT_OFFSET(type, field, offset)            \
+  ZARVEK_PRAGMA(GCC diagnostic push)                         \
+  ZARVEK_PRAGMA(GCC diagnostic ignored "-Winvalid-offsetof") \
+  static_assert(offsetof(type, field) == (offset),           \
+                #type "::" #field " must sit at +" #offset); \
   ZARVEK_PRAGMA(GCC diagnostic pop)
 #define ZARVEK_ASSERT_SIZE(type, size) \
   static_assert(sizeof(type) == (size), "sizeof(" #type ") must be " #size)

@@ -51,7 +51,6 @@ int32_t CountCombi(HostList* objects) {
   return n;
 }
 
-
 // The colour of the brush selected in dc.
 void DrawLines(HDC dc, const TAnaCombiBase& obj, const TextBlockPosEntry& at) {
   SIZE w = {};

@@ -8,7 +8,7 @@ namespace zarvek {
 constexpr unsigned kMsgAnalysisEnded = 0x1400;  // posted, no block
 constexpr unsigned kMsgHostControls = 0x1402;   // wParam 1 disable, 0 enable
 constexpr unsigned kMsgRedrawPanel = 0x1410;
-constexpr unsigned kMsgSetCursor = 0x1415;      // wParam cursor number
+constexpr unsigned kMsgSetCursor = 0x1415;  // wParam cursor number
 constexpr unsigned kMsgRedrawPanels = 0x1416;
 
 constexpr int kMessageBlockSize = 128;

@@ -192,8 +192,10 @@ enum class Encoding { Narrow, Utf16Le, Utf16Be };
 
 Encoding Detect(const std::string& b, size_t* narrowStart) {
   *narrowStart = 0;
-  if (b.size() >= 2 && b[0] == '\xFF' && b[1] == '\xFE') return Encoding::Utf16Le;
-  if (b.size() >= 2 && b[0] == '\xFE' && b[1] == '\xFF') return Encoding::Utf16Be;
+  if (b.size() >= 2 && b[0] == '\xFF' && b[1] == '\xFE')
+    return Encoding::Utf16Le;
+  if (b.size() >= 2 && b[0] == '\xFE' && b[1] == '\xFF')
+    return Encoding::Utf16Be;
   if (b.size() >= 3 && b.compare(0, 3, "\xEF\xBB\xBF") == 0) *narrowStart = 3;
   return Encoding::Narrow;
 }
@@ -241,9 +243,10 @@ bool ReadOpenFile(HANDLE file, std::string* out);
 
 ReadResult ReadWholeFile(const wchar_t* path, std::string* out) {
   out->clear();
-  HANDLE h = CreateFileW(path, GENERIC_READ,
-                         FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                         nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  HANDLE h =
+      CreateFileW(path, GENERIC_READ,
+                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                  nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (h == INVALID_HANDLE_VALUE) {
     DWORD err = GetLastError();
     return err == ERROR_FILE_NOT_FOUND ? ReadResult::Missing
@@ -282,16 +285,16 @@ bool WriteAll(HANDLE file, const std::string& bytes) {
 }
 
 // Attributes a replacement must carry over from the file it replaces.
-constexpr DWORD kKeptAttributes = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM |
-                                  FILE_ATTRIBUTE_ARCHIVE |
-                                  FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
+constexpr DWORD kKeptAttributes =
+    FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE |
+    FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
 
 // More than one directory entry names the file.
 bool HasOtherNames(const wchar_t* path) {
-  UniqueFile file = AdoptFile(CreateFileW(
-      path, FILE_READ_ATTRIBUTES,
-      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-      OPEN_EXISTING, 0, nullptr));
+  UniqueFile file = AdoptFile(
+      CreateFileW(path, FILE_READ_ATTRIBUTES,
+                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                  nullptr, OPEN_EXISTING, 0, nullptr));
   BY_HANDLE_FILE_INFORMATION info;
   return file && GetFileInformationByHandle(file.get(), &info) &&
          info.nNumberOfLinks > 1;
@@ -373,9 +376,9 @@ bool MemIniFile::UpdateFile() const {
 bool MemIniFile::ReplaceFromTemporary(uint32_t attributes) const {
   const std::wstring temp = TemporaryPathFor(path_);
   // Not shared: a second writer of the same name falls back instead.
-  UniqueFile file = AdoptFile(CreateFileW(temp.c_str(), GENERIC_WRITE, 0,
-                                          nullptr, CREATE_ALWAYS,
-                                          FILE_ATTRIBUTE_NORMAL, nullptr));
+  UniqueFile file =
+      AdoptFile(CreateFileW(temp.c_str(), GENERIC_WRITE, 0, nullptr,
+                            CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
   if (!file) return false;
   TempFileGuard guard(temp.c_str());
   if (!WriteAll(file.get(), text_.Bytes()) || !FlushFileBuffers(file.get()))
@@ -397,8 +400,8 @@ bool MemIniFile::ReplaceFromTemporary(uint32_t attributes) const {
   const DWORD now = GetFileAttributesW(path_.c_str());
   if (now != INVALID_FILE_ATTRIBUTES &&
       (now & kKeptAttributes) != (attributes & kKeptAttributes))
-    SetFileAttributesW(path_.c_str(),
-                       (now & ~kKeptAttributes) | (attributes & kKeptAttributes));
+    SetFileAttributesW(path_.c_str(), (now & ~kKeptAttributes) |
+                                          (attributes & kKeptAttributes));
   return true;
 }
 
@@ -406,9 +409,9 @@ bool MemIniFile::ReplaceFromTemporary(uint32_t attributes) const {
 // the length is cut only after the new text is complete. Nothing is
 // written when the file no longer holds what was loaded.
 bool MemIniFile::WriteInPlace() const {
-  UniqueFile file = AdoptFile(CreateFileW(
-      path_.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr,
-      OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+  UniqueFile file = AdoptFile(
+      CreateFileW(path_.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ,
+                  nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
   if (!file) return false;
   std::string current;
   if (!ReadOpenFile(file.get(), &current) || current != loadedBytes_)

@@ -32,8 +32,7 @@ void InitNew(TDistInfo* m, PointView points, int32_t kindId, int32_t subId,
   m->SubId = subId;
   m->PlaceState = kPlaceNew;
   m->MeasureKind = kind;
-  for (int i = 0; i < points.Count(); ++i)
-    points.X(i) = points.Y(i) = kAbsent;
+  for (int i = 0; i < points.Count(); ++i) points.X(i) = points.Y(i) = kAbsent;
 }
 
 // Our object of class T behind object, or null.
@@ -179,8 +178,8 @@ int32_t ZARVEK_STDCALL TDistShape<Self, N>::PartAction(int32_t part) {
 
 template <typename Self, int N>
 int32_t ZARVEK_STDCALL TDistShape<Self, N>::HitTest(int32_t mode, int32_t x,
-                                                   int32_t y, int16_t* cursor,
-                                                   int32_t* part) {
+                                                    int32_t y, int16_t* cursor,
+                                                    int32_t* part) {
   return Guarded<int32_t>(0, [&] {
     return HitTestMeasurement(this, OwnPoints(), mode, x, y, cursor, part);
   });
@@ -189,8 +188,8 @@ int32_t ZARVEK_STDCALL TDistShape<Self, N>::HitTest(int32_t mode, int32_t x,
 // Slot 13: begin, move and end a drag, or set one coordinate.
 template <typename Self, int N>
 void ZARVEK_STDCALL TDistShape<Self, N>::Edit(int32_t op, int32_t part,
-                                             int32_t x, int32_t downX,
-                                             int32_t y, int32_t downY) {
+                                              int32_t x, int32_t downX,
+                                              int32_t y, int32_t downY) {
   GuardedVoid([&] {
     switch (op) {
       case kEditBegin: {
@@ -219,8 +218,8 @@ void ZARVEK_STDCALL TDistShape<Self, N>::Edit(int32_t op, int32_t part,
         // copy is of this measurement's own class.
         Self* from = AsClass<Self>(EditCopy);
         if (!from) return;
-        MoveMeasurementPoints(OwnPoints(), from->OwnPoints(), OwnerImage,
-                              part, int64_t{x} - downX, int64_t{y} - downY);
+        MoveMeasurementPoints(OwnPoints(), from->OwnPoints(), OwnerImage, part,
+                              int64_t{x} - downX, int64_t{y} - downY);
         return;
       }
     }

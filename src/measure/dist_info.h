@@ -76,8 +76,7 @@ class TDistInfo : public TAnaCombiBase {
                                          int16_t* cursor, int32_t* part) = 0;
   // Slot 13: begin, move, end a drag, or set one coordinate.
   virtual void ZARVEK_STDCALL Edit(int32_t op, int32_t part, int32_t x,
-                                   int32_t downX, int32_t y,
-                                   int32_t downY) = 0;
+                                   int32_t downX, int32_t y, int32_t downY) = 0;
   // Slot 14: distances and angle from the points.
   virtual void ZARVEK_STDCALL Calculate() = 0;
 
@@ -218,15 +217,15 @@ ZARVEK_ASSERT_SIZE(TDist3Info, 316);
 // The indexed view walks the named fields in order: x, y of point 1,
 // then of point 2 (and 3), four bytes apart, the last one ending the
 // object.
-#define ZARVEK_ASSERT_POINT_ORDER(T, Last)                                \
-  static_assert(offsetof(T, Last) - offsetof(T, X1) ==                    \
-                    4 * (2 * T::kPoints - 1),                             \
-                "the points of " #T " are one run of int32 pairs");       \
-  static_assert(offsetof(T, Y1) == offsetof(T, X1) + 4 &&                 \
-                    offsetof(T, X2) == offsetof(T, X1) + 8 &&             \
-                    offsetof(T, Y2) == offsetof(T, X1) + 12,              \
-                "the points of " #T " go x1, y1, x2, y2");                \
-  static_assert(offsetof(T, Last) + 4 == sizeof(T),                       \
+#define ZARVEK_ASSERT_POINT_ORDER(T, Last)                             \
+  static_assert(                                                       \
+      offsetof(T, Last) - offsetof(T, X1) == 4 * (2 * T::kPoints - 1), \
+      "the points of " #T " are one run of int32 pairs");              \
+  static_assert(offsetof(T, Y1) == offsetof(T, X1) + 4 &&              \
+                    offsetof(T, X2) == offsetof(T, X1) + 8 &&          \
+                    offsetof(T, Y2) == offsetof(T, X1) + 12,           \
+                "the points of " #T " go x1, y1, x2, y2");             \
+  static_assert(offsetof(T, Last) + 4 == sizeof(T),                    \
                 "the points of " #T " end the object")
 ZARVEK_PRAGMA(GCC diagnostic push)
 ZARVEK_PRAGMA(GCC diagnostic ignored "-Winvalid-offsetof")

@@ -11,7 +11,6 @@ namespace zarvek {
 
 TDistProc* DistProc = nullptr;
 
-
 TDistProc::TDistProc(AnalysisOwner& owner, const HostStartInfo& start,
                      HostList* images, ViewState* view, DisplayMap* map)
     : owner_(owner) {
@@ -150,7 +149,7 @@ void TDistProc::RefreshView() {
 }
 
 TDistInfo* TDistProc::MeasurementAt(int32_t image, int32_t index,
-                                     TDistInfo* m) const {
+                                    TDistInfo* m) const {
   if (!m || image < 0 || index < 0 || image >= ImageCount()) return nullptr;
   HostList* objects = Image(image)->Objects;
   if (index >= objects->Count) return nullptr;
@@ -177,8 +176,7 @@ bool TDistProc::MouseDown(int32_t image, uint8_t button, uint8_t shift,
   return DrawDown(image, x, y, shift);
 }
 
-bool TDistProc::MouseMove(int32_t image, uint8_t shift, int32_t x,
-                          int32_t y) {
+bool TDistProc::MouseMove(int32_t image, uint8_t shift, int32_t x, int32_t y) {
   ImageRecord* rec = Image(image);
   IntPoint p = ViewToImage(x, y, BuildViewTransform(rec));
   // Wide enough for any int32 point: a saturated position far outside
@@ -198,8 +196,8 @@ bool TDistProc::MouseMove(int32_t image, uint8_t shift, int32_t x,
   return DrawMove(image, x, y);
 }
 
-bool TDistProc::MouseUp(int32_t image, uint8_t button, uint8_t shift,
-                        int32_t x, int32_t y) {
+bool TDistProc::MouseUp(int32_t image, uint8_t button, uint8_t shift, int32_t x,
+                        int32_t y) {
   if (s_.PasteActive == 1) return true;
   if (s_.DrawMode == kModeNone) return EditUp(image, x, y, shift);
   return DrawUp(image, x, y, shift);

@@ -131,9 +131,8 @@ class TDistProc {
   void ForEachMeasurement(F&& f) const {
     bool go = true;
     for (int32_t i = 0; go && i < ImageCount(); ++i)
-      ForEachMeasurementIn(i, [&](int32_t j, TDistInfo* m) {
-        return go = f(i, j, m);
-      });
+      ForEachMeasurementIn(
+          i, [&](int32_t j, TDistInfo* m) { return go = f(i, j, m); });
   }
   // The measurement being placed, checked against the host's list.
   TDistInfo* CurrentPlacement() const {

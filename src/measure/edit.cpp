@@ -46,7 +46,8 @@ int32_t PartActionFor(int32_t part, bool hasPoint3) {
 }
 
 int32_t HitTestMeasurement(TDistInfo* self, const PointView& pts, int32_t mode,
-                      int32_t X, int32_t Y, int16_t* cursor, int32_t* part) {
+                           int32_t X, int32_t Y, int16_t* cursor,
+                           int32_t* part) {
   if (cursor) *cursor = 0;
   ImageRecord* owner = self->OwnerImage;
   if (!owner) return 0;
@@ -81,7 +82,7 @@ int32_t HitTestMeasurement(TDistInfo* self, const PointView& pts, int32_t mode,
   }
 
   int32_t action = CallPartAction(self, p);
-  int16_t c = action == 1 ? static_cast<int16_t>(kCursorSizeAll)
+  int16_t c = action == 1   ? static_cast<int16_t>(kCursorSizeAll)
               : action == 3 ? static_cast<int16_t>(kCursorSizeNESW)
                             : static_cast<int16_t>(0);
   if (cursor) *cursor = c;
@@ -92,7 +93,7 @@ int32_t HitTestMeasurement(TDistInfo* self, const PointView& pts, int32_t mode,
 // Operation 3: stores value in coordinate number coord (x of point 1,
 // y of point 1, x of point 2, ...) and clamps every present point.
 void SetMeasurementCoordinate(const PointView& pts, const ImageRecord* owner,
-                   int32_t coord, int32_t value) {
+                              int32_t coord, int32_t value) {
   if (!owner) return;
   // Absence is decided before the store: a point that is not there has
   // no coordinate to set, and a stored -9999 on a present point is a
@@ -113,8 +114,8 @@ void SetMeasurementCoordinate(const PointView& pts, const ImageRecord* owner,
 // Operation 1: the points of part, taken from the copy made at the start
 // of the drag and moved by (dx, dy), clamped into the owner image.
 void MoveMeasurementPoints(const PointView& obj, const PointView& from,
-                const ImageRecord* owner, int32_t part, int64_t dx,
-                int64_t dy) {
+                           const ImageRecord* owner, int32_t part, int64_t dx,
+                           int64_t dy) {
   int32_t maxX = 0, maxY = 0;
   if (!ImageLimits(owner, &maxX, &maxY)) return;
   if (part == kPartLeg) {

@@ -68,8 +68,7 @@ void TDistProc::EndDrag() {
   s_.DragTarget = nullptr;
 }
 
-bool TDistProc::EditDown(int32_t image, int32_t x, int32_t y,
-                         uint8_t shift) {
+bool TDistProc::EditDown(int32_t image, int32_t x, int32_t y, uint8_t shift) {
   if (image < 0 || image >= ImageCount()) return true;
   // A press while a drag is still under way means its release was lost:
   // that drag ends first, as a release would have ended it. An armed
@@ -124,8 +123,7 @@ bool TDistProc::EditDown(int32_t image, int32_t x, int32_t y,
   return true;
 }
 
-bool TDistProc::EditMove(int32_t image, int32_t x, int32_t y,
-                         uint8_t shift) {
+bool TDistProc::EditMove(int32_t image, int32_t x, int32_t y, uint8_t shift) {
   if (image < 0 || image >= ImageCount()) return true;
   ImageRecord* rec = Image(image);
 
@@ -151,7 +149,8 @@ bool TDistProc::EditMove(int32_t image, int32_t x, int32_t y,
         SendCursor(kCursorNone);
         SetCursor(nullptr);
       }
-      if (begin) target->Edit(kEditBegin, s_.DragPart, p.x, s_.DownX, p.y, s_.DownY);
+      if (begin)
+        target->Edit(kEditBegin, s_.DragPart, p.x, s_.DownX, p.y, s_.DownY);
       target->Edit(kEditMove, s_.DragPart, p.x, s_.DownX, p.y, s_.DownY);
       target->UpdateState = 2;
       if (s_.DragPart != kPartLeg) {

@@ -36,10 +36,14 @@ SinCos SinCosDegrees(double deg) {
     // fmod is exact, so r is one of -270, -180, -90, 0, 90, 180, 270.
     const int r = static_cast<int>(std::fmod(deg, 360.0));
     switch ((r + 360) % 360) {
-      case 90: return {1.0, 0.0};
-      case 180: return {0.0, -1.0};
-      case 270: return {-1.0, 0.0};
-      default: return {0.0, 1.0};
+      case 90:
+        return {1.0, 0.0};
+      case 180:
+        return {0.0, -1.0};
+      case 270:
+        return {-1.0, 0.0};
+      default:
+        return {0.0, 1.0};
     }
   }
   const double t = deg * kDegToRad;
@@ -52,10 +56,17 @@ bool IsMirrored(int16_t orientation) {
 
 double QuarterTurnAngle(int16_t orientation) {
   switch (orientation) {
-    case 1: case 5: return 90.0;
-    case 2: case 6: return 180.0;
-    case 3: case 7: return -90.0;
-    default: return 0.0;
+    case 1:
+    case 5:
+      return 90.0;
+    case 2:
+    case 6:
+      return 180.0;
+    case 3:
+    case 7:
+      return -90.0;
+    default:
+      return 0.0;
   }
 }
 
@@ -64,10 +75,15 @@ double QuarterTurnAngle(int16_t orientation) {
 double FreeViewAngle(double g, int16_t q) {
   const bool upTo180 = g <= 180.0;
   switch (q) {
-    case 4: case 6: return upTo180 ? g - 360.0 : std::fabs(g);
-    case 5: return upTo180 ? std::fabs(g - 360.0) : g - 360.0;
-    case 7: return upTo180 ? g - 360.0 : -g;
-    default: return upTo180 ? -g : std::fabs(g - 360.0);
+    case 4:
+    case 6:
+      return upTo180 ? g - 360.0 : std::fabs(g);
+    case 5:
+      return upTo180 ? std::fabs(g - 360.0) : g - 360.0;
+    case 7:
+      return upTo180 ? g - 360.0 : -g;
+    default:
+      return upTo180 ? -g : std::fabs(g - 360.0);
   }
 }
 
@@ -100,8 +116,8 @@ struct Axis {
 // segment, for the low end to the low side when there is room there,
 // for the high end to the high side when there is room there.
 void PlaceOne(int64_t along, int64_t across, int64_t sizeAlong,
-              int64_t sizeAcross, Axis alongAxis, Axis acrossAxis,
-              bool before, int64_t* cornerAlong, int64_t* cornerAcross) {
+              int64_t sizeAcross, Axis alongAxis, Axis acrossAxis, bool before,
+              int64_t* cornerAlong, int64_t* cornerAcross) {
   bool pushed = false;
   int64_t a;
   if (before) {
@@ -246,16 +262,17 @@ int32_t DistanceToSegment(IntPoint p, IntPoint a, IntPoint b) {
   } else if (bb == 0) {
     d = std::hypot(static_cast<double>(px), static_cast<double>(py));
   } else {
-    const double cross =
-        std::fabs(static_cast<double>(px * by - py * bx));
+    const double cross = std::fabs(static_cast<double>(px * by - py * bx));
     d = cross / std::sqrt(static_cast<double>(bb));
   }
   return TruncToInt(d);
 }
 
 void DrawHandle(HDC dc, int32_t X, int32_t Y) {
-  const LONG l = SaturateToInt(int64_t{X} - 3), r = SaturateToInt(int64_t{X} + 3);
-  const LONG t = SaturateToInt(int64_t{Y} - 3), b = SaturateToInt(int64_t{Y} + 3);
+  const LONG l = SaturateToInt(int64_t{X} - 3),
+             r = SaturateToInt(int64_t{X} + 3);
+  const LONG t = SaturateToInt(int64_t{Y} - 3),
+             b = SaturateToInt(int64_t{Y} + 3);
   const POINT pts[5] = {{l, t}, {r, t}, {r, b}, {l, b}, {l, t}};
   Polyline(dc, pts, 5);
 }
@@ -274,8 +291,10 @@ void PlaceEndLabels(int32_t W, int32_t H, IntPoint p1, IntPoint p2,
 
   const IntPoint e0 = ImageToView(0, 0, vt0);
   const IntPoint e1 = ImageToView(vt.ImageW - 1, vt.ImageH - 1, vt0);
-  const Axis xs = {std::min<int64_t>(e0.x, e1.x), std::max<int64_t>(e0.x, e1.x)};
-  const Axis ys = {std::min<int64_t>(e0.y, e1.y), std::max<int64_t>(e0.y, e1.y)};
+  const Axis xs = {std::min<int64_t>(e0.x, e1.x),
+                   std::max<int64_t>(e0.x, e1.x)};
+  const Axis ys = {std::min<int64_t>(e0.y, e1.y),
+                   std::max<int64_t>(e0.y, e1.y)};
 
   const int64_t w = W, h = H;
   int64_t c1x, c1y, c2x, c2y;

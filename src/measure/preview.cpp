@@ -58,8 +58,7 @@ void DrawLeg(HDC dc, int32_t ax, int32_t ay, int32_t bx, int32_t by,
 }
 
 template <typename F>
-void DrawPreviewWith(PreviewImage* image, const ImageRecord* owner,
-                     F&& legs) {
+void DrawPreviewWith(PreviewImage* image, const ImageRecord* owner, F&& legs) {
   if (!image) return;
   GuardedVoid([&] {
     HDC dc = image->Canvas();

@@ -39,9 +39,9 @@ constexpr bool Returns(R(ZARVEK_STDCALL*)(A...) noexcept, const char* kind) {
   return ResultIs<R>(kind);
 }
 
-#define ZV_PIN(name, ordinal, bytes, result)                            \
-  static_assert(StackBytes(&::name) == (bytes),                         \
-                #name " must remove " #bytes " bytes from the stack");  \
+#define ZV_PIN(name, ordinal, bytes, result)                           \
+  static_assert(StackBytes(&::name) == (bytes),                        \
+                #name " must remove " #bytes " bytes from the stack"); \
   static_assert(Returns(&::name, #result), #name " must return " #result);
 ZARVEK_EXPORT_TABLE(ZV_PIN)
 #undef ZV_PIN
@@ -113,8 +113,8 @@ bool ZARVEK_STDCALL StartAnalysis(ZV_UNUSED7) noexcept {
   });
 }
 
-bool ZARVEK_STDCALL CloseAnalysis(CloseRequest* request, Unused, Unused,
-                                  Unused, Unused, Unused, Unused) noexcept {
+bool ZARVEK_STDCALL CloseAnalysis(CloseRequest* request, Unused, Unused, Unused,
+                                  Unused, Unused, Unused) noexcept {
   return Guarded(true, [&] {
     if (DistProc) CloseTheAnalysis(request->Mode);
     return true;
@@ -143,9 +143,9 @@ bool ZARVEK_STDCALL ImageMouseMove(MouseMoveRecord* r, Unused, ViewState* view,
   });
 }
 
-bool ZARVEK_STDCALL ImageMouseOff(MouseButtonRecord* r, Unused,
-                                  ViewState* view, Unused, Unused,
-                                  DisplayMap* map, Unused) noexcept {
+bool ZARVEK_STDCALL ImageMouseOff(MouseButtonRecord* r, Unused, ViewState* view,
+                                  Unused, Unused, DisplayMap* map,
+                                  Unused) noexcept {
   return Guarded(true, [&] {
     if (r->Button == kRightButton || !DistProc) return true;
     int32_t image = PanelImage(r->Panel, view, map);

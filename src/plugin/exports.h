@@ -12,8 +12,8 @@ namespace zarvek {
 using Unused = int32_t;
 }  // namespace zarvek
 
-#define ZV_UNUSED7                                                       \
-  zarvek::Unused, zarvek::Unused, zarvek::Unused, zarvek::Unused,        \
+#define ZV_UNUSED7                                                \
+  zarvek::Unused, zarvek::Unused, zarvek::Unused, zarvek::Unused, \
       zarvek::Unused, zarvek::Unused, zarvek::Unused
 
 extern "C" {
@@ -40,10 +40,9 @@ bool ZARVEK_STDCALL KeyDown(zarvek::KeyEventRecord* key, zarvek::Unused,
                             zarvek::Unused, zarvek::Unused) noexcept;
 bool ZARVEK_STDCALL ImageDblClick(ZV_UNUSED7) noexcept;
 bool ZARVEK_STDCALL ImageClick(ZV_UNUSED7) noexcept;
-bool ZARVEK_STDCALL ImageWheel(zarvek::WheelEventRecord* wheel,
+bool ZARVEK_STDCALL ImageWheel(zarvek::WheelEventRecord* wheel, zarvek::Unused,
                                zarvek::Unused, zarvek::Unused, zarvek::Unused,
-                               zarvek::Unused, zarvek::Unused,
-                               zarvek::Unused) noexcept;
+                               zarvek::Unused, zarvek::Unused) noexcept;
 bool ZARVEK_STDCALL ImageMouseOff(zarvek::MouseButtonRecord* mouse,
                                   zarvek::Unused, zarvek::ViewState* view,
                                   zarvek::Unused, zarvek::Unused,
@@ -62,10 +61,10 @@ bool ZARVEK_STDCALL ImageMouseOn(zarvek::MouseButtonRecord* mouse,
 bool ZARVEK_STDCALL ChangeLevWin(ZV_UNUSED7) noexcept;
 bool ZARVEK_STDCALL ChangeImage(ZV_UNUSED7) noexcept;
 bool ZARVEK_STDCALL StartAnalysis(ZV_UNUSED7) noexcept;
-bool ZARVEK_STDCALL CloseAnalysis(zarvek::CloseRequest* request,
+bool ZARVEK_STDCALL CloseAnalysis(zarvek::CloseRequest* request, zarvek::Unused,
                                   zarvek::Unused, zarvek::Unused,
                                   zarvek::Unused, zarvek::Unused,
-                                  zarvek::Unused, zarvek::Unused) noexcept;
+                                  zarvek::Unused) noexcept;
 bool ZARVEK_STDCALL OpenAnalysis(zarvek::HostStartInfo* start,
                                  zarvek::HostList* images,
                                  zarvek::ViewState* view, zarvek::Unused,

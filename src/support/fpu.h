@@ -18,9 +18,7 @@ class FpuScope {
     uint16_t w = kWorkingWord;
     __asm__ __volatile__("fnclex\n\tfldcw %0" : : "m"(w));
   }
-  ~FpuScope() {
-    __asm__ __volatile__("fnclex\n\tfldcw %0" : : "m"(saved_));
-  }
+  ~FpuScope() { __asm__ __volatile__("fnclex\n\tfldcw %0" : : "m"(saved_)); }
   FpuScope(const FpuScope&) = delete;
   FpuScope& operator=(const FpuScope&) = delete;
 

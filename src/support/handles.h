@@ -33,10 +33,18 @@ class UniqueHandle {
   T h_ = nullptr;
 };
 
-struct WindowCloser { void operator()(HWND h) const { DestroyWindow(h); } };
-struct GdiCloser { void operator()(HGDIOBJ h) const { DeleteObject(h); } };
-struct DcCloser { void operator()(HDC h) const { DeleteDC(h); } };
-struct ModuleCloser { void operator()(HMODULE h) const { FreeLibrary(h); } };
+struct WindowCloser {
+  void operator()(HWND h) const { DestroyWindow(h); }
+};
+struct GdiCloser {
+  void operator()(HGDIOBJ h) const { DeleteObject(h); }
+};
+struct DcCloser {
+  void operator()(HDC h) const { DeleteDC(h); }
+};
+struct ModuleCloser {
+  void operator()(HMODULE h) const { FreeLibrary(h); }
+};
 
 using UniqueWindow = UniqueHandle<HWND, WindowCloser>;
 using UniqueGdiObject = UniqueHandle<HGDIOBJ, GdiCloser>;

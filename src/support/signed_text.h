@@ -11,8 +11,8 @@ constexpr int kSignedTextMax = 20;
 // Writes v at out (no terminator) and returns the end.
 inline char* AppendSigned(char* out, int64_t v) {
   *out++ = v < 0 ? '-' : '+';
-  uint64_t a = v < 0 ? uint64_t{0} - static_cast<uint64_t>(v)
-                     : static_cast<uint64_t>(v);
+  uint64_t a =
+      v < 0 ? uint64_t{0} - static_cast<uint64_t>(v) : static_cast<uint64_t>(v);
   char digits[20];
   int n = 0;
   do {

@@ -213,10 +213,10 @@ bool TDistForm::Build() {
                        Align::Centre);
   Add<Label>()->Create(page, ctl::DIst2YPosLabel, {128, 8, 50, 12}, L"Y.Pos",
                        Align::Centre);
-  Add<Label>()->Create(page, ctl::DIst2Point1Label, {46, 28, 20, 12},
-                       L"点１", Align::Right);
-  Add<Label>()->Create(page, ctl::DIst2Point2Label, {46, 52, 20, 12},
-                       L"点２", Align::Right);
+  Add<Label>()->Create(page, ctl::DIst2Point1Label, {46, 28, 20, 12}, L"点１",
+                       Align::Right);
+  Add<Label>()->Create(page, ctl::DIst2Point2Label, {46, 52, 20, 12}, L"点２",
+                       Align::Right);
   dist2Edits_[0] = AddEdit(dist2Page_, ctl::Dist2SXEdit, {72, 24, 50, 20}, 10);
   dist2Edits_[1] = AddEdit(dist2Page_, ctl::Dist2SYEdit, {128, 24, 50, 20}, 11);
   dist2Edits_[2] = AddEdit(dist2Page_, ctl::Dist2EXEdit, {72, 48, 50, 20}, 12);
@@ -237,18 +237,21 @@ bool TDistForm::Build() {
                        Align::Centre);
   Add<Label>()->Create(page, ctl::DIst3YPosLabel, {128, 8, 50, 12}, L"Y.Pos",
                        Align::Centre);
-  Add<Label>()->Create(page, ctl::DIst3Point1Label, {46, 28, 20, 12},
-                       L"点１", Align::Right);
-  Add<Label>()->Create(page, ctl::DIst3Point2Label, {46, 52, 20, 12},
-                       L"点２", Align::Right);
-  Add<Label>()->Create(page, ctl::DIst3Point3Label, {46, 76, 20, 12},
-                       L"点３", Align::Right);
+  Add<Label>()->Create(page, ctl::DIst3Point1Label, {46, 28, 20, 12}, L"点１",
+                       Align::Right);
+  Add<Label>()->Create(page, ctl::DIst3Point2Label, {46, 52, 20, 12}, L"点２",
+                       Align::Right);
+  Add<Label>()->Create(page, ctl::DIst3Point3Label, {46, 76, 20, 12}, L"点３",
+                       Align::Right);
   dist3Edits_[0] = AddEdit(dist3Page_, ctl::Dist3SX1Edit, {72, 24, 50, 20}, 20);
-  dist3Edits_[1] = AddEdit(dist3Page_, ctl::Dist3SY1Edit, {128, 24, 50, 20}, 21);
+  dist3Edits_[1] =
+      AddEdit(dist3Page_, ctl::Dist3SY1Edit, {128, 24, 50, 20}, 21);
   dist3Edits_[2] = AddEdit(dist3Page_, ctl::Dist3EX1Edit, {72, 48, 49, 20}, 22);
-  dist3Edits_[3] = AddEdit(dist3Page_, ctl::Dist3EY1Edit, {128, 48, 49, 20}, 23);
+  dist3Edits_[3] =
+      AddEdit(dist3Page_, ctl::Dist3EY1Edit, {128, 48, 49, 20}, 23);
   dist3Edits_[4] = AddEdit(dist3Page_, ctl::Dist3EX2Edit, {72, 72, 49, 20}, 24);
-  dist3Edits_[5] = AddEdit(dist3Page_, ctl::Dist3EY2Edit, {128, 72, 49, 20}, 25);
+  dist3Edits_[5] =
+      AddEdit(dist3Page_, ctl::Dist3EY2Edit, {128, 72, 49, 20}, 25);
   p3Preview_ = Add<ImageBox>();
   p3Preview_->Create(page, ctl::P3PreviewImage, {4, 108, 96, 96});
   p3Paste_ = Add<Button>();
@@ -325,8 +328,12 @@ void TDistForm::SetDist2Down(bool down) {
 void TDistForm::SetDist3Down(bool down) {
   if (dist3Button_) dist3Button_->SetDown(down);
 }
-bool TDistForm::Dist2Down() const { return dist2Button_ && dist2Button_->Down(); }
-bool TDistForm::Dist3Down() const { return dist3Button_ && dist3Button_->Down(); }
+bool TDistForm::Dist2Down() const {
+  return dist2Button_ && dist2Button_->Down();
+}
+bool TDistForm::Dist3Down() const {
+  return dist3Button_ && dist3Button_->Down();
+}
 
 void TDistForm::HideView() { Hide(); }
 
@@ -432,8 +439,8 @@ void TDistForm::ShowPreview(PreviewImage* image) {
   // Called between two events (the paste window's opening): the host may
   // have deleted the shown measurement meanwhile.
   TDistProc* proc = DistProc;
-  PaintPreview(image, proc && ShownObjectPresent(*proc) ? ShownObject
-                                                         : nullptr);
+  PaintPreview(image,
+               proc && ShownObjectPresent(*proc) ? ShownObject : nullptr);
 }
 
 void TDistForm::PaintPreview(PreviewImage* image, TDistInfo* m) {
@@ -550,9 +557,9 @@ void TDistForm::EditExit(Edit* sender) {
   const int coord = tag % 10;
   const PointView points = m->Points();
   if (coord >= 2 * points.Count()) return;
-  const int32_t value = v != kAbsent ? (IsXTag(tag) ? hdr.Width / 2 + v
-                                                    : hdr.Height / 2 - v)
-                                     : points.Coord(coord);
+  const int32_t value =
+      v != kAbsent ? (IsXTag(tag) ? hdr.Width / 2 + v : hdr.Height / 2 - v)
+                   : points.Coord(coord);
   // Text that is no number keeps the coordinate's value; the edit still
   // clamps the measurement into its image.
   m->Edit(kEditSetCoord, coord, value, 0, 0, 0);
@@ -597,7 +604,8 @@ void TDistForm::PasteButtonClick() {
     return;
   }
   PasteForm->Show(true);  // takes the activation, as a newly opened window does
-  if (proc->State().DrawMode == kModeDist2 || proc->State().DrawMode == kModeDist3)
+  if (proc->State().DrawMode == kModeDist2 ||
+      proc->State().DrawMode == kModeDist3)
     RestoreCursor = static_cast<int16_t>(kCursorPasteDone);
   PastedMarks.assign(static_cast<size_t>(proc->ImageCount()), 0);
   if (ShownImage >= 0 && ShownImage < proc->ImageCount())
@@ -618,7 +626,8 @@ void TDistForm::PasteTo(int32_t imageIndex) {
   // The source must still be in its image: the host may have deleted it.
   if (!ShownObjectPresent(*proc)) return;
   PastedMarks[static_cast<size_t>(imageIndex)] = 1;
-  TDistInfo* copy = ShownObject->CreateWith(proc->State().KindId, proc->State().SubId);
+  TDistInfo* copy =
+      ShownObject->CreateWith(proc->State().KindId, proc->State().SubId);
   if (!copy) return;
   copy->OwnerImage = proc->Image(imageIndex);
   copy->Assign(ShownObject);

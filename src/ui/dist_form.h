@@ -21,7 +21,6 @@ class TDistInfo;
 class TDistProc;
 class TPasteForm;
 
-
 // Readies a thumbnail image: pen of the host's preview colour, black
 // brush and background, filled black.
 void PrepareThumbnail(PreviewBitmap& image, int32_t previewColor);
@@ -43,9 +42,7 @@ class TDistForm final : public Form, public ToolView {
 
   // The controller's view of the window.
   HWND Handle() const override { return Form::Handle(); }
-  void SetPosition(int left, int top) override {
-    Form::SetPosition(left, top);
-  }
+  void SetPosition(int left, int top) override { Form::SetPosition(left, top); }
   // Refreshes the whole window from the controller and shows it.
   void UpdateView() override;
   // Hides the window; hiding runs FormHide.

@@ -80,7 +80,8 @@ void TPasteForm::FormCreate() {
   clickRadio_->SetChecked(true);  // runs ClickImgRadioButtonClick
   ClickImgRadioButtonClick();     // and settles the state if it did not
   TDistProc* proc = DistProc;
-  PrepareThumbnail(figure_->Picture(), proc ? proc->State().View->PreviewColor : 0);
+  PrepareThumbnail(figure_->Picture(),
+                   proc ? proc->State().View->PreviewColor : 0);
   if (DistForm) DistForm->ShowPreview(&figure_->Picture());
 }
 

@@ -14,7 +14,6 @@
 
 namespace zarvek {
 
-
 class TPasteForm : public Form {
  public:
   // Creates the window hidden, centred on the screen, owned by

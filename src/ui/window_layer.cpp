@@ -44,7 +44,6 @@ bool RegisterClassOnce(const wchar_t* name, WNDPROC proc, HBRUSH background,
   return *done;
 }
 
-
 void InitCommonControlsOnce() {
   static bool done = false;
   if (done) return;
@@ -300,14 +299,13 @@ bool Control::Reflect(UINT msg, WPARAM wp, LPARAM lp, LRESULT* result) {
   }
 }
 
-
 bool Control::CreateStandard(const wchar_t* cls, const wchar_t* text,
-                             DWORD style, DWORD exStyle, Bounds b,
-                             HWND parent, int id) {
-  HWND h = CreateWindowExW(exStyle, cls, text, WS_CHILD | style, b.x, b.y,
-                           b.w, b.h, parent,
-                           reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
-                           ModuleInstance(), nullptr);
+                             DWORD style, DWORD exStyle, Bounds b, HWND parent,
+                             int id) {
+  HWND h =
+      CreateWindowExW(exStyle, cls, text, WS_CHILD | style, b.x, b.y, b.w, b.h,
+                      parent, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
+                      ModuleInstance(), nullptr);
   if (!h) return false;
   id_ = id;
   hwnd_ = h;
@@ -549,8 +547,8 @@ bool Button::OnDrawItem(const DRAWITEMSTRUCT& dis) {
 }
 
 void PaintGlyphButton(HDC dc, const RECT& r, const wchar_t* text,
-                      const Glyph* glyph, HFONT font, bool pushed,
-                      bool focused, bool enabled) {
+                      const Glyph* glyph, HFONT font, bool pushed, bool focused,
+                      bool enabled) {
   RECT frame = r;
   DrawFrameControl(dc, &frame, DFC_BUTTON,
                    DFCS_BUTTONPUSH | (pushed ? DFCS_PUSHED : 0));
@@ -588,8 +586,7 @@ bool CheckBox::Create(HWND parent, int id, Bounds b, const wchar_t* text,
 }
 
 bool CheckBox::Checked() const {
-  return Handle() &&
-         SendMessageW(Handle(), BM_GETCHECK, 0, 0) == BST_CHECKED;
+  return Handle() && SendMessageW(Handle(), BM_GETCHECK, 0, 0) == BST_CHECKED;
 }
 
 void CheckBox::SetChecked(bool checked) {
@@ -602,8 +599,7 @@ void CheckBox::SetChecked(bool checked) {
         SendMessageW(s, BM_SETCHECK, BST_UNCHECKED, 0);
     }
   }
-  SendMessageW(Handle(), BM_SETCHECK, checked ? BST_CHECKED : BST_UNCHECKED,
-               0);
+  SendMessageW(Handle(), BM_SETCHECK, checked ? BST_CHECKED : BST_UNCHECKED, 0);
   if (OnClick && Live()) OnClick();
 }
 
@@ -786,8 +782,8 @@ LRESULT ImageBox::WindowProc(UINT msg, WPARAM wp, LPARAM lp) {
 
 void ImageBox::Paint(HDC dc) {
   if (!picture_) return;
-  BitBlt(dc, 0, 0, picture_->Width(), picture_->Height(), picture_->Canvas(),
-         0, 0, SRCCOPY);
+  BitBlt(dc, 0, 0, picture_->Width(), picture_->Height(), picture_->Canvas(), 0,
+         0, SRCCOPY);
 }
 
 // ---- Container and PageControl ----
@@ -923,8 +919,7 @@ void ReleaseForm(std::unique_ptr<Form> form) {
   if (!form || form->releasing_) return;
   form->releasing_ = true;
   // Without a window no message is pending for it: it goes now.
-  if (!form->hwnd_ ||
-      !PostMessageW(form->hwnd_.get(), kMsgRelease, 0, 0))
+  if (!form->hwnd_ || !PostMessageW(form->hwnd_.get(), kMsgRelease, 0, 0))
     return;
   ReleasedForms().push_back(std::move(form));
 }
@@ -953,17 +948,18 @@ void Form::AddHint(HWND control, const wchar_t* hint) {
   if (!hwnd_ || !control) return;
   if (!tooltip_) {
     InitCommonControlsOnce();
-    tooltip_.reset(CreateWindowExW(
-        WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr,
-        WS_POPUP | TTS_ALWAYSTIP | TTS_NOPREFIX, CW_USEDEFAULT, CW_USEDEFAULT,
-        CW_USEDEFAULT, CW_USEDEFAULT, hwnd_.get(), nullptr, ModuleInstance(),
-        nullptr));
+    tooltip_.reset(CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr,
+                                   WS_POPUP | TTS_ALWAYSTIP | TTS_NOPREFIX,
+                                   CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT,
+                                   CW_USEDEFAULT, hwnd_.get(), nullptr,
+                                   ModuleInstance(), nullptr));
     if (!tooltip_) return;
     SendMessageW(tooltip_.get(), WM_SETFONT,
                  reinterpret_cast<WPARAM>(font_.get()), FALSE);
   }
   TOOLINFOW ti = {};
-  ti.cbSize = TTTOOLINFOW_V2_SIZE;  // understood by every common-controls version
+  ti.cbSize =
+      TTTOOLINFOW_V2_SIZE;  // understood by every common-controls version
   ti.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
   ti.hwnd = hwnd_.get();
   ti.uId = reinterpret_cast<UINT_PTR>(control);
@@ -983,8 +979,7 @@ bool Form::CreateFormWindow(const wchar_t* caption, int clientW, int clientH,
   AdjustWindowRectEx(&r, style, FALSE, exStyle);
   HWND h = CreateWindowExW(exStyle, kFormClass, caption, style, 200, 200,
                            r.right - r.left, r.bottom - r.top,
-                           ApplicationHandle, nullptr, ModuleInstance(),
-                           this);
+                           ApplicationHandle, nullptr, ModuleInstance(), this);
   if (!h) return false;
   font_.reset(CreateUiFont());
   SendMessageW(h, WM_SETFONT, reinterpret_cast<WPARAM>(font_.get()), FALSE);

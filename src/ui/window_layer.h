@@ -161,8 +161,7 @@ class Control {
   bool CreateStandard(const wchar_t* cls, const wchar_t* text, DWORD style,
                       DWORD exStyle, Bounds b, HWND parent, int id);
   // A window of the layer's own class.
-  bool CreateCustom(DWORD style, DWORD exStyle, Bounds b, HWND parent,
-                    int id);
+  bool CreateCustom(DWORD style, DWORD exStyle, Bounds b, HWND parent, int id);
   virtual LRESULT WindowProc(UINT msg, WPARAM wp, LPARAM lp);
   LRESULT DefaultProc(UINT msg, WPARAM wp, LPARAM lp);
   // Notifications from the control itself, reflected by its parent.
@@ -178,8 +177,7 @@ class Control {
 
  private:
   // Our own class's procedure, and the subclass of a standard control.
-  static LRESULT CALLBACK Proc(HWND h, UINT msg, WPARAM wp,
-                               LPARAM lp) noexcept;
+  static LRESULT CALLBACK Proc(HWND h, UINT msg, WPARAM wp, LPARAM lp) noexcept;
   static LRESULT CALLBACK SubclassProc(HWND h, UINT msg, WPARAM wp, LPARAM lp,
                                        UINT_PTR id, DWORD_PTR ref) noexcept;
   HWND hwnd_ = nullptr;
@@ -194,8 +192,8 @@ class Label : public Control {
   explicit Label(Form& f) : Control(f) {}
   // Right-aligned labels grow to the left when their text is wider than
   // the given width, so their right edge stays where it was placed.
-  bool Create(HWND parent, int id, Bounds b, const wchar_t* text,
-              Align align, bool centreVertically = false);
+  bool Create(HWND parent, int id, Bounds b, const wchar_t* text, Align align,
+              bool centreVertically = false);
   void SetText(const char* text);  // ANSI; paints at once
   // Fixed colours instead of the parent's.
   void SetColors(int textSysColor, int backSysColor);
@@ -211,8 +209,7 @@ class Edit : public Control {
  public:
   explicit Edit(Form& f) : Control(f) {}
   // Single line, at most maxChars characters, input method switched off.
-  bool Create(HWND parent, int id, Bounds b, const wchar_t* text,
-              int maxChars);
+  bool Create(HWND parent, int id, Bounds b, const wchar_t* text, int maxChars);
   // Writes the text only when it differs, so an unchanged value keeps
   // the caret and selection.
   void SetText(const wchar_t* text);
@@ -234,9 +231,8 @@ class Button : public Control {
  public:
   enum class Style { Push, Glyph };
   explicit Button(Form& f) : Control(f) {}
-  bool Create(HWND parent, int id, Bounds b, const wchar_t* text,
-              Style style, const Glyph* glyph = nullptr,
-              bool visible = true);
+  bool Create(HWND parent, int id, Bounds b, const wchar_t* text, Style style,
+              const Glyph* glyph = nullptr, bool visible = true);
   void Click();
   std::function<void()> OnClick;
 
@@ -253,8 +249,8 @@ class Button : public Control {
 // Draws a glyph button's face: frame, glyph and caption centred as a
 // group, focus rectangle.
 void PaintGlyphButton(HDC dc, const RECT& r, const wchar_t* text,
-                      const Glyph* glyph, HFONT font, bool pushed,
-                      bool focused, bool enabled);
+                      const Glyph* glyph, HFONT font, bool pushed, bool focused,
+                      bool enabled);
 
 // A check box, or a radio button: radio buttons with the same parent
 // form one group.
@@ -301,8 +297,8 @@ class Bevel : public Control {
 class SpeedButton : public Control {
  public:
   explicit SpeedButton(Form& f) : Control(f) {}
-  bool Create(HWND parent, int id, Bounds b, const Glyph* glyph,
-              int group, bool allowAllUp);
+  bool Create(HWND parent, int id, Bounds b, const Glyph* glyph, int group,
+              bool allowAllUp);
   bool Down() const { return down_; }
   // Sets the state without running OnClick.
   void SetDown(bool down);

@@ -56,7 +56,7 @@ inline Via ViaOf(const refhost::LoggedMessage& m) {
 
 // Every set byte of a RedrawPanelRequest for one panel.
 inline std::vector<Field> PanelBlock(int32_t panel) {
-  std::vector<Field> f = {I32At(0, panel), I32At(4, 0), I32At(8, 1),
+  std::vector<Field> f = {I32At(0, panel), I32At(4, 0),   I32At(8, 1),
                           I32At(12, 9),    I32At(16, 10), I32At(20, 10)};
   for (int i = 0; i < zarvek::kRedrawFlagCount; ++i)
     f.push_back(U8At(28 + i, zarvek::kRedrawFlags[i]));
@@ -67,8 +67,8 @@ inline std::vector<Field> PanelBlock(int32_t panel) {
 inline std::vector<Field> PanelsBlock(const std::vector<int32_t>& panels) {
   std::vector<Field> f;
   for (int p = 0; p < zarvek::kMaxPanels; ++p)
-    f.push_back(I32At(4 * p, p < static_cast<int>(panels.size()) ? panels[p]
-                                                                  : -1));
+    f.push_back(
+        I32At(4 * p, p < static_cast<int>(panels.size()) ? panels[p] : -1));
   f.push_back(I16At(100, 1));
   f.push_back(I16At(102, 9));
   f.push_back(I16At(104, 10));
@@ -153,8 +153,9 @@ inline ::testing::AssertionResult MatchSequence(
     expect += buf;
   }
   if (expected.empty()) expect = "  (no messages)\n";
-  return ::testing::AssertionFailure()
-         << why << "\nrecorded:\n" << DumpLog(log) << "expected:\n" << expect;
+  return ::testing::AssertionFailure() << why << "\nrecorded:\n"
+                                       << DumpLog(log) << "expected:\n"
+                                       << expect;
 }
 
 // The same as EXPECT_SEQUENCE, as a function (failures point here; the

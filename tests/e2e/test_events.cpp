@@ -128,8 +128,8 @@ TEST_F(EventTest, DeleteLeavesOtherPluginsObjectsAlone) {
   auto* scale = host.AddForeignObject(image, kKindScale, "TCrossScale", true);
   auto* other = host.AddForeignObject(image, 3, "TLineProfile", true);
   // Kind 8 under a foreign class name is not a measurement of ours.
-  auto* lookalike = host.AddForeignObject(image, kKindDistance, "TDist4Info",
-                                          true);
+  auto* lookalike =
+      host.AddForeignObject(image, kKindDistance, "TDist4Info", true);
   OpenStarted();
   EXPECT_EQ(host.KeyDown(kVkDelete), 1);
   host.Pump();
@@ -236,8 +236,8 @@ class FreedMemoryReuse {
     auto* nt = reinterpret_cast<IMAGE_NT_HEADERS*>(base + dos->e_lfanew);
     const IMAGE_DATA_DIRECTORY& dir =
         nt->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_IMPORT];
-    auto* imp = reinterpret_cast<IMAGE_IMPORT_DESCRIPTOR*>(base +
-                                                           dir.VirtualAddress);
+    auto* imp =
+        reinterpret_cast<IMAGE_IMPORT_DESCRIPTOR*>(base + dir.VirtualAddress);
     for (; imp->Name; ++imp) {
       if (lstrcmpiA(reinterpret_cast<char*>(base + imp->Name), "msvcrt.dll"))
         continue;
@@ -252,8 +252,7 @@ class FreedMemoryReuse {
           slot_ = &slots->u1.Function;
       }
     }
-    for (void*& slot : g_staleTable)
-      slot = reinterpret_cast<void*>(&StaleSlot);
+    for (void*& slot : g_staleTable) slot = reinterpret_cast<void*>(&StaleSlot);
   }
   ~FreedMemoryReuse() {
     Arm(false);

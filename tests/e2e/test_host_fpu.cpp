@@ -13,7 +13,9 @@ uint16_t ReadCw() {
   __asm__ __volatile__("fnstcw %0" : "=m"(w));
   return w;
 }
-void WriteCw(uint16_t w) { __asm__ __volatile__("fnclex\n\tfldcw %0" : : "m"(w)); }
+void WriteCw(uint16_t w) {
+  __asm__ __volatile__("fnclex\n\tfldcw %0" : : "m"(w));
+}
 
 TEST_F(HostTest, DrawFarOutsideTheViewUnderUnmaskedHostWord) {
   AddShownImage();

@@ -63,9 +63,9 @@ TEST_F(HostMessageTest, RedrawOfAllPanelsSkipsEmptyOnes) {
   host.MouseUp(3, 90, 70);
   auto log = host.TakeLog();
   ASSERT_FALSE(log.empty());
-  EXPECT_SEQUENCE(std::vector<refhost::LoggedMessage>(log.begin(),
-                                                      log.begin() + 1),
-                  {{kMsgRedrawPanels, 0, PanelsBlock({0, 1, -1, 3, 4})}});
+  EXPECT_SEQUENCE(
+      std::vector<refhost::LoggedMessage>(log.begin(), log.begin() + 1),
+      {{kMsgRedrawPanels, 0, PanelsBlock({0, 1, -1, 3, 4})}});
 }
 
 // A normal close deselects the measurements, redraws their image and
@@ -79,7 +79,9 @@ TEST_F(HostMessageTest, CloseDeselectsUnlessQuiet) {
     std::vector<msgseq::Expected> expected;
   };
   const Case cases[] = {
-      {"normal", 0, 0,
+      {"normal",
+       0,
+       0,
        {{kMsgSetCursor, 0},
         {kMsgRedrawPanel, 0, PanelBlock(0)},
         {kMsgRedrawPanel, 0, PanelBlock(1)},

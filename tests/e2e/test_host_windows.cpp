@@ -51,14 +51,26 @@ TEST_F(HostWindowsTest, CapturesShowTheControlsWhereTheyAre) {
   };
   HWND tool = host.ToolWnd();
   const Case toolCases[] = {
-      {"readout background", tool, host.ToolControl(refhost::toolctl::PosPanel),
-       {1, 1}, PixelOf(GetSysColor(COLOR_HIGHLIGHT))},
-      {"thumbnail, point 1", tool,
-       host.ToolControl(refhost::toolctl::P2PreviewImage), {18, 18}, green},
-      {"thumbnail, point 2", tool,
-       host.ToolControl(refhost::toolctl::P2PreviewImage), {41, 48}, green},
-      {"thumbnail background", tool,
-       host.ToolControl(refhost::toolctl::P2PreviewImage), {60, 20}, 0},
+      {"readout background",
+       tool,
+       host.ToolControl(refhost::toolctl::PosPanel),
+       {1, 1},
+       PixelOf(GetSysColor(COLOR_HIGHLIGHT))},
+      {"thumbnail, point 1",
+       tool,
+       host.ToolControl(refhost::toolctl::P2PreviewImage),
+       {18, 18},
+       green},
+      {"thumbnail, point 2",
+       tool,
+       host.ToolControl(refhost::toolctl::P2PreviewImage),
+       {41, 48},
+       green},
+      {"thumbnail background",
+       tool,
+       host.ToolControl(refhost::toolctl::P2PreviewImage),
+       {60, 20},
+       0},
   };
   for (const Case& c : toolCases) check(c);
 
@@ -67,14 +79,22 @@ TEST_F(HostWindowsTest, CapturesShowTheControlsWhereTheyAre) {
   HWND paste = host.PasteWnd();
   ASSERT_NE(paste, nullptr);
   const Case pasteCases[] = {
-      {"paste thumbnail, point 1", paste,
-       host.PasteControl(refhost::pastectl::PasteFigImage), {18, 18}, green},
-      {"paste thumbnail background", paste,
-       host.PasteControl(refhost::pastectl::PasteFigImage), {60, 20}, 0},
+      {"paste thumbnail, point 1",
+       paste,
+       host.PasteControl(refhost::pastectl::PasteFigImage),
+       {18, 18},
+       green},
+      {"paste thumbnail background",
+       paste,
+       host.PasteControl(refhost::pastectl::PasteFigImage),
+       {60, 20},
+       0},
       // Inside the method group box, clear of its controls: the face
       // colour, not whatever lay below.
-      {"method box inside", paste,
-       host.PasteControl(refhost::pastectl::PasteMethodGroupBox), {10, 80},
+      {"method box inside",
+       paste,
+       host.PasteControl(refhost::pastectl::PasteMethodGroupBox),
+       {10, 80},
        PixelOf(GetSysColor(COLOR_BTNFACE))},
   };
   for (const Case& c : pasteCases) check(c);

@@ -109,8 +109,8 @@ TEST_F(LifecycleTest, CloseWithTheToolWindowNotShown) {
     ASSERT_FALSE(IsWindowVisible(host.ToolWnd()));
     ASSERT_EQ(host.Close(0), 1);
     host.Pump();
-    EXPECT_SEQUENCE(host.TakeLog(), {{kMsgSetCursor, 0},
-                                     {kMsgAnalysisEnded, 0}});
+    EXPECT_SEQUENCE(host.TakeLog(),
+                    {{kMsgSetCursor, 0}, {kMsgAnalysisEnded, 0}});
     EXPECT_EQ(host.LastCursor(), 0);
   }
   {
@@ -124,11 +124,10 @@ TEST_F(LifecycleTest, CloseWithTheToolWindowNotShown) {
     host.TakeLog();
     ASSERT_EQ(host.Close(0), 1);
     host.Pump();
-    EXPECT_SEQUENCE(host.TakeLog(),
-                    {{kMsgSetCursor, 0},
-                     {kMsgRedrawPanel, 0, PanelBlock(0)},
-                     {kMsgHostControls, 0, ControlStates(1)},
-                     {kMsgAnalysisEnded, 0}});
+    EXPECT_SEQUENCE(host.TakeLog(), {{kMsgSetCursor, 0},
+                                     {kMsgRedrawPanel, 0, PanelBlock(0)},
+                                     {kMsgHostControls, 0, ControlStates(1)},
+                                     {kMsgAnalysisEnded, 0}});
     EXPECT_EQ(host.Objects(image)->Count, 0);
     EXPECT_TRUE(host.ControlsEnabled());
     EXPECT_EQ(host.LastCursor(), 0);

@@ -61,8 +61,7 @@ TEST_F(PlacingTest, TwoPointPressDragReleaseSendsTheFullSequence) {
   EXPECT_EQ(Points2(m), (std::vector<int32_t>{100, 120, 220, 180}));
 
   host.MouseUp(0, 300, 300);  // the release position moves nothing
-  EXPECT_SEQUENCE(host.TakeLog(),
-                  PlacementDone({0}));
+  EXPECT_SEQUENCE(host.TakeLog(), PlacementDone({0}));
   EXPECT_TRUE(host.ControlsEnabled());
   EXPECT_EQ(Points2(m), (std::vector<int32_t>{100, 120, 220, 180}));
   EXPECT_EQ(I32(m, refhost::off::PlaceState), 0);
@@ -104,9 +103,9 @@ TEST_F(PlacingTest, EligibilityByExtension) {
   struct Case {
     const char* name;
     bool eligible;
-  } cases[] = {{"a.bmp", false},      {"A.BMP", false},  {"x.Bmp", false},
-               {"a.bmp.tif", true},   {"noext", true},   {"dir.bmp\\img", true},
-               {"c:\\p.bmp", false},  {"c:x.tif", true}, {"d.bmpx", true}};
+  } cases[] = {{"a.bmp", false},     {"A.BMP", false},  {"x.Bmp", false},
+               {"a.bmp.tif", true},  {"noext", true},   {"dir.bmp\\img", true},
+               {"c:\\p.bmp", false}, {"c:x.tif", true}, {"d.bmpx", true}};
   for (const Case& c : cases) {
     refhost::Host h;
     ASSERT_TRUE(h.Load());
@@ -179,8 +178,7 @@ TEST_F(ThreePointTest, PressReleaseMovePressReleaseCompletes) {
   EXPECT_EQ(Count(0), 1);
   host.TakeLog();
   host.MouseUp(0, 100, 30);
-  EXPECT_SEQUENCE(host.TakeLog(),
-                  PlacementDone({0, 1}));
+  EXPECT_SEQUENCE(host.TakeLog(), PlacementDone({0, 1}));
   EXPECT_EQ(I32(m, refhost::off::PlaceState), 0);
   EXPECT_EQ(SelectedCount(), 1);
 }
@@ -431,7 +429,6 @@ TEST_F(PlacingTest, OpeningOverAPlacementEndsIt) {
   EXPECT_FALSE(host.AnalysisEnded());
 }
 
-
 // The tool window follows the placement: live values on a page that
 // cannot be used while drawing, and after a change of tool the selected
 // measurement again.
@@ -471,19 +468,19 @@ TEST_F(ThreePointTest, FirstLegReleaseShowsPointThreeInTheToolWindow) {
   host.MouseMove(0, 200, 100);
   refhost::ToolView v = host.ReadTool();
   ASSERT_EQ(v.page, refhost::toolctl::Dist3TabSheet);
-  EXPECT_EQ(v.edits, (std::vector<std::wstring>{L"-156", L"156", L"-56",
-                                                L"156", L"", L""}));
+  EXPECT_EQ(v.edits, (std::vector<std::wstring>{L"-156", L"156", L"-56", L"156",
+                                                L"", L""}));
   host.MouseUp(0, 200, 100);
   v = host.ReadTool();
-  EXPECT_EQ(v.edits, (std::vector<std::wstring>{L"-156", L"156", L"-56",
-                                                L"156", L"-56", L"156"}));
+  EXPECT_EQ(v.edits, (std::vector<std::wstring>{L"-156", L"156", L"-56", L"156",
+                                                L"-56", L"156"}));
   EXPECT_FALSE(v.pageControlEnabled);
   host.MouseMove(0, 100, 30);
   host.MouseDown(0, 100, 30);
   host.MouseUp(0, 100, 30);
   v = host.ReadTool();
-  EXPECT_EQ(v.edits, (std::vector<std::wstring>{L"-156", L"156", L"-56",
-                                                L"156", L"-156", L"226"}));
+  EXPECT_EQ(v.edits, (std::vector<std::wstring>{L"-156", L"156", L"-56", L"156",
+                                                L"-156", L"226"}));
   EXPECT_TRUE(v.pageControlEnabled);
   EXPECT_TRUE(v.pasteEnabled);
 }

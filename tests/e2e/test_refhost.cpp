@@ -22,8 +22,7 @@ struct MapCase {
 };
 
 // The setup of a square image of the given size, changed by tweak.
-refhost::ImageSetup SquareSetup(int size,
-                                void (*tweak)(refhost::ImageSetup&)) {
+refhost::ImageSetup SquareSetup(int size, void (*tweak)(refhost::ImageSetup&)) {
   refhost::ImageSetup s;
   s.width = s.height = size;
   tweak(s);
@@ -33,49 +32,81 @@ refhost::ImageSetup SquareSetup(int size,
 TEST(RefHostMapping, FollowsTheViewHeaders) {
   // 511-pixel images have the centre (255, 255) on a pixel.
   const MapCase cases[] = {
-      {"equal headers", SquareSetup(511, [](refhost::ImageSetup&) {}), 0, 1,
-       {300, 17}, {300, 17}},
-      {"view magnified twice", SquareSetup(511, [](refhost::ImageSetup& s) {
-         s.viewWidth = s.viewHeight = 1021;
-         s.viewMagnification = 2000;
-       }),
-       0, 1, {265, 250}, {530, 500}},
-      {"quarter turn", SquareSetup(511, [](refhost::ImageSetup& s) {
-         s.viewOrientation = 1;
-       }),
-       90, 1, {256, 255}, {255, 256}},
-      {"mirrored view", SquareSetup(511, [](refhost::ImageSetup& s) {
-         s.viewOrientation = 4;
-       }),
-       0, -1, {256, 255}, {254, 255}},
-      {"image and view mirrored", SquareSetup(511, [](refhost::ImageSetup& s) {
-         s.orientation = 4;
-         s.viewOrientation = 4;
-       }),
-       0, 1, {256, 255}, {256, 255}},
-      {"view free angle 30", SquareSetup(511, [](refhost::ImageSetup& s) {
-         s.viewFreeAngle = 30;
-       }),
-       -30, 1, {255, 255}, {255, 255}},
-      {"view free angle 330", SquareSetup(511, [](refhost::ImageSetup& s) {
-         s.viewFreeAngle = 330;
-       }),
-       30, 1, {255, 255}, {255, 255}},
+      {"equal headers",
+       SquareSetup(511, [](refhost::ImageSetup&) {}),
+       0,
+       1,
+       {300, 17},
+       {300, 17}},
+      {"view magnified twice",
+       SquareSetup(511,
+                   [](refhost::ImageSetup& s) {
+                     s.viewWidth = s.viewHeight = 1021;
+                     s.viewMagnification = 2000;
+                   }),
+       0,
+       1,
+       {265, 250},
+       {530, 500}},
+      {"quarter turn",
+       SquareSetup(511, [](refhost::ImageSetup& s) { s.viewOrientation = 1; }),
+       90,
+       1,
+       {256, 255},
+       {255, 256}},
+      {"mirrored view",
+       SquareSetup(511, [](refhost::ImageSetup& s) { s.viewOrientation = 4; }),
+       0,
+       -1,
+       {256, 255},
+       {254, 255}},
+      {"image and view mirrored",
+       SquareSetup(511,
+                   [](refhost::ImageSetup& s) {
+                     s.orientation = 4;
+                     s.viewOrientation = 4;
+                   }),
+       0,
+       1,
+       {256, 255},
+       {256, 255}},
+      {"view free angle 30",
+       SquareSetup(511, [](refhost::ImageSetup& s) { s.viewFreeAngle = 30; }),
+       -30,
+       1,
+       {255, 255},
+       {255, 255}},
+      {"view free angle 330",
+       SquareSetup(511, [](refhost::ImageSetup& s) { s.viewFreeAngle = 330; }),
+       30,
+       1,
+       {255, 255},
+       {255, 255}},
       // A plug-in resets both free angles on its first conversion; the
       // host shows what it will then find.
-      {"image free angle", SquareSetup(511, [](refhost::ImageSetup& s) {
-         s.freeAngle = 10;
-         s.viewFreeAngle = 30;
-       }),
-       0, 1, {300, 17}, {300, 17}},
+      {"image free angle",
+       SquareSetup(511,
+                   [](refhost::ImageSetup& s) {
+                     s.freeAngle = 10;
+                     s.viewFreeAngle = 30;
+                   }),
+       0,
+       1,
+       {300, 17},
+       {300, 17}},
       // k = 0.5 * 1000 * 511 / (1000 * 512); the view moved by 10 pixels
       // to the right and 4 up shows image (265, 251) at its centre.
-      {"view moved", SquareSetup(511, [](refhost::ImageSetup& s) {
-         const float k = 0.5f * 1000 * 511 / (1000 * 512);
-         s.viewPosX = 10 * k;
-         s.viewPosY = 4 * k;
-       }),
-       0, 1, {265, 251}, {255, 255}},
+      {"view moved",
+       SquareSetup(511,
+                   [](refhost::ImageSetup& s) {
+                     const float k = 0.5f * 1000 * 511 / (1000 * 512);
+                     s.viewPosX = 10 * k;
+                     s.viewPosY = 4 * k;
+                   }),
+       0,
+       1,
+       {265, 251},
+       {255, 255}},
   };
   for (const MapCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -100,8 +131,9 @@ TEST(RefHostMapping, RoundsHalvesToEven) {
   const struct {
     double v;
     int32_t r;
-  } cases[] = {{2.5, 2}, {3.5, 4}, {-2.5, -2}, {-3.5, -4}, {2.4999, 2},
-               {2.5001, 3}, {NAN, 0}, {1e12, INT32_MAX}, {-1e12, INT32_MIN}};
+  } cases[] = {{2.5, 2},   {3.5, 4},          {-2.5, -2},
+               {-3.5, -4}, {2.4999, 2},       {2.5001, 3},
+               {NAN, 0},   {1e12, INT32_MAX}, {-1e12, INT32_MIN}};
   for (const auto& c : cases) EXPECT_EQ(refhost::RoundEven(c.v), c.r) << c.v;
 }
 

@@ -22,9 +22,9 @@
 
 namespace {
 
+using e2e::DragDone;
 using msgseq::PanelBlock;
 using msgseq::PanelsBlock;
-using e2e::DragDone;
 using zarvek::kMsgRedrawPanel;
 using zarvek::kMsgRedrawPanels;
 using zarvek::kMsgSetCursor;
@@ -158,8 +158,7 @@ TEST_F(SelectMove, PressOnALegSelectsItAloneAndArmsWhileDeleteWaits) {
   EXPECT_EQ(SelectedOf(A()), 1);
   EXPECT_EQ(SelectedOf(B()), 0);
   EXPECT_EQ(SelectedOf(C()), 0);
-  EXPECT_SEQUENCE(host.TakeLog(),
-                  {{kMsgRedrawPanels, 0, PanelsBlock({0, 1})}});
+  EXPECT_SEQUENCE(host.TakeLog(), {{kMsgRedrawPanels, 0, PanelsBlock({0, 1})}});
 
   host.KeyDown(kDelete);  // armed: ignored
   EXPECT_EQ(host.Objects(0)->Count, 2);
@@ -196,8 +195,7 @@ TEST_F(SelectMove, ShiftAddsAndRemovesAndAPlainMissClears) {
   Click(0, 400, 400);
   Click(0, 400, 400);
   EXPECT_EQ(SelectedOf(A()), 0);
-  EXPECT_SEQUENCE(host.TakeLog(),
-                  {{kMsgRedrawPanels, 0, PanelsBlock({0, 1})}});
+  EXPECT_SEQUENCE(host.TakeLog(), {{kMsgRedrawPanels, 0, PanelsBlock({0, 1})}});
 }
 
 TEST_F(SelectMove, LegDragMovesEverySelectedOneByTheSameImageOffset) {
@@ -278,8 +276,8 @@ TEST_F(SelectMove, DragContinuesOverAnotherImagesPanel) {
   ASSERT_NE(p.x, 100);  // a transform that differs from image 0's
   host.MouseMove(1, 100, 44);
   host.MouseUp(1, 100, 44);
-  EXPECT_EQ(PointsOf(A()), (Pts{100, 100, 300, 100}).Moved(p.x - 150,
-                                                            p.y - 100));
+  EXPECT_EQ(PointsOf(A()),
+            (Pts{100, 100, 300, 100}).Moved(p.x - 150, p.y - 100));
   EXPECT_SEQUENCE(host.TakeLog(), {{kMsgSetCursor, WPARAM(-1)},
                                    {kMsgRedrawPanel, 0, PanelBlock(0)},
                                    {kMsgRedrawPanels, 0, PanelsBlock({0, 1})},
@@ -389,7 +387,6 @@ TEST_F(SelectMove, EndOfTheAnalysisMidDragShowsTheCursor) {
     host.MouseUp(0, 450, 300);
   }
 }
-
 
 // A point dragged on over another image's panel is still redrawn in its
 // own image, whichever panel the mouse is over.

@@ -70,8 +70,7 @@ bool ParseExtBytes(const std::string& line, uint64_t* mantissa,
   unsigned b[10];
   if (std::sscanf(line.c_str() + open,
                   "[%2x %2x %2x %2x %2x %2x %2x %2x %2x %2x]", &b[0], &b[1],
-                  &b[2], &b[3], &b[4], &b[5], &b[6], &b[7], &b[8],
-                  &b[9]) != 10)
+                  &b[2], &b[3], &b[4], &b[5], &b[6], &b[7], &b[8], &b[9]) != 10)
     return false;
   *mantissa = 0;
   for (int i = 7; i >= 0; --i) *mantissa = (*mantissa << 8) | b[i];
@@ -173,7 +172,6 @@ TEST(Sessions, BadLineIsReported) {
   }
 }
 
-
 // The README's "Session scripts" section shows every command of the
 // runner's table with the table's syntax, and no other; its example uses
 // only commands of the table.
@@ -201,8 +199,10 @@ TEST(Sessions, ReadmeShowsTheCommandTable) {
     syntax.erase(syntax.find_last_not_of(' ') + 1);
     if (syntax.empty()) continue;
     const std::string name = syntax.substr(0, syntax.find(' '));
-    if (inExample) example.push_back(name);
-    else shown[name] = syntax;
+    if (inExample)
+      example.push_back(name);
+    else
+      shown[name] = syntax;
   }
   ASSERT_FALSE(shown.empty()) << "no syntax lines in the session section";
   std::map<std::string, std::string> table;

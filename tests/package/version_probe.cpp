@@ -12,7 +12,8 @@ namespace {
 std::string Narrow(const wchar_t* s) {
   int n = WideCharToMultiByte(CP_UTF8, 0, s, -1, nullptr, 0, nullptr, nullptr);
   std::string out(n > 0 ? n - 1 : 0, '\0');
-  if (n > 1) WideCharToMultiByte(CP_UTF8, 0, s, -1, &out[0], n, nullptr, nullptr);
+  if (n > 1)
+    WideCharToMultiByte(CP_UTF8, 0, s, -1, &out[0], n, nullptr, nullptr);
   return out;
 }
 
@@ -40,9 +41,10 @@ int wmain(int argc, wchar_t** argv) {
   std::printf("fixed-file %u.%u.%u.%u\n", HIWORD(fixed->dwFileVersionMS),
               LOWORD(fixed->dwFileVersionMS), HIWORD(fixed->dwFileVersionLS),
               LOWORD(fixed->dwFileVersionLS));
-  std::printf("fixed-product %u.%u.%u.%u\n",
-              HIWORD(fixed->dwProductVersionMS), LOWORD(fixed->dwProductVersionMS),
-              HIWORD(fixed->dwProductVersionLS), LOWORD(fixed->dwProductVersionLS));
+  std::printf("fixed-product %u.%u.%u.%u\n", HIWORD(fixed->dwProductVersionMS),
+              LOWORD(fixed->dwProductVersionMS),
+              HIWORD(fixed->dwProductVersionLS),
+              LOWORD(fixed->dwProductVersionLS));
   // The string table of the first translation the file lists.
   struct Translation {
     WORD language, codePage;
@@ -64,9 +66,10 @@ int wmain(int argc, wchar_t** argv) {
       std::printf("%s %s\n", Narrow(key).c_str(), Narrow(value).c_str());
   }
   HMODULE dll = LoadLibraryW(argv[1]);
-  auto fn = dll ? reinterpret_cast<void(__stdcall*)(char*)>(
-                      reinterpret_cast<void*>(GetProcAddress(dll, "GetVersionNo")))
-                : nullptr;
+  auto fn =
+      dll ? reinterpret_cast<void(__stdcall*)(char*)>(
+                reinterpret_cast<void*>(GetProcAddress(dll, "GetVersionNo")))
+          : nullptr;
   if (!fn) return 1;
   char text[9] = {};
   fn(text);  // seven characters, no terminator of its own

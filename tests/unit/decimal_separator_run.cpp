@@ -11,7 +11,8 @@ class DecimalSeparatorRun : public ::testing::Environment {
  public:
   void SetUp() override {
     char wanted[8] = {};
-    if (GetEnvironmentVariableA("ZARVEK_TEST_DECIMAL", wanted, sizeof wanted) == 0)
+    if (GetEnvironmentVariableA("ZARVEK_TEST_DECIMAL", wanted, sizeof wanted) ==
+        0)
       return;
     ASSERT_NE(GetLocaleInfoA(LOCALE_USER_DEFAULT, LOCALE_SDECIMAL, saved_,
                              sizeof saved_),

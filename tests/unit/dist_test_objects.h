@@ -52,13 +52,13 @@ std::unique_ptr<T, DestroyObject> NewBare(ImageRecord* image,
   return m;
 }
 
-inline Dist2Ptr NewDist2(ImageRecord* image, int32_t x1, int32_t y1,
-                         int32_t x2, int32_t y2) {
+inline Dist2Ptr NewDist2(ImageRecord* image, int32_t x1, int32_t y1, int32_t x2,
+                         int32_t y2) {
   return NewBare<TDist2Info>(image, {x1, y1, x2, y2});
 }
 
-inline Dist3Ptr NewDist3(ImageRecord* image, int32_t x1, int32_t y1,
-                         int32_t x2, int32_t y2, int32_t x3, int32_t y3) {
+inline Dist3Ptr NewDist3(ImageRecord* image, int32_t x1, int32_t y1, int32_t x2,
+                         int32_t y2, int32_t x3, int32_t y3) {
   return NewBare<TDist3Info>(image, {x1, y1, x2, y2, x3, y3});
 }
 

@@ -122,22 +122,52 @@ TEST(PixelLength, BitForBitInExtendedPrecision) {
     int16_t width;
     uint8_t k[10];
   } cases[] = {
-      {0.0123f, 3, 1280, {0x55, 0x55, 0x55, 0x55, 0xA5, 0xFF, 0xFF, 0xA3, 0x02, 0x40}},
-      {0.0123f, -3, 32767, {0x55, 0x55, 0xD5, 0x44, 0x84, 0x2C, 0x32, 0x83, 0x07, 0xC0}},
-      {0.0123f, 11, 1600, {0xBA, 0xE8, 0xA2, 0x8B, 0x3E, 0xE8, 0xA2, 0xDF, 0x00, 0x40}},
-      {0.47f, -7, 1600, {0x25, 0x49, 0x92, 0xA4, 0x1B, 0x49, 0xD2, 0xD1, 0x06, 0xC0}},
-      {0.47f, 63, 999, {0x6E, 0xDB, 0xB6, 0xCD, 0x63, 0xDB, 0xE6, 0xE8, 0x02, 0x40}},
-      {0.0123f, -997, 999, {0x11, 0x0C, 0x7D, 0x25, 0xF6, 0xDC, 0x31, 0xC5, 0xF9, 0xBF}},
-      {0.015f, 5000, 32767, {0x66, 0x66, 0x66, 0x4E, 0x62, 0x1C, 0x9A, 0xC4, 0xFC, 0x3F}},
-      {0.0123f, -12345, 3000, {0xFC, 0x53, 0x9E, 0x95, 0x59, 0xD4, 0x4C, 0xBF, 0xF7, 0xBF}},
+      {0.0123f,
+       3,
+       1280,
+       {0x55, 0x55, 0x55, 0x55, 0xA5, 0xFF, 0xFF, 0xA3, 0x02, 0x40}},
+      {0.0123f,
+       -3,
+       32767,
+       {0x55, 0x55, 0xD5, 0x44, 0x84, 0x2C, 0x32, 0x83, 0x07, 0xC0}},
+      {0.0123f,
+       11,
+       1600,
+       {0xBA, 0xE8, 0xA2, 0x8B, 0x3E, 0xE8, 0xA2, 0xDF, 0x00, 0x40}},
+      {0.47f,
+       -7,
+       1600,
+       {0x25, 0x49, 0x92, 0xA4, 0x1B, 0x49, 0xD2, 0xD1, 0x06, 0xC0}},
+      {0.47f,
+       63,
+       999,
+       {0x6E, 0xDB, 0xB6, 0xCD, 0x63, 0xDB, 0xE6, 0xE8, 0x02, 0x40}},
+      {0.0123f,
+       -997,
+       999,
+       {0x11, 0x0C, 0x7D, 0x25, 0xF6, 0xDC, 0x31, 0xC5, 0xF9, 0xBF}},
+      {0.015f,
+       5000,
+       32767,
+       {0x66, 0x66, 0x66, 0x4E, 0x62, 0x1C, 0x9A, 0xC4, 0xFC, 0x3F}},
+      {0.0123f,
+       -12345,
+       3000,
+       {0xFC, 0x53, 0x9E, 0x95, 0x59, 0xD4, 0x4C, 0xBF, 0xF7, 0xBF}},
       // Magnification * 512 beyond 16 bits.
-      {0.0123f, 30000, 1280, {0xAB, 0xAA, 0xAA, 0xAA, 0xAA, 0x4A, 0x59, 0x86, 0xF5, 0x3F}},
-      {0.015f, -20000, 32767, {0x66, 0x66, 0x66, 0x4E, 0x62, 0x1C, 0x9A, 0xC4, 0xFA, 0xBF}},
+      {0.0123f,
+       30000,
+       1280,
+       {0xAB, 0xAA, 0xAA, 0xAA, 0xAA, 0x4A, 0x59, 0x86, 0xF5, 0x3F}},
+      {0.015f,
+       -20000,
+       32767,
+       {0x66, 0x66, 0x66, 0x4E, 0x62, 0x1C, 0x9A, 0xC4, 0xFA, 0xBF}},
   };
   auto image = NewImage();
   for (const auto& c : cases) {
-    SCOPED_TRACE(::testing::Message() << c.calibration << " " << c.magnification
-                                      << " " << c.width);
+    SCOPED_TRACE(::testing::Message()
+                 << c.calibration << " " << c.magnification << " " << c.width);
     Ext80 expected;
     std::memcpy(expected.bytes, c.k, sizeof expected.bytes);
     image->ImageHdr.Calibration = c.calibration;
@@ -163,8 +193,8 @@ TEST(PixelLength, BitForBitInExtendedPrecision) {
     const int32_t scale = int32_t{c.magnification} * 512;
     for (auto other : {DividingFirst, ByTheReciprocal, InDoubleSteps,
                        SingleFirstProduct, DoubleResult})
-      EXPECT_FALSE(SameBits(expected,
-                            ToExt(other(c.calibration, scale, c.width))));
+      EXPECT_FALSE(
+          SameBits(expected, ToExt(other(c.calibration, scale, c.width))));
   }
 }
 
@@ -270,16 +300,15 @@ TEST(Dist3Calculate, LegsAndVertexAngle) {
     auto m = NewDist3(image.get(), c.x1, c.y1, c.x2, c.y2, c.x3, c.y3);
     m->Calculate();
     SCOPED_TRACE(::testing::Message()
-                 << "(" << c.x1 << "," << c.y1 << ") (" << c.x2 << ","
-                 << c.y2 << ") (" << c.x3 << "," << c.y3 << ")");
+                 << "(" << c.x1 << "," << c.y1 << ") (" << c.x2 << "," << c.y2
+                 << ") (" << c.x3 << "," << c.y3 << ")");
     EXPECT_NEAR(static_cast<double>(c.d12),
                 static_cast<double>(LoadExt(m->Distance12)), 1e-14);
     EXPECT_NEAR(static_cast<double>(c.d13),
                 static_cast<double>(LoadExt(m->Distance13)), 1e-14);
     const long double angle = LoadExt(m->VertexAngle);
     EXPECT_FALSE(std::isnan(angle));
-    EXPECT_NEAR(static_cast<double>(c.angle), static_cast<double>(angle),
-                1e-7);
+    EXPECT_NEAR(static_cast<double>(c.angle), static_cast<double>(angle), 1e-7);
   }
 }
 

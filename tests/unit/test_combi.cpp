@@ -49,13 +49,13 @@ TEST(IsCombiObject, KindAndExactClassName) {
     const char* name;
     bool combi;
   } cases[] = {
-      {8, "TDist2Info", true},   {8, "TDist3Info", true},
-      {9, "TOvRoiInfo", true},   {9, "TMnRoiInfo", true},
-      {10, "TCrossScale", true}, {10, "TGridScale", true},
-      {8, "TDist4Info", false},  {8, "tdist2info", false},
-      {8, "TDist2Info ", false}, {8, "TDist2", false},
-      {9, "TDist2Info", false},  {10, "TOvRoiInfo", false},
-      {8, "TGridScale", false},  {7, "TDist2Info", false},
+      {8, "TDist2Info", true},    {8, "TDist3Info", true},
+      {9, "TOvRoiInfo", true},    {9, "TMnRoiInfo", true},
+      {10, "TCrossScale", true},  {10, "TGridScale", true},
+      {8, "TDist4Info", false},   {8, "tdist2info", false},
+      {8, "TDist2Info ", false},  {8, "TDist2", false},
+      {9, "TDist2Info", false},   {10, "TOvRoiInfo", false},
+      {8, "TGridScale", false},   {7, "TDist2Info", false},
       {11, "TCrossScale", false}, {0, "", false},
       {8, nullptr, false},
   };
@@ -95,7 +95,7 @@ TEST(AddToImage, FirstBlockGetsA) {
 
 TEST(AddToImage, FillsTheLetterGapAndRanksLast) {
   TestImage image;
-  PushForeign(image, 10, "TCrossScale", 0);           // A
+  PushForeign(image, 10, "TCrossScale", 0);             // A
   auto* other = PushForeign(image, 3, "TLineInfo", 1);  // not a block
   other->TextPos = 77;
   PushForeign(image, 9, "TOvRoiInfo", 2);  // C
@@ -119,7 +119,7 @@ TEST(AddToImage, FifthBlockEvictsTheFirstWhoeverMadeIt) {
   int otherDestroyed = 0;
   PushForeign(image, 3, "TLineInfo", -1, &otherDestroyed);
   PushForeign(image, 10, "TCrossScale", 0, &scaleDestroyed);  // A
-  for (int32_t label : {1, 2, 3}) {  // B, C, D
+  for (int32_t label : {1, 2, 3}) {                           // B, C, D
     TDist2Info* m = NewDist2(image);
     m->LabelIndex = label;
     image.Objects().Add(m);
@@ -222,7 +222,8 @@ TEST(RemoveFromImage, LeavesOtherEntriesAlone) {
   PushForeign(image, 3, "TLineInfo", -1, &destroyed);
   PushForeign(image, 9, "TDist2Info", 0, &destroyed);  // wrong kind
   image.Record()->CombiCount = 2;
-  for (int32_t index : {0, 1, -1, 2, 100}) RemoveFromImage(image.Record(), index);
+  for (int32_t index : {0, 1, -1, 2, 100})
+    RemoveFromImage(image.Record(), index);
   EXPECT_EQ(destroyed, 0);
   EXPECT_EQ(image.Objects().Count, 2);
   EXPECT_EQ(image.Record()->CombiCount, 2);
@@ -356,7 +357,8 @@ TEST_F(TextBlock, BlockWithoutPlaceIsNotDrawn) {
   for (int32_t pos : {-1, 4, 1000}) {
     block_->TextPos = pos;
     EXPECT_TRUE(DrawTextBlock(block_));
-    EXPECT_TRUE(Find(image_.Bitmap(), 0, image_.Bitmap().Height(), 0, true).empty())
+    EXPECT_TRUE(
+        Find(image_.Bitmap(), 0, image_.Bitmap().Height(), 0, true).empty())
         << pos;
   }
 }
@@ -394,8 +396,8 @@ std::string ReadBytes(const wchar_t* path) {
 }
 
 void WriteBytes(const wchar_t* path, const std::string& s) {
-  HANDLE h = CreateFileW(path, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0,
-                         nullptr);
+  HANDLE h =
+      CreateFileW(path, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
   ASSERT_NE(h, INVALID_HANDLE_VALUE);
   DWORD put = 0;
   WriteFile(h, s.data(), static_cast<DWORD>(s.size()), &put, nullptr);
@@ -484,9 +486,11 @@ TEST_F(Settings, WriteChangesOnlyTheOneValue) {
     const char* after;
   } cases[] = {
       {"; shared by the family\r\n[Roi]\r\nColor=255\r\nBkSts=0\r\n\r\n"
-       "[CombiInfo]\r\nFont=MS\r\nBkSts=0\r\nTail=x\r\n\r\n[Scale]\r\nBkSts=7\r\n",
+       "[CombiInfo]\r\nFont=MS\r\nBkSts=0\r\nTail=x\r\n\r\n[Scale]\r\nBkSts="
+       "7\r\n",
        "; shared by the family\r\n[Roi]\r\nColor=255\r\nBkSts=0\r\n\r\n"
-       "[CombiInfo]\r\nFont=MS\r\nBkSts=1\r\nTail=x\r\n\r\n[Scale]\r\nBkSts=7\r\n"},
+       "[CombiInfo]\r\nFont=MS\r\nBkSts=1\r\nTail=x\r\n\r\n[Scale]\r\nBkSts="
+       "7\r\n"},
       {"[combiinfo]\nbksts = 0 \n", "[combiinfo]\nbksts = 1 \n"},
       {"[CombiInfo]\r\nFont=MS\r\n\r\n[Other]\r\nA=1\r\n",
        "[CombiInfo]\r\nFont=MS\r\nBkSts=1\r\n\r\n[Other]\r\nA=1\r\n"},
@@ -510,12 +514,15 @@ TEST_F(Settings, WriteChangesOnlyTheOneValue) {
 }
 
 TEST_F(Settings, Utf16FileStaysUtf16) {
-  std::u16string text = u"\xFEFF[Roi]\r\nName=\x6E2C\x5B9A\r\n[CombiInfo]\r\nBkSts=0\r\n";
-  std::string bytes(reinterpret_cast<const char*>(text.data()), text.size() * 2);
+  std::u16string text =
+      u"\xFEFF[Roi]\r\nName=\x6E2C\x5B9A\r\n[CombiInfo]\r\nBkSts=0\r\n";
+  std::string bytes(reinterpret_cast<const char*>(text.data()),
+                    text.size() * 2);
   WriteBytes(kSettingsPath, bytes);
   TestList images(false);
   WriteBkSts(&images, 1);
-  std::u16string expected = u"\xFEFF[Roi]\r\nName=\x6E2C\x5B9A\r\n[CombiInfo]\r\nBkSts=1\r\n";
+  std::u16string expected =
+      u"\xFEFF[Roi]\r\nName=\x6E2C\x5B9A\r\n[CombiInfo]\r\nBkSts=1\r\n";
   EXPECT_EQ(ReadBytes(kSettingsPath),
             std::string(reinterpret_cast<const char*>(expected.data()),
                         expected.size() * 2));
@@ -587,8 +594,7 @@ TEST_F(Settings, SavedInPlaceWhenNoTemporaryFileCanBeMade) {
     WriteBkSts(&images, c.value);
     EXPECT_EQ(ReadBytes(kSettingsPath), c.after);
     EXPECT_EQ(ReadBkSts(), c.value);
-    EXPECT_EQ(Sorted(FilesIn(dir_)),
-              Sorted({L"AnaCombiInfo.ini", tempName}));
+    EXPECT_EQ(Sorted(FilesIn(dir_)), Sorted({L"AnaCombiInfo.ini", tempName}));
     EXPECT_EQ(GetFileAttributesW(temp.c_str()) & FILE_ATTRIBUTE_DIRECTORY,
               DWORD{FILE_ATTRIBUTE_DIRECTORY});
   }
@@ -599,8 +605,9 @@ TEST_F(Settings, SavedInPlaceWhenNoTemporaryFileCanBeMade) {
 TEST_F(Settings, ReadOnlyFileIsLeftAsItIs) {
   const std::wstring temp = TemporaryPathFor(kSettingsPath);
   for (bool blocked : {false, true}) {
-    for (DWORD attributes : {DWORD{FILE_ATTRIBUTE_READONLY},
-                             DWORD{FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN}}) {
+    for (DWORD attributes :
+         {DWORD{FILE_ATTRIBUTE_READONLY},
+          DWORD{FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN}}) {
       SCOPED_TRACE(std::to_string(attributes) + (blocked ? " blocked" : ""));
       if (blocked) {
         ASSERT_TRUE(CreateDirectoryW(temp.c_str(), nullptr));
@@ -633,8 +640,8 @@ TEST_F(Settings, ReadOnlyFileIsLeftAsItIs) {
 // survive a write, whether it goes through a temporary file or not.
 TEST_F(Settings, WriteKeepsTheFilesAttributesAndNames) {
   const std::wstring temp = TemporaryPathFor(kSettingsPath);
-  constexpr DWORD kShown = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_ARCHIVE |
-                           FILE_ATTRIBUTE_SYSTEM;
+  constexpr DWORD kShown =
+      FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_SYSTEM;
   TestList images(false);
   for (bool blocked : {false, true}) {
     if (blocked) {

@@ -39,15 +39,15 @@ const char* HostClassName(void* obj) {
 }
 void HostDestroy(void* obj) { reinterpret_cast<DestroyFn>(Slot(obj, 0))(obj); }
 void* HostCreateWith(void* obj, int32_t kind, int32_t sub) {
-  return reinterpret_cast<CreateWithFn>(Slot(obj, VtableIndex(slot::CreateWith)))(
-      obj, kind, sub);
+  return reinterpret_cast<CreateWithFn>(
+      Slot(obj, VtableIndex(slot::CreateWith)))(obj, kind, sub);
 }
 void* HostCreate(void* obj) {
   return reinterpret_cast<CreateFn>(Slot(obj, VtableIndex(slot::Create)))(obj);
 }
 void HostAssign(void* target, void* source) {
   reinterpret_cast<AssignFn>(Slot(target, VtableIndex(slot::Assign)))(target,
-                                                                       source);
+                                                                      source);
 }
 
 struct ClassLayout {
@@ -76,20 +76,21 @@ TEST(MeasurementLayout, CreateWithThroughTheRawTable) {
     ASSERT_NE(obj, nullptr);
 
     EXPECT_STREQ(HostClassName(obj), c.name);
-    EXPECT_EQ(At<int32_t>(obj, 4), 8);        // KindId
-    EXPECT_EQ(At<int32_t>(obj, 8), 0x1234);   // SubId
-    EXPECT_EQ(At<uint8_t>(obj, 12), 0);       // AuxFlag1
-    EXPECT_EQ(At<uint8_t>(obj, 13), 0);       // Selected
-    EXPECT_EQ(At<uint8_t>(obj, 14), 0);       // AuxFlag2
-    EXPECT_EQ(At<uint32_t>(obj, 16), 0u);     // OwnerImage
-    EXPECT_EQ(At<int32_t>(obj, 20), 0);       // TextBackground
-    EXPECT_EQ(At<int32_t>(obj, 24), -1);      // TextPos
-    EXPECT_EQ(At<int32_t>(obj, 28), -1);      // LabelIndex
-    for (int i = 0; i < 6; ++i) EXPECT_EQ(At<uint8_t>(obj, 32 + 33 * i), 0) << i;
-    EXPECT_EQ(At<int32_t>(obj, 232), -1);     // PlaceState
-    EXPECT_EQ(At<uint32_t>(obj, 236), 0u);    // EditCopy
+    EXPECT_EQ(At<int32_t>(obj, 4), 8);       // KindId
+    EXPECT_EQ(At<int32_t>(obj, 8), 0x1234);  // SubId
+    EXPECT_EQ(At<uint8_t>(obj, 12), 0);      // AuxFlag1
+    EXPECT_EQ(At<uint8_t>(obj, 13), 0);      // Selected
+    EXPECT_EQ(At<uint8_t>(obj, 14), 0);      // AuxFlag2
+    EXPECT_EQ(At<uint32_t>(obj, 16), 0u);    // OwnerImage
+    EXPECT_EQ(At<int32_t>(obj, 20), 0);      // TextBackground
+    EXPECT_EQ(At<int32_t>(obj, 24), -1);     // TextPos
+    EXPECT_EQ(At<int32_t>(obj, 28), -1);     // LabelIndex
+    for (int i = 0; i < 6; ++i)
+      EXPECT_EQ(At<uint8_t>(obj, 32 + 33 * i), 0) << i;
+    EXPECT_EQ(At<int32_t>(obj, 232), -1);   // PlaceState
+    EXPECT_EQ(At<uint32_t>(obj, 236), 0u);  // EditCopy
     EXPECT_EQ(At<int32_t>(obj, 240), c.measureKind);
-    EXPECT_EQ(At<int32_t>(obj, 244), 0);      // UpdateState
+    EXPECT_EQ(At<int32_t>(obj, 244), 0);  // UpdateState
     for (size_t off = 248; off < c.firstCoord; ++off)
       EXPECT_EQ(At<uint8_t>(obj, off), 0) << "result byte " << off;
     for (int i = 0; i < c.coordCount; ++i)
@@ -98,7 +99,8 @@ TEST(MeasurementLayout, CreateWithThroughTheRawTable) {
 
     // Slots 0-4 exist and do nothing harmful.
     for (int s = 0; s <= 4; ++s)
-      EXPECT_EQ(reinterpret_cast<ReservedFn>(Slot(obj, VtableIndex(s)))(obj), 0);
+      EXPECT_EQ(reinterpret_cast<ReservedFn>(Slot(obj, VtableIndex(s)))(obj),
+                0);
     HostDestroy(obj);
   }
 }
@@ -119,8 +121,9 @@ TEST(MeasurementLayout, ArgumentlessCreateLeavesZeros) {
     for (size_t off = 248; off < c.size; ++off)
       EXPECT_EQ(At<uint8_t>(obj, off), 0) << off;
     // The class still tells its point count, whatever MeasureKind holds.
-    EXPECT_EQ(static_cast<TDistInfo*>(static_cast<TAnaBase*>(obj))->PointCount(),
-              c.coordCount / 2);
+    EXPECT_EQ(
+        static_cast<TDistInfo*>(static_cast<TAnaBase*>(obj))->PointCount(),
+        c.coordCount / 2);
     HostDestroy(obj);
   }
 }
@@ -199,8 +202,8 @@ TEST(MeasurementClass, RecognisedByTableNotByName) {
   EXPECT_EQ(AsDist3(d3), d3);
   EXPECT_EQ(AsDist2(d3), nullptr);
   EXPECT_EQ(AsDistInfo(d3), d3);
-  for (TAnaBase* other : {static_cast<TAnaBase*>(impostor),
-                          static_cast<TAnaBase*>(impostor3)}) {
+  for (TAnaBase* other :
+       {static_cast<TAnaBase*>(impostor), static_cast<TAnaBase*>(impostor3)}) {
     EXPECT_TRUE(IsCombiObject(other));  // a block of the family all the same
     EXPECT_EQ(AsDistInfo(other), nullptr);
     EXPECT_EQ(AsDist2(other), nullptr);
@@ -216,9 +219,9 @@ TEST(MeasurementClass, RecognisedByTableNotByName) {
   EXPECT_FALSE(d2->IsDist3());
   EXPECT_TRUE(d3->IsDist3());
 
-  for (TAnaBase* obj : {static_cast<TAnaBase*>(d2), static_cast<TAnaBase*>(d3),
-                        static_cast<TAnaBase*>(impostor),
-                        static_cast<TAnaBase*>(impostor3)})
+  for (TAnaBase* obj :
+       {static_cast<TAnaBase*>(d2), static_cast<TAnaBase*>(d3),
+        static_cast<TAnaBase*>(impostor), static_cast<TAnaBase*>(impostor3)})
     obj->Destroy();
 }
 
@@ -386,7 +389,8 @@ TEST_F(AssignTest, NonMeasurementSourceChangesNothing) {
   impostor->TextPos = 5;
   for (TDistInfo* dst : {static_cast<TDistInfo*>(FinishedDist2()),
                          static_cast<TDistInfo*>(FinishedDist3())}) {
-    const size_t size = dst->IsDist3() ? sizeof(TDist3Info) : sizeof(TDist2Info);
+    const size_t size =
+        dst->IsDist3() ? sizeof(TDist3Info) : sizeof(TDist2Info);
     std::unique_ptr<char[]> before(new char[size]);
     std::memcpy(before.get(), dst, size);
     HostAssign(dst, impostor);

@@ -30,9 +30,8 @@ class DrawTest : public ::testing::Test {
   DrawTest()
       : pen_(CreatePen(PS_SOLID, 1, kPen)),
         brush_(CreateSolidBrush(kBrush)),
-        font_(CreateFontW(-12, 0, 0, 0, FW_NORMAL, 0, 0, 0, ANSI_CHARSET, 0,
-                          0, NONANTIALIASED_QUALITY, FIXED_PITCH,
-                          L"Courier New")),
+        font_(CreateFontW(-12, 0, 0, 0, FW_NORMAL, 0, 0, 0, ANSI_CHARSET, 0, 0,
+                          NONANTIALIASED_QUALITY, FIXED_PITCH, L"Courier New")),
         selPen_(Dc(), pen_.get()),
         selBrush_(Dc(), brush_.get()),
         selFont_(Dc(), font_.get()) {
@@ -169,8 +168,8 @@ TEST_F(DrawTest, UpdateStateDecidesWhatIsRebuilt) {
     int32_t state;
     bool recalculated;
     bool rebuilt;
-  } cases[] = {{0, false, false}, {1, false, true}, {2, true, true},
-               {5, false, false}};
+  } cases[] = {
+      {0, false, false}, {1, false, true}, {2, true, true}, {5, false, false}};
   for (const Case& c : cases) {
     TDist2Info* m = AddDist2(0, 0, 30, 40);  // length 15 at k = 0.5
     StoreExt(m->Distance, 999.0L);
@@ -298,9 +297,12 @@ TEST_F(DrawTest, LabelsCarryTheirPointNumbersAtTheirEnds) {
   };
   // Vertex (100, 100); the midpoint of points 2 and 3 is (150, 130).
   const Case cases[] = {
-      {"two-point", false,
-       {{{60, 60}, {160, 100}, false, "A1"}, {{60, 60}, {160, 100}, true, "A2"}}},
-      {"three-point", true,
+      {"two-point",
+       false,
+       {{{60, 60}, {160, 100}, false, "A1"},
+        {{60, 60}, {160, 100}, true, "A2"}}},
+      {"three-point",
+       true,
        {{{100, 100}, {150, 130}, false, "A1"},
         {{100, 100}, {200, 60}, true, "A2"},
         {{100, 100}, {100, 200}, true, "A3"}}},
@@ -310,9 +312,9 @@ TEST_F(DrawTest, LabelsCarryTheirPointNumbersAtTheirEnds) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     image_.Bitmap().Fill(kBlack);
-    TAnaBase* m = c.three ? static_cast<TAnaBase*>(
-                                AddDist3(100, 100, 200, 60, 100, 200))
-                          : AddDist2(60, 60, 160, 100);
+    TAnaBase* m =
+        c.three ? static_cast<TAnaBase*>(AddDist3(100, 100, 200, 60, 100, 200))
+                : AddDist2(60, 60, 160, 100);
     m->Draw();
     const std::vector<COLORREF> drawn = Snapshot(image_.Bitmap());
 
@@ -364,8 +366,8 @@ TEST_F(DrawTest, TextBlockLiesOnTopOfLegLabelAndHandle) {
   IntPoint q1, q2;
   PlaceEndLabels(box.cx, box.cy, {150, 156}, {216, 156},
                  BuildViewTransform(image_.Record()), &q1, &q2);
-  ASSERT_NE(Px(205, 156), kBlack);  // the leg
-  ASSERT_NE(Px(213, 153), kBlack);  // the handle's corner
+  ASSERT_NE(Px(205, 156), kBlack);                     // the leg
+  ASSERT_NE(Px(213, 153), kBlack);                     // the handle's corner
   ASSERT_NE(Px(q2.x + 1, q2.y + box.cy / 2), kBlack);  // the label
   int covered = 0, differ = 0;
   for (int y = 0; y < h; ++y)
@@ -394,8 +396,9 @@ TEST_F(DrawTest, SelectedThreePointHasAHandleAtEveryPoint) {
     if (c.editCopy) m->Edit(kEditBegin, kPartLeg, 0, 0, 0, 0);
     m->Draw();
     // Corners of the 7 x 7 squares, off both legs.
-    for (IntPoint p : {IntPoint{97, 97}, IntPoint{103, 103}, IntPoint{197, 57},
-                       IntPoint{203, 63}, IntPoint{97, 197}, IntPoint{103, 203}})
+    for (IntPoint p :
+         {IntPoint{97, 97}, IntPoint{103, 103}, IntPoint{197, 57},
+          IntPoint{203, 63}, IntPoint{97, 197}, IntPoint{103, 203}})
       EXPECT_EQ(Px(p.x, p.y) == kPen, c.handles)
           << "selected " << c.selected << " copy " << c.editCopy << " at "
           << p.x << "," << p.y;

@@ -68,8 +68,8 @@ class HostFpuWord {
 
 TEST(ViewMapping, EqualHeadersMapEveryPointToItself) {
   const struct { int16_t w, h; } sizes[] = {{640, 480}, {101, 101}, {2, 3}};
-  const IntPoint points[] = {{0, 0}, {1, 1}, {37, 12}, {-5, 700}, {639, 479},
-                             {-9999, -9999}};
+  const IntPoint points[] = {{0, 0},    {1, 1},     {37, 12},
+                             {-5, 700}, {639, 479}, {-9999, -9999}};
   for (const auto& s : sizes) {
     TestImage img(s.w, s.h, s.w, s.h);
     const ViewTransform vt = img.Build();
@@ -91,9 +91,10 @@ TEST(ViewMapping, DoubleMagnificationKeepsCentreAndDoublesDistances) {
   img.V().Magnification = 2000;
   const ViewTransform vt = img.Build();
   EXPECT_EQ(vt.Scale, 2.0);
-  const struct { IntPoint image, view; } rows[] = {
-      {{5, 5}, {10, 10}}, {{6, 5}, {12, 10}}, {{5, 3}, {10, 6}},
-      {{0, 0}, {0, 0}},   {{10, 10}, {20, 20}}, {{-2, 7}, {-4, 14}}};
+  const struct {
+    IntPoint image, view;
+  } rows[] = {{{5, 5}, {10, 10}}, {{6, 5}, {12, 10}},   {{5, 3}, {10, 6}},
+              {{0, 0}, {0, 0}},   {{10, 10}, {20, 20}}, {{-2, 7}, {-4, 14}}};
   for (const auto& r : rows) {
     SCOPED_TRACE(::testing::Message() << r.image);
     EXPECT_EQ(ImageToView(r.image.x, r.image.y, vt), r.view);
@@ -112,18 +113,18 @@ TEST(ViewMapping, OrientationsTurnAndMirror) {
     int32_t mirror;
     IntPoint right, below;
   } rows[] = {
-      {0, 0, 0, 1, {6, 5}, {5, 6}},     {0, 1, 90, 1, {5, 6}, {4, 5}},
-      {0, 2, 180, 1, {4, 5}, {5, 4}},   {0, 3, -90, 1, {5, 4}, {6, 5}},
-      {0, 4, 0, -1, {4, 5}, {5, 6}},    {0, 5, 90, -1, {5, 4}, {4, 5}},
-      {0, 6, 180, -1, {6, 5}, {5, 4}},  {0, 7, -90, -1, {5, 6}, {6, 5}},
-      {1, 1, 0, 1, {6, 5}, {5, 6}},     {1, 0, -90, 1, {5, 4}, {6, 5}},
-      {4, 0, 0, -1, {4, 5}, {5, 6}},    {5, 0, 90, -1, {5, 4}, {4, 5}},
-      {4, 4, 0, 1, {6, 5}, {5, 6}},     {2, 6, 360, -1, {4, 5}, {5, 6}},
-      {0, 9, 0, 1, {6, 5}, {5, 6}},     {0, -1, 0, 1, {6, 5}, {5, 6}},
+      {0, 0, 0, 1, {6, 5}, {5, 6}},    {0, 1, 90, 1, {5, 6}, {4, 5}},
+      {0, 2, 180, 1, {4, 5}, {5, 4}},  {0, 3, -90, 1, {5, 4}, {6, 5}},
+      {0, 4, 0, -1, {4, 5}, {5, 6}},   {0, 5, 90, -1, {5, 4}, {4, 5}},
+      {0, 6, 180, -1, {6, 5}, {5, 4}}, {0, 7, -90, -1, {5, 6}, {6, 5}},
+      {1, 1, 0, 1, {6, 5}, {5, 6}},    {1, 0, -90, 1, {5, 4}, {6, 5}},
+      {4, 0, 0, -1, {4, 5}, {5, 6}},   {5, 0, 90, -1, {5, 4}, {4, 5}},
+      {4, 4, 0, 1, {6, 5}, {5, 6}},    {2, 6, 360, -1, {4, 5}, {5, 6}},
+      {0, 9, 0, 1, {6, 5}, {5, 6}},    {0, -1, 0, 1, {6, 5}, {5, 6}},
   };
   for (const auto& r : rows) {
-    SCOPED_TRACE(::testing::Message() << "image " << r.imageQ << " view "
-                                    << r.viewQ);
+    SCOPED_TRACE(::testing::Message()
+                 << "image " << r.imageQ << " view " << r.viewQ);
     TestImage img(11, 11, 11, 11);
     img.A().Orientation = r.imageQ;
     img.V().Orientation = r.viewQ;
@@ -150,11 +151,11 @@ TEST(ViewMapping, ViewFreeAngleFollowsTheOrientationTable) {
     double g, angle;
     int32_t mirror;
   } rows[] = {
-      {0, 30, -30, 1},    {0, 330, 30, 1},     {0, -30, 30, 1},
+      {0, 30, -30, 1},    {0, 330, 30, 1},      {0, -30, 30, 1},
       {0, 180, -180, 1},  {0, 180.5, 179.5, 1}, {1, 30, -30, 1},
-      {3, 330, 30, 1},    {4, 30, -330, -1},   {4, 330, 330, -1},
-      {4, 180, -180, -1}, {5, 30, 330, -1},    {5, 330, -30, -1},
-      {5, 180, 180, -1},  {6, 30, -330, -1},   {6, 330, 330, -1},
+      {3, 330, 30, 1},    {4, 30, -330, -1},    {4, 330, 330, -1},
+      {4, 180, -180, -1}, {5, 30, 330, -1},     {5, 330, -30, -1},
+      {5, 180, 180, -1},  {6, 30, -330, -1},    {6, 330, 330, -1},
       {7, 30, -330, -1},  {7, 330, -330, -1},
   };
   for (const auto& r : rows) {
@@ -185,16 +186,15 @@ TEST(ViewMapping, ImageFreeAngleIsClearedInBothHeaders) {
     bool cleared;
     double angle;
   } rows[] = {
-      {45, 30, 0, 1, true, 90},    // the view's quarter turn, not -30
-      {45, 0, 1, 0, true, -90},    // image side from its orientation
-      {-12.5, 200, 5, 5, true, 0},
-      {nan, 30, 0, 0, true, 0},
+      {45, 30, 0, 1, true, 90},  // the view's quarter turn, not -30
+      {45, 0, 1, 0, true, -90},  // image side from its orientation
+      {-12.5, 200, 5, 5, true, 0},  {nan, 30, 0, 0, true, 0},
       {-0.0, 30, 0, 0, false, -30},  // negative zero is no free angle
       {0, nan, 0, 1, false, 90},     // unusable view angle: quarter turn
   };
   for (const auto& r : rows) {
-    SCOPED_TRACE(::testing::Message() << "image " << r.imageFree << " view "
-                                    << r.viewFree);
+    SCOPED_TRACE(::testing::Message()
+                 << "image " << r.imageFree << " view " << r.viewFree);
     TestImage img(101, 101, 101, 101);
     img.A().FreeAngle = r.imageFree;
     img.A().Orientation = r.imageQ;
@@ -288,17 +288,17 @@ TEST(ViewMapping, HalvesRoundToEvenWhateverTheHostRoundingMode) {
     uint16_t after = 0;
     {
       HostFpuWord host(word);
-      got.push_back(ImageToView(2, 2, vs));    // 2.5
-      got.push_back(ImageToView(3, 3, vs));    // 3.5
-      got.push_back(ImageToView(-3, -4, vs));  // -2.5, -3.5
-      got.push_back(ViewToImage(3, 4, vs));    // 2.5, 3.5
-      got.push_back(ImageToView(99, 99, vq));  // 0.5, 99.5
+      got.push_back(ImageToView(2, 2, vs));            // 2.5
+      got.push_back(ImageToView(3, 3, vs));            // 3.5
+      got.push_back(ImageToView(-3, -4, vs));          // -2.5, -3.5
+      got.push_back(ViewToImage(3, 4, vs));            // 2.5, 3.5
+      got.push_back(ImageToView(99, 99, vq));          // 0.5, 99.5
       got.push_back(RotateAboutViewCentre(2, 1, vr));  // 2.5, 2.5
       got.push_back(RotateAboutViewCentre(3, 0, vr));  // 3.5, 3.5
       after = FpuScope::ControlWord();
     }
     EXPECT_EQ(after, word) << "the host's control word must come back";
-    const IntPoint want[] = {{2, 2}, {4, 4}, {-2, -4}, {2, 4},
+    const IntPoint want[] = {{2, 2},   {4, 4}, {-2, -4}, {2, 4},
                              {0, 100}, {2, 2}, {4, 4}};
     ASSERT_EQ(got.size(), std::size(want));
     for (size_t i = 0; i < got.size(); ++i) {
@@ -334,7 +334,10 @@ TEST(Geometry, DistanceToSegment) {
 
 TEST(Geometry, PointInHandleCoversTheDrawnSquare) {
   const int32_t hx = 50, hy = 60;
-  const struct { int32_t dx, dy; bool in; } rows[] = {
+  const struct {
+    int32_t dx, dy;
+    bool in;
+  } rows[] = {
       {0, 0, true},   {3, -3, true},  {-3, 3, true},  {3, 3, true},
       {-3, -3, true}, {4, 0, false},  {0, -4, false}, {-4, -4, false},
       {3, 4, false},  {-4, 2, false},
@@ -388,35 +391,56 @@ TEST(Geometry, PlaceEndLabels) {
       {"horizontal", 101, 0, {40, 50}, {60, 50}, {14, 45}, {67, 45}},
       {"horizontal reversed", 101, 0, {60, 50}, {40, 50}, {67, 45}, {14, 45}},
       {"left pushed, above", 101, 0, {0, 50}, {30, 50}, {0, 34}, {37, 45}},
-      {"left pushed, just room above", 101, 0, {0, 16}, {30, 16}, {0, 0},
+      {"left pushed, just room above",
+       101,
+       0,
+       {0, 16},
+       {30, 16},
+       {0, 0},
        {37, 11}},
       {"left pushed, below", 101, 0, {0, 10}, {30, 10}, {0, 17}, {37, 5}},
       {"right pushed, below", 101, 0, {70, 50}, {100, 50}, {44, 45}, {81, 57}},
-      {"right pushed, just room below", 101, 0, {70, 84}, {100, 84}, {44, 79},
+      {"right pushed, just room below",
+       101,
+       0,
+       {70, 84},
+       {100, 84},
+       {44, 79},
        {81, 91}},
       {"right pushed, above", 101, 0, {70, 90}, {100, 90}, {44, 85}, {81, 74}},
       {"right just fits", 101, 0, {50, 50}, {74, 50}, {24, 45}, {81, 45}},
       {"right one past", 101, 0, {50, 50}, {75, 50}, {24, 45}, {81, 57}},
       {"kept below the top", 101, 0, {30, 2}, {60, 2}, {4, 0}, {67, 0}},
-      {"kept above the bottom", 101, 0, {30, 98}, {60, 98}, {4, 91},
-       {67, 91}},
+      {"kept above the bottom", 101, 0, {30, 98}, {60, 98}, {4, 91}, {67, 91}},
       {"vertical", 101, 0, {50, 40}, {50, 60}, {40, 24}, {40, 67}},
       {"vertical reversed", 101, 0, {50, 60}, {50, 40}, {40, 67}, {40, 24}},
       {"top pushed, left", 101, 0, {50, 0}, {50, 30}, {24, 0}, {40, 37}},
       {"top pushed, right", 101, 0, {10, 0}, {10, 30}, {17, 0}, {0, 37}},
-      {"bottom pushed, right", 101, 0, {50, 70}, {50, 100}, {40, 54},
-       {57, 91}},
-      {"bottom pushed, left", 101, 0, {90, 70}, {90, 100}, {80, 54},
-       {64, 91}},
-      {"kept right of the left edge", 101, 0, {3, 40}, {5, 60}, {0, 24},
+      {"bottom pushed, right", 101, 0, {50, 70}, {50, 100}, {40, 54}, {57, 91}},
+      {"bottom pushed, left", 101, 0, {90, 70}, {90, 100}, {80, 54}, {64, 91}},
+      {"kept right of the left edge",
+       101,
+       0,
+       {3, 40},
+       {5, 60},
+       {0, 24},
        {0, 67}},
-      {"kept left of the right edge", 101, 0, {98, 40}, {96, 60}, {81, 24},
+      {"kept left of the right edge",
+       101,
+       0,
+       {98, 40},
+       {96, 60},
+       {81, 24},
        {81, 67}},
-      {"diagonal counts as wide", 101, 0, {40, 40}, {50, 50}, {14, 35},
+      {"diagonal counts as wide",
+       101,
+       0,
+       {40, 40},
+       {50, 50},
+       {14, 35},
        {57, 45}},
       {"one point", 101, 0, {50, 50}, {50, 50}, {24, 45}, {57, 45}},
-      {"image smaller than view", 51, 0, {0, 25}, {20, 25}, {25, 34},
-       {52, 45}},
+      {"image smaller than view", 51, 0, {0, 25}, {20, 25}, {25, 34}, {52, 45}},
       {"mirrored view", 101, 4, {0, 50}, {20, 50}, {81, 57}, {54, 45}},
       {"quarter-turned view", 101, 1, {40, 50}, {60, 50}, {40, 19}, {40, 72}},
       {"quarter-turned, pushed", 101, 1, {0, 50}, {20, 50}, {51, 5}, {40, 32}},

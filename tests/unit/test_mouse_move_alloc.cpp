@@ -36,8 +36,8 @@ class PaintingHost {
     }();
     (void)registered;
     hwnd_ = CreateWindowExW(0, L"ZarvekPaintingHost", L"host", WS_POPUP, 0, 0,
-                            10, 10, nullptr, nullptr,
-                            GetModuleHandleW(nullptr), nullptr);
+                            10, 10, nullptr, nullptr, GetModuleHandleW(nullptr),
+                            nullptr);
     SetWindowLongPtrW(hwnd_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
   }
   ~PaintingHost() { DestroyWindow(hwnd_); }
@@ -124,7 +124,9 @@ void PressToPlace(int32_t mode) {
 const MoveCase kCases[] = {
     {"placing a two-point measurement",
      [](Analysis&) { PressToPlace(kModeDist2); },
-     [](int i) { return IntPoint{120 + 3 * i, 110 + i % 7}; },
+     [](int i) {
+       return IntPoint{120 + 3 * i, 110 + i % 7};
+     },
      [](Analysis&, const PaintingHost& host, IntPoint last) {
        TDist2Info* m = AsDist2(DistProc->CurrentPlacement());
        ASSERT_NE(m, nullptr);
@@ -134,7 +136,9 @@ const MoveCase kCases[] = {
      }},
     {"placing the first leg of a three-point measurement",
      [](Analysis&) { PressToPlace(kModeDist3); },
-     [](int i) { return IntPoint{200 - 2 * i, 90 + i}; },
+     [](int i) {
+       return IntPoint{200 - 2 * i, 90 + i};
+     },
      [](Analysis&, const PaintingHost& host, IntPoint last) {
        TDist3Info* m = AsDist3(DistProc->CurrentPlacement());
        ASSERT_NE(m, nullptr);
@@ -148,7 +152,9 @@ const MoveCase kCases[] = {
        DistProc->MouseMove(0, 0, 180, 100);
        DistProc->MouseUp(0, 0, 0, 180, 100);
      },
-     [](int i) { return IntPoint{100 + i % 5, 160 + 2 * i}; },
+     [](int i) {
+       return IntPoint{100 + i % 5, 160 + 2 * i};
+     },
      [](Analysis&, const PaintingHost& host, IntPoint last) {
        TDist3Info* m = AsDist3(DistProc->CurrentPlacement());
        ASSERT_NE(m, nullptr);
@@ -165,7 +171,9 @@ const MoveCase kCases[] = {
        DistProc->MouseDown(0, 0, 0, 150, 50);  // on the leg, both selected
        ASSERT_EQ(DistProc->State().Dragging, 1);
      },
-     [](int i) { return IntPoint{160 + i, 60 + i % 3}; },
+     [](int i) {
+       return IntPoint{160 + i, 60 + i % 3};
+     },
      [](Analysis& s, const PaintingHost& host, IntPoint last) {
        EXPECT_EQ(DistProc->State().Dragging, 2);
        TDist2Info* a = AsDist2(s.Img(0).Objects().At(0));
@@ -225,7 +233,7 @@ TEST(MouseMovePath, AllocatesNothingAfterTheFirstMoves) {
     wchar_t expected[32];
     const int32_t dx = last.x - hdr.Width / 2, dy = hdr.Height / 2 - last.y;
     std::swprintf(expected, 32, L"%c%03d , %c%03d", dx < 0 ? L'-' : L'+',
-             dx < 0 ? -dx : dx, dy < 0 ? L'-' : L'+', dy < 0 ? -dy : dy);
+                  dx < 0 ? -dx : dx, dy < 0 ? L'-' : L'+', dy < 0 ? -dy : dy);
     EXPECT_EQ(s.Text(ctl::PosPanel), expected);
   }
 }

@@ -33,7 +33,8 @@ struct PasteSession {
   TDist2Info* source = nullptr;
 
   explicit PasteSession(int images = 3) {
-    for (int i = 0; i < images; ++i) Name(s.AddImage(400, 300), "C:\\img\\a.tif");
+    for (int i = 0; i < images; ++i)
+      Name(s.AddImage(400, 300), "C:\\img\\a.tif");
     source = s.AddDist2(s.Img(0), 10, 20, 390, 290);
     source->LabelIndex = 0;
     s.Open();
@@ -53,8 +54,8 @@ TEST(PasteWindow, OpeningDisablesTheToolWindowAndClosingRestoresIt) {
     int32_t mode;  // tool mode while opening
     int32_t restored;
   };
-  for (const Case& c : {Case{kModeDist2, kCursorPasteDone},
-                        Case{kModeNone, kCursorDefault}}) {
+  for (const Case& c :
+       {Case{kModeDist2, kCursorPasteDone}, Case{kModeNone, kCursorDefault}}) {
     SCOPED_TRACE(c.mode);
     PasteSession p;
     if (c.mode == kModeNone) p.s.Click(ctl::Dist2SpeedButton);
@@ -65,7 +66,8 @@ TEST(PasteWindow, OpeningDisablesTheToolWindowAndClosingRestoresIt) {
     EXPECT_FALSE(IsWindowEnabled(p.s.Form()));
     EXPECT_TRUE(IsWindowVisible(PasteForm->Handle()));
     EXPECT_EQ(PasteForm->SelectMode, 0);
-    EXPECT_EQ(SendMessageW(PasteCtl(pastectl::ClickImgRadioButton), BM_GETCHECK, 0, 0),
+    EXPECT_EQ(SendMessageW(PasteCtl(pastectl::ClickImgRadioButton), BM_GETCHECK,
+                           0, 0),
               BST_CHECKED);
     EXPECT_FALSE(IsWindowEnabled(PasteCtl(pastectl::PasteSelImgExecButton)));
     EXPECT_EQ(HostWindow::Cursors(p.s.Take()), (std::vector<int32_t>{-2, 0}));
@@ -111,8 +113,9 @@ TEST(PasteWindow, BitmapFilesNeverReceiveACopy) {
     const char* file;
     bool copied;
   };
-  for (const Case& c : {Case{"C:\\img\\a.bmp", false}, Case{"C:\\img\\A.BMP", false},
-                        Case{"C:\\img.bmp\\noext", true}, Case{"scan", true}}) {
+  for (const Case& c :
+       {Case{"C:\\img\\a.bmp", false}, Case{"C:\\img\\A.BMP", false},
+        Case{"C:\\img.bmp\\noext", true}, Case{"scan", true}}) {
     SCOPED_TRACE(c.file);
     PasteSession p;
     Name(p.s.Img(1), c.file);
@@ -207,7 +210,6 @@ TEST(PasteWindow, EndingTheAnalysisDestroysItFirst) {
     }
   }
 }
-
 
 // The cursor the host gets back at closing is 37 from the first opening
 // with a tool active on: a later opening without a tool does not set it

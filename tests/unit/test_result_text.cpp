@@ -26,7 +26,8 @@ using testing::ToExt;
 // a decimal comma).
 char SystemSeparator() {
   char buf[8] = {};
-  if (GetLocaleInfoA(LOCALE_USER_DEFAULT, LOCALE_SDECIMAL, buf, sizeof buf) == 0)
+  if (GetLocaleInfoA(LOCALE_USER_DEFAULT, LOCALE_SDECIMAL, buf, sizeof buf) ==
+      0)
     return '.';
   return buf[0];
 }
@@ -185,8 +186,8 @@ class ResultBlock : public ::testing::Test {
 TEST_F(ResultBlock, TwoPointExample) {
   auto m = ExampleA();
   m->BuildText();
-  ExpectLines(*m, {"A1:-012,+034", "A2:+105,-007", "A1-A2=124.0", "<=-19.3",
-                   "", ""});
+  ExpectLines(
+      *m, {"A1:-012,+034", "A2:+105,-007", "A1-A2=124.0", "<=-19.3", "", ""});
 }
 
 TEST_F(ResultBlock, ThreePointExample) {
@@ -204,8 +205,7 @@ TEST_F(ResultBlock, ThirdPointAbsentShowsTheFirstLegOnly) {
   m->Y3 = kAbsent;
   m->Distance12 = ToExt(55);
   m->BuildText();
-  ExpectLines(*m, {"B1:+000,+000", "B2:+100,+000", "B1-B2=55.0", "", "",
-                   ""});
+  ExpectLines(*m, {"B1:+000,+000", "B2:+100,+000", "B1-B2=55.0", "", "", ""});
 }
 
 TEST_F(ResultBlock, EveryLineIsRewritten) {

@@ -177,7 +177,7 @@ inline long GdiObjectsInUse() {
 
 // Heap use of the test process, seen through the replaced global
 // operator new and delete (alloc_hooks.cpp).
-int64_t AllocationCount();  // calls of operator new so far
+int64_t AllocationCount();      // calls of operator new so far
 void WatchFree(const void* p);  // WatchedFreed() turns true once p is freed
 bool WatchedFreed();
 

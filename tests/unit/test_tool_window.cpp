@@ -49,7 +49,8 @@ TEST(ToolWindow, WindowIsPlacedOwnedOnTopAndWithoutCaptionButtons) {
   EXPECT_EQ(GetWindow(form, GW_OWNER), ApplicationHandle);
   const LONG style = GetWindowLongW(form, GWL_STYLE);
   EXPECT_TRUE(style & WS_CAPTION);
-  EXPECT_FALSE(style & (WS_SYSMENU | WS_THICKFRAME | WS_MINIMIZEBOX | WS_MAXIMIZEBOX));
+  EXPECT_FALSE(style &
+               (WS_SYSMENU | WS_THICKFRAME | WS_MINIMIZEBOX | WS_MAXIMIZEBOX));
   EXPECT_TRUE(GetWindowLongW(form, GWL_EXSTYLE) & WS_EX_TOPMOST);
   wchar_t caption[32] = {};
   GetWindowTextW(form, caption, 32);
@@ -59,7 +60,8 @@ TEST(ToolWindow, WindowIsPlacedOwnedOnTopAndWithoutCaptionButtons) {
   EXPECT_EQ(panel.left, 156);
   EXPECT_EQ(panel.top, 20);
   EXPECT_EQ(panel.right - panel.left, 84);
-  HWND page = GetDlgItem(GetDlgItem(form, ctl::PageControl1), ctl::Dist2TabSheet);
+  HWND page =
+      GetDlgItem(GetDlgItem(form, ctl::PageControl1), ctl::Dist2TabSheet);
   HWND edit = GetDlgItem(page, ctl::Dist2SXEdit);
   ASSERT_EQ(edit, s.Ctl(ctl::Dist2SXEdit));
   RECT er;
@@ -93,7 +95,6 @@ TEST(ToolWindow, ReadoutAndItsTitleHaveTheirOwnColours) {
     EXPECT_EQ(GetBkColor(dc.get()), GetSysColor(c.back));
   }
 }
-
 
 TEST(ToolWindow, OneSelectedMeasurementIsShownASecondEmptiesThePage) {
   Analysis s;
@@ -262,7 +263,8 @@ BOOL CALLBACK FindHintWindow(HWND h, LPARAM lp) {
   auto* s = reinterpret_cast<HintSearch*>(lp);
   wchar_t cls[64] = {};
   GetClassNameW(h, cls, 64);
-  if (std::wstring(cls) == TOOLTIPS_CLASSW && GetWindow(h, GW_OWNER) == s->form) {
+  if (std::wstring(cls) == TOOLTIPS_CLASSW &&
+      GetWindow(h, GW_OWNER) == s->form) {
     s->found = h;
     return FALSE;
   }
@@ -300,8 +302,8 @@ TEST(ToolWindow, ToolButtonsShowTheirHints) {
     ti.hwnd = s.Form();
     ti.uId = reinterpret_cast<UINT_PTR>(s.Ctl(c.id));
     ti.lpszText = text;
-    ASSERT_TRUE(SendMessageW(tips, TTM_GETTOOLINFOW, 0,
-                             reinterpret_cast<LPARAM>(&ti)));
+    ASSERT_TRUE(
+        SendMessageW(tips, TTM_GETTOOLINFOW, 0, reinterpret_cast<LPARAM>(&ti)));
     // The tooltip watches the button's mouse messages itself.
     EXPECT_TRUE(ti.uFlags & TTF_SUBCLASS);
     EXPECT_TRUE(ti.uFlags & TTF_IDISHWND);
@@ -356,11 +358,21 @@ TEST(ToolWindow, DeleteByKeyOrButtonRemovesTheSelectedUnlessDrawing) {
     s.Open();
     if (c.drawing) s.Placing(0, keep);
     switch (c.by) {
-      case By::FormKey: s.Key(s.Form(), VK_DELETE); break;
-      case By::ButtonKey: s.Key(s.Ctl(ctl::ResetBtn), VK_DELETE); break;
-      case By::CheckBoxKey: s.Key(s.Ctl(ctl::BkStsCheckBox), VK_DELETE); break;
-      case By::EditKey: s.Key(s.Ctl(ctl::Dist2SXEdit), VK_DELETE); break;
-      case By::Click: s.Click(ctl::DeleteBtn); break;
+      case By::FormKey:
+        s.Key(s.Form(), VK_DELETE);
+        break;
+      case By::ButtonKey:
+        s.Key(s.Ctl(ctl::ResetBtn), VK_DELETE);
+        break;
+      case By::CheckBoxKey:
+        s.Key(s.Ctl(ctl::BkStsCheckBox), VK_DELETE);
+        break;
+      case By::EditKey:
+        s.Key(s.Ctl(ctl::Dist2SXEdit), VK_DELETE);
+        break;
+      case By::Click:
+        s.Click(ctl::DeleteBtn);
+        break;
     }
     EXPECT_EQ(img.Objects().Count, c.removes ? 1 : 2);
     EXPECT_EQ(img.Objects().At(img.Objects().Count - 1), keep);

@@ -20,11 +20,20 @@ using testing::TestImage;
 
 // Identifiers of the codec classes and formats used (published values).
 constexpr GUID kClsidImagingFactory = {
-    0xcacaf262, 0x9370, 0x4615, {0xa1, 0x3b, 0x9f, 0x55, 0x39, 0xda, 0x4c, 0x0a}};
+    0xcacaf262,
+    0x9370,
+    0x4615,
+    {0xa1, 0x3b, 0x9f, 0x55, 0x39, 0xda, 0x4c, 0x0a}};
 constexpr GUID kContainerPng = {
-    0x1b7cfaf4, 0x713f, 0x473c, {0xbb, 0xcd, 0x61, 0x37, 0x42, 0x5f, 0xae, 0xaf}};
+    0x1b7cfaf4,
+    0x713f,
+    0x473c,
+    {0xbb, 0xcd, 0x61, 0x37, 0x42, 0x5f, 0xae, 0xaf}};
 constexpr GUID kFormat24bppBgr = {
-    0x6fddc324, 0x4e03, 0x4bfe, {0xb1, 0x85, 0x3d, 0x77, 0x76, 0x8d, 0xc9, 0x0c}};
+    0x6fddc324,
+    0x4e03,
+    0x4bfe,
+    {0xb1, 0x85, 0x3d, 0x77, 0x76, 0x8d, 0xc9, 0x0c}};
 
 template <typename T>
 class Com {
@@ -103,22 +112,26 @@ bool SavePng(const Picture& pic, const std::wstring& path) {
     Com<IPropertyBag2> props;
     WICPixelFormatGUID format = kFormat24bppBgr;
     const UINT stride = static_cast<UINT>(pic.w) * 3;
-    ok = SUCCEEDED(create(kClsidImagingFactory, nullptr, CLSCTX_INPROC_SERVER,
-                          __uuidof(IWICImagingFactory),
-                          reinterpret_cast<void**>(factory.Out()))) &&
-         SUCCEEDED(factory->CreateStream(stream.Out())) &&
-         SUCCEEDED(stream->InitializeFromFilename(path.c_str(), GENERIC_WRITE)) &&
-         SUCCEEDED(factory->CreateEncoder(kContainerPng, nullptr, encoder.Out())) &&
-         SUCCEEDED(encoder->Initialize(stream.get(), WICBitmapEncoderNoCache)) &&
-         SUCCEEDED(encoder->CreateNewFrame(frame.Out(), props.Out())) &&
-         SUCCEEDED(frame->Initialize(props.get())) &&
-         SUCCEEDED(frame->SetSize(static_cast<UINT>(pic.w), static_cast<UINT>(pic.h))) &&
-         SUCCEEDED(frame->SetPixelFormat(&format)) &&
-         IsEqualGUID(format, kFormat24bppBgr) &&
-         SUCCEEDED(frame->WritePixels(static_cast<UINT>(pic.h), stride,
-                                      static_cast<UINT>(pic.bgr.size()),
-                                      const_cast<BYTE*>(pic.bgr.data()))) &&
-         SUCCEEDED(frame->Commit()) && SUCCEEDED(encoder->Commit());
+    ok =
+        SUCCEEDED(create(kClsidImagingFactory, nullptr, CLSCTX_INPROC_SERVER,
+                         __uuidof(IWICImagingFactory),
+                         reinterpret_cast<void**>(factory.Out()))) &&
+        SUCCEEDED(factory->CreateStream(stream.Out())) &&
+        SUCCEEDED(
+            stream->InitializeFromFilename(path.c_str(), GENERIC_WRITE)) &&
+        SUCCEEDED(
+            factory->CreateEncoder(kContainerPng, nullptr, encoder.Out())) &&
+        SUCCEEDED(encoder->Initialize(stream.get(), WICBitmapEncoderNoCache)) &&
+        SUCCEEDED(encoder->CreateNewFrame(frame.Out(), props.Out())) &&
+        SUCCEEDED(frame->Initialize(props.get())) &&
+        SUCCEEDED(frame->SetSize(static_cast<UINT>(pic.w),
+                                 static_cast<UINT>(pic.h))) &&
+        SUCCEEDED(frame->SetPixelFormat(&format)) &&
+        IsEqualGUID(format, kFormat24bppBgr) &&
+        SUCCEEDED(frame->WritePixels(static_cast<UINT>(pic.h), stride,
+                                     static_cast<UINT>(pic.bgr.size()),
+                                     const_cast<BYTE*>(pic.bgr.data()))) &&
+        SUCCEEDED(frame->Commit()) && SUCCEEDED(encoder->Commit());
   }
   auto uninit = reinterpret_cast<void(WINAPI*)()>(
       reinterpret_cast<void*>(GetProcAddress(ole, "CoUninitialize")));
@@ -158,14 +171,15 @@ TEST(ToolWindowPicture, SavesTheWindowInEachPageAsPng) {
     const wchar_t* name;
     int page;
   };
-  for (const Case& c : {Case{L"empty", ctl::NoSetTabSheet},
-                        Case{L"dist2", ctl::Dist2TabSheet},
-                        Case{L"dist3", ctl::Dist3TabSheet}}) {
+  for (const Case& c :
+       {Case{L"empty", ctl::NoSetTabSheet}, Case{L"dist2", ctl::Dist2TabSheet},
+        Case{L"dist3", ctl::Dist3TabSheet}}) {
     SCOPED_TRACE(std::string(c.name, c.name + wcslen(c.name)));
     Analysis s;
     TestImage& img = s.AddImage(512, 512);
     if (c.page == ctl::Dist2TabSheet) s.AddDist2(img, 100, 380, 400, 150);
-    if (c.page == ctl::Dist3TabSheet) s.AddDist3(img, 120, 400, 430, 330, 300, 90);
+    if (c.page == ctl::Dist3TabSheet)
+      s.AddDist3(img, 120, 400, 430, 330, 300, 90);
     s.Open();
     ASSERT_TRUE(s.PageShown(c.page));
     Picture pic = PrintWindowPicture(s.Form());

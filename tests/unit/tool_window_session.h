@@ -48,9 +48,9 @@ class HostWindow {
       wc.lpszClassName = L"ZarvekTestHost";
       registered = RegisterClassW(&wc) != 0;
     }
-    hwnd_ = CreateWindowExW(0, L"ZarvekTestHost", L"host", WS_POPUP, 0, 0,
-                            10, 10, nullptr, nullptr,
-                            GetModuleHandleW(nullptr), nullptr);
+    hwnd_ =
+        CreateWindowExW(0, L"ZarvekTestHost", L"host", WS_POPUP, 0, 0, 10, 10,
+                        nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
     SetWindowLongPtrW(hwnd_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
   }
   ~HostWindow() { DestroyWindow(hwnd_); }
@@ -77,10 +77,13 @@ class HostWindow {
 
  private:
   static LRESULT CALLBACK Proc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
-    auto* self = reinterpret_cast<HostWindow*>(GetWindowLongPtrW(h, GWLP_USERDATA));
+    auto* self =
+        reinterpret_cast<HostWindow*>(GetWindowLongPtrW(h, GWLP_USERDATA));
     if (self && msg >= kMsgAnalysisEnded && msg <= kMsgRedrawPanels) {
       Message m = {msg, static_cast<int32_t>(wp), {}};
-      if (lp) std::memcpy(m.block.data(), reinterpret_cast<void*>(lp), kMessageBlockSize);
+      if (lp)
+        std::memcpy(m.block.data(), reinterpret_cast<void*>(lp),
+                    kMessageBlockSize);
       self->log_.push_back(m);
       return 0;
     }
@@ -162,7 +165,8 @@ class Analysis {
 
   // Opens and starts the analysis (the window is shown).
   void Open() {
-    start_.AppHandle = static_cast<int32_t>(reinterpret_cast<intptr_t>(host_.Handle()));
+    start_.AppHandle =
+        static_cast<int32_t>(reinterpret_cast<intptr_t>(host_.Handle()));
     start_.HostWnd = start_.AppHandle;
     start_.KindId = kKindDistance;
     OpenTheAnalysis(&start_, &images_, view_.get(), &map_);

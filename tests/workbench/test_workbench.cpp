@@ -38,8 +38,12 @@ TEST(WorkbenchCommandLine, OptionsAndErrors) {
       {{}, true, 0, false, false, 0},
       {{L"a.png", L"b.tif"}, true, 0, false, false, 2},
       {{L"--layout", L"9", L"a.png"}, true, 9, false, false, 1},
-      {{L"--open-analysis", L"--results", L"r.csv", L"x.bmp"}, true, 0, true,
-       false, 1},
+      {{L"--open-analysis", L"--results", L"r.csv", L"x.bmp"},
+       true,
+       0,
+       true,
+       false,
+       1},
       {{L"--help"}, true, 0, false, true, 0},
       {{L"--", L"--layout"}, true, 0, false, false, 1},  // a file so named
       {{L"--layout", L"3"}, false, 0, false, false, 0},
@@ -98,10 +102,10 @@ TEST(WorkbenchCursors, NumbersBecomeCursors) {
     int32_t number;
     LPCWSTR system;
   } standard[] = {
-      {0, IDC_ARROW},       {-2, IDC_ARROW},    {-3, IDC_CROSS},
-      {-6, IDC_SIZENESW},   {-7, IDC_SIZENS},   {-8, IDC_SIZENWSE},
-      {-9, IDC_SIZEWE},     {-11, IDC_WAIT},    {-21, IDC_HAND},
-      {-22, IDC_SIZEALL},   {12345, IDC_ARROW}, {-99, IDC_ARROW},
+      {0, IDC_ARROW},     {-2, IDC_ARROW},    {-3, IDC_CROSS},
+      {-6, IDC_SIZENESW}, {-7, IDC_SIZENS},   {-8, IDC_SIZENWSE},
+      {-9, IDC_SIZEWE},   {-11, IDC_WAIT},    {-21, IDC_HAND},
+      {-22, IDC_SIZEALL}, {12345, IDC_ARROW}, {-99, IDC_ARROW},
   };
   for (const auto& c : standard)
     EXPECT_EQ(cursors.For(c.number), LoadCursorW(nullptr, c.system))
@@ -192,10 +196,14 @@ std::vector<uint8_t> Tiff16(int w, int h, uint32_t base, uint32_t xres,
     uint32_t count, value;
   };
   std::vector<Entry> e = {
-      {256, 3, 1, static_cast<uint32_t>(w)}, {257, 3, 1, static_cast<uint32_t>(h)},
-      {258, 3, 1, 16}, {259, 3, 1, 1}, {262, 3, 1, 1},
+      {256, 3, 1, static_cast<uint32_t>(w)},
+      {257, 3, 1, static_cast<uint32_t>(h)},
+      {258, 3, 1, 16},
+      {259, 3, 1, 1},
+      {262, 3, 1, 1},
       {273, 4, 1, 0},  // strip offset, set below
-      {277, 3, 1, 1}, {278, 3, 1, static_cast<uint32_t>(h)},
+      {277, 3, 1, 1},
+      {278, 3, 1, static_cast<uint32_t>(h)},
       {279, 4, 1, static_cast<uint32_t>(w * h * 2)},
   };
   if (xres) {
@@ -277,7 +285,8 @@ TEST(WorkbenchImageFile, SixteenBitGreyIsStretchedAndCarriesItsPixelSize) {
   ASSERT_TRUE(WriteBytes(path, Tiff16(5, 4, 2000, 1000, 3)));
   refhost::DecodedFile f;
   std::wstring error;
-  ASSERT_TRUE(refhost::ReadImageFile(path, &f, &error)) << workbench::Utf8(error);
+  ASSERT_TRUE(refhost::ReadImageFile(path, &f, &error))
+      << workbench::Utf8(error);
   ASSERT_EQ(f.picture->width, 5);
   ASSERT_EQ(f.picture->height, 4);
   // Darkest (2000) black, brightest (2000 + 400 + 3000) white, between
@@ -311,8 +320,8 @@ TEST(WorkbenchImageFile, PngKeepsItsPixelsAndBadFilesSayWhy) {
   EXPECT_FALSE(refhost::ReadImageFile(text, &f, &error));
   EXPECT_NE(error.find(L"not a picture"), std::wstring::npos);
   error.clear();
-  EXPECT_FALSE(refhost::ReadImageFile(TempPath(L"zarvek_wb_missing.png"), &f,
-                                      &error));
+  EXPECT_FALSE(
+      refhost::ReadImageFile(TempPath(L"zarvek_wb_missing.png"), &f, &error));
   EXPECT_NE(error.find(L"does not exist"), std::wstring::npos);
   DeleteFileW(path.c_str());
   DeleteFileW(text.c_str());
@@ -362,8 +371,8 @@ class WorkbenchWithPlugin : public ::testing::Test {
     Mouse(panel, WM_LBUTTONUP, x2, y2, 0);
   }
   refhost::Pt ImagePoint(int image, int x, int y) {
-    return refhost::ViewToImage(refhost::MapOf(*bench_->Host().Image(image)),
-                                x, y);
+    return refhost::ViewToImage(refhost::MapOf(*bench_->Host().Image(image)), x,
+                                y);
   }
 
   std::wstring png_, bmp_;
@@ -384,7 +393,8 @@ TEST_F(WorkbenchWithPlugin, PlacesThroughThePanelsLocksTheHostAndExports) {
   EXPECT_TRUE(bench_->ToolbarDisabled());
   // A host command while locked does nothing (the accelerator's way in).
   const int layout = bench_->Layout();
-  SendMessageW(bench_->Window(), WM_COMMAND, MAKEWPARAM(workbench::cmd::NextLayout, 1), 0);
+  SendMessageW(bench_->Window(), WM_COMMAND,
+               MAKEWPARAM(workbench::cmd::NextLayout, 1), 0);
   EXPECT_EQ(bench_->Layout(), layout);
   Mouse(0, WM_LBUTTONUP, 200, 260, 0);
   EXPECT_TRUE(bench_->MenusEnabled());
@@ -407,10 +417,11 @@ TEST_F(WorkbenchWithPlugin, PlacesThroughThePanelsLocksTheHostAndExports) {
   const std::string csv = workbench::ResultsCsv(rows);
   const std::string row = csv.substr(csv.find("\r\n") + 2);
   char expect[160];
-  std::snprintf(expect, sizeof expect, ",A,two-point,%d,%d,%d,%d,,,%s,%s,,,%s,%s\r\n",
-                a.x, a.y, b.x, b.y, refhost::FormatExtended(r.values[0]).c_str(),
-                r.shown[0].c_str(), refhost::FormatExtended(r.values[1]).c_str(),
-                r.shown[1].c_str());
+  std::snprintf(
+      expect, sizeof expect, ",A,two-point,%d,%d,%d,%d,,,%s,%s,,,%s,%s\r\n",
+      a.x, a.y, b.x, b.y, refhost::FormatExtended(r.values[0]).c_str(),
+      r.shown[0].c_str(), refhost::FormatExtended(r.values[1]).c_str(),
+      r.shown[1].c_str());
   EXPECT_EQ(row, workbench::Utf8(png_) + expect);
 
   // Double the pixel length: the measurement recalculates at the next
@@ -437,9 +448,9 @@ TEST_F(WorkbenchWithPlugin, PlacesThroughThePanelsLocksTheHostAndExports) {
   EXPECT_EQ(bench_->Host().Objects(0)->Count, 1);
   bench_->RepaintPanel(0);
   const refhost::ViewMap m = refhost::MapOf(rec);
-  const refhost::Pt mid = refhost::ImageToView(
-      m, (rows[0].points[0] + rows[0].points[2]) / 2,
-      (rows[0].points[1] + rows[0].points[3]) / 2);
+  const refhost::Pt mid =
+      refhost::ImageToView(m, (rows[0].points[0] + rows[0].points[2]) / 2,
+                           (rows[0].points[1] + rows[0].points[3]) / 2);
   int yellow = 0;
   for (int dy = -2; dy <= 2; ++dy)
     for (int dx = -2; dx <= 2; ++dx)
@@ -462,7 +473,8 @@ TEST_F(WorkbenchWithPlugin, ImagesFillThePanelsInOrder) {
   EXPECT_EQ(bench_->Host().View()->PanelCount, 4);
   EXPECT_EQ(bench_->Host().View()->Panels[3].Slot, -1);
   // A file that cannot be read changes nothing.
-  EXPECT_FALSE(bench_->AddImageFile(TempPath(L"zarvek_wb_missing.png"), &error));
+  EXPECT_FALSE(
+      bench_->AddImageFile(TempPath(L"zarvek_wb_missing.png"), &error));
   EXPECT_EQ(bench_->ImageCount(), 4);
   EXPECT_EQ(bench_->Host().ImageCount(), 4);
 }
@@ -471,14 +483,14 @@ TEST_F(WorkbenchWithPlugin, ViewCommandsWriteTheViewHeader) {
   const zarvek::ImageRecord& rec = *bench_->Host().Image(0);
   bench_->SetActivePanel(0);
   // Fitted: 400 x 300 in the panel.
-  const double fit = workbench::FitZoom(400, 300, rec.ViewHdr.Width,
-                                        rec.ViewHdr.Height);
+  const double fit =
+      workbench::FitZoom(400, 300, rec.ViewHdr.Width, rec.ViewHdr.Height);
   EXPECT_EQ(rec.ViewHdr.Magnification, std::lround(fit * 1000));
   bench_->SetZoom(1);
   EXPECT_EQ(rec.ViewHdr.Magnification, rec.ImageHdr.Magnification);
   // 1:1, centred: the view centre shows the image centre.
-  const refhost::Pt c = ImagePoint(0, (rec.ViewHdr.Width - 1) / 2,
-                                   (rec.ViewHdr.Height - 1) / 2);
+  const refhost::Pt c =
+      ImagePoint(0, (rec.ViewHdr.Width - 1) / 2, (rec.ViewHdr.Height - 1) / 2);
   EXPECT_NEAR(c.x, 200, 1);
   EXPECT_NEAR(c.y, 150, 1);
   bench_->Turn(1);

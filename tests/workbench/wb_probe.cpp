@@ -31,7 +31,6 @@ namespace {
 
 HWND MainWindow() { return FindWindowW(workbench::kMainClass, nullptr); }
 
-
 void PrintRect(const RECT& r) {
   std::printf("%ld %ld %ld %ld\n", r.left, r.top, r.right, r.bottom);
 }
@@ -71,15 +70,15 @@ std::string State() {
       allOn = false;
   }
   char buf[256];
-  std::snprintf(
-      buf, sizeof buf, "menu=%s toolbar=%s buttons=%s analysis=%s results=%u",
-      three(bits & workbench::query::MenuAllEnabled,
-            bits & workbench::query::MenuAllDisabled),
-      three(bits & workbench::query::ToolbarAllEnabled,
-            bits & workbench::query::ToolbarAllDisabled),
-      three(allOn, allOff),
-      (bits & workbench::query::AnalysisOpen) ? "open" : "closed",
-      static_cast<unsigned>(rows));
+  std::snprintf(buf, sizeof buf,
+                "menu=%s toolbar=%s buttons=%s analysis=%s results=%u",
+                three(bits & workbench::query::MenuAllEnabled,
+                      bits & workbench::query::MenuAllDisabled),
+                three(bits & workbench::query::ToolbarAllEnabled,
+                      bits & workbench::query::ToolbarAllDisabled),
+                three(allOn, allOff),
+                (bits & workbench::query::AnalysisOpen) ? "open" : "closed",
+                static_cast<unsigned>(rows));
   return buf;
 }
 
@@ -140,8 +139,8 @@ int wmain(int argc, wchar_t** wargv) {
     refhost::PictureBuffer p =
         refhost::MakeSamplePicture(std::atoi(argv[3]), std::atoi(argv[4]));
     bool ok = c == "make-png"
-                  ? refhost::WritePng(std::wstring(wargv[2]), p.pixels.data(), p.width,
-                                      p.height)
+                  ? refhost::WritePng(std::wstring(wargv[2]), p.pixels.data(),
+                                      p.width, p.height)
                   : WriteBmp(std::wstring(wargv[2]), p);
     return ok ? 0 : 1;
   }
@@ -161,7 +160,8 @@ int wmain(int argc, wchar_t** wargv) {
     return ok ? 0 : 1;
   }
   if (c == "panel" && argc == 3) {
-    HWND p = GetDlgItem(MainWindow(), workbench::kPanelId0 + std::atoi(argv[2]));
+    HWND p =
+        GetDlgItem(MainWindow(), workbench::kPanelId0 + std::atoi(argv[2]));
     RECT r;
     if (!p || !IsWindowVisible(p) || !GetWindowRect(p, &r)) return 1;
     PrintRect(r);
