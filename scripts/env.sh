@@ -57,7 +57,11 @@ zarvek_env_start() {
 
   zarvek_init_prefix
   # A persistent server keeps every Wine start cheap and owns no pipe of
-  # ctest's: start it and warm it up before any test runs.
+  # ctest's: start it and warm it up before any test runs. A server left
+  # over for this prefix (a run cut short) goes first, with the programs
+  # it still holds on a display that is gone.
+  wineserver -k >/dev/null 2>&1 || true
+  wineserver -w >/dev/null 2>&1 || true
   wineserver -p
   wine cmd /c exit >/dev/null 2>&1 </dev/null || true
   # Without a window manager, hiding a managed window makes Wine wait
