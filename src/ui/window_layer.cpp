@@ -381,6 +381,7 @@ LRESULT Control::WindowProc(UINT msg, WPARAM wp, LPARAM lp) {
 
 LRESULT CALLBACK Control::Proc(HWND h, UINT msg, WPARAM wp,
                                LPARAM lp) noexcept {
+  FpuScope fpu;  // as at every boundary (support/boundary.h)
   Control* c = BoundObject<Control>(h, msg, lp);
   if (!c) return DefWindowProcW(h, msg, wp, lp);
   if (msg == WM_NCCREATE) c->hwnd_ = h;
@@ -399,6 +400,7 @@ LRESULT CALLBACK Control::Proc(HWND h, UINT msg, WPARAM wp,
 
 LRESULT CALLBACK Control::SubclassProc(HWND h, UINT msg, WPARAM wp, LPARAM lp,
                                        UINT_PTR, DWORD_PTR ref) noexcept {
+  FpuScope fpu;
   auto* c = reinterpret_cast<Control*>(ref);
   try {
     if (msg == WM_NCDESTROY) {
@@ -996,6 +998,7 @@ LRESULT Form::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
 
 LRESULT CALLBACK Form::WndProc(HWND h, UINT msg, WPARAM wp,
                                LPARAM lp) noexcept {
+  FpuScope fpu;
   Form* self = BoundObject<Form>(h, msg, lp);
   if (self && msg == WM_NCCREATE) self->hwnd_.reset(h);
   if (!self || self->destroying_) return DefWindowProcW(h, msg, wp, lp);

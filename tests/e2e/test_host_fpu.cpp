@@ -1,8 +1,10 @@
 // Hosts built with some compilers run with x87 exceptions unmasked (control
 // word 0x1332: invalid operation, division by zero and overflow trap). The
-// system's drawing code converts coordinates with the x87 unit, so a
-// measurement drawn far outside the view must reach it with exceptions
-// masked; the host gets its own word back.
+// system's drawing code does x87 arithmetic of its own and loads the
+// caller's word again when it returns, so an invalid operation it met on
+// the way (a coordinate far outside every view) would trap then: whatever
+// the plug-in draws reaches it with exceptions masked, and the host gets
+// its own word back.
 #include "e2e_host.h"
 
 namespace e2e {
@@ -40,6 +42,37 @@ TEST_F(HostTest, DrawFarOutsideTheViewUnderUnmaskedHostWord) {
   WriteCw(own);
   EXPECT_EQ(after, set);
   EXPECT_TRUE(host.CanvasAsSet(0));
+}
+
+// Found by the validator (seed 16): a measurement placed while the view
+// lay a million pixels away, drawn by the host after the image's
+// calibration became 1e-30, puts its labels at coordinates the system's
+// text output cannot convert.
+TEST_F(HostTest, LabelsBeyondEveryCoordinateUnderUnmaskedHostWord) {
+  refhost::ImageSetup setup;
+  setup.width = 300, setup.height = 200;
+  setup.viewWidth = 600, setup.viewHeight = 400;
+  setup.viewMagnification = 2000;
+  const int image = AddShownImage(setup);
+  ASSERT_EQ(host.Open(), 1);
+  zarvek::ImageRecord* rec = host.Image(image);
+  rec->ViewHdr.PosY = 1e6f;
+  // The drag the validator sent: the middle button with shift held.
+  host.MouseDown(0, 80, 267, 2, 1);
+  for (int k = 1; k <= 5; ++k)
+    host.MouseMove(0, 80 - 81 * k / 5, 267 - 12 * k / 5, 1);
+  host.MouseUp(0, -1, 255, 2, 1);
+  ASSERT_EQ(host.Objects(image)->Count, 1);
+  rec->ImageHdr.Calibration = 1e-30f;
+
+  const uint16_t own = ReadCw();
+  WriteCw(0x1332);
+  const uint16_t set = ReadCw();
+  host.Repaint(0);
+  const uint16_t after = ReadCw();
+  WriteCw(own);
+  EXPECT_EQ(after, set);
+  EXPECT_TRUE(host.CanvasAsSet(image));
 }
 
 }  // namespace
