@@ -12,8 +12,8 @@ set -uo pipefail
 BIN="$1"
 WORK="$2"
 ROOT="$(cd "$(dirname "$0")/../.." && pwd)"
-TOOL="距離・角度計測"
-MAIN="Zarvek workbench"
+# shellcheck source=tests/workbench/pointer.sh
+source "$ROOT/tests/workbench/pointer.sh"
 
 fail() {
   echo "FAIL: $*"
@@ -25,25 +25,6 @@ command -v xdotool >/dev/null || fail "xdotool is not installed (scripts/setup.s
 rm -rf "$WORK"
 mkdir -p "$WORK"
 cd "$BIN" || fail "no $BIN"
-win() { winepath -w "$1"; }
-probe() { "$ROOT/scripts/wine-run.sh" ./wb_probe.exe "$@" </dev/null | tr -d '\r'; }
-centre() { read -r l t r b && echo $(((l + r) / 2)) $(((t + b) / 2)); }
-# Waits (bounded) until the workbench's state line holds every word given.
-expect_state() {
-  local what
-  for what in "$@"; do
-    probe wait-state "$what" 15000 >"$WORK/state.txt" ||
-      fail "state never showed $what: $(cat "$WORK/state.txt")"
-  done
-}
-click_tool() {
-  local at
-  at="$(probe control "$TOOL" "$1" | centre)" || fail "no tool control $1"
-  [ -n "$at" ] || fail "tool control $1 not found"
-  # shellcheck disable=SC2086
-  xdotool mousemove $at click 1
-}
-
 probe make-png "$(win "$WORK/cells.png")" 400 300 || fail "cannot write the PNG"
 probe make-bmp "$(win "$WORK/cells.bmp")" 200 150 || fail "cannot write the BMP"
 
@@ -116,11 +97,7 @@ for _ in $(seq 1 100); do [ -s "$WORK/panel.png" ] && break; sleep 0.1; done
 expect_state menu=enabled toolbar=enabled results=2
 
 # Close the program through its window's close box.
-at="$(probe closebox)" || fail "no close box found"
-# shellcheck disable=SC2086
-xdotool mousemove $at click 1
-for _ in $(seq 1 300); do kill -0 "$HOST_PID" 2>/dev/null || break; sleep 0.1; done
-kill -0 "$HOST_PID" 2>/dev/null && fail "the workbench did not end after its close box"
+click_close_box
 wait "$HOST_PID"
 rc=$?
 [ "$rc" -eq 0 ] || fail "the workbench ended with $rc: $(cat "$WORK/host.out")"

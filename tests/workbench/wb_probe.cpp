@@ -10,6 +10,7 @@
 //   wb_probe panel N                      screen rectangle of panel N
 //   wb_probe control CAPTION ID           screen rectangle of a control
 //   wb_probe closebox                     a screen point on the close box
+//   wb_probe screenshot FILE [L T R B]    the screen (or a rectangle) as PNG
 //   wb_probe state                        menus, toolbar, analysis, results
 //   wb_probe wait-state KEY=VALUE [MS]    until the state line holds it
 //
