@@ -19,28 +19,28 @@ void WriteCw(uint16_t w) {
   __asm__ __volatile__("fnclex\n\tfldcw %0" : : "m"(w));
 }
 
+// Repaints the panel (every object's Draw) under the host's word 0x1332
+// and answers whether the host got that word back.
+bool RepaintUnderHostWord(refhost::Host& host, int panel) {
+  const uint16_t own = ReadCw();
+  WriteCw(0x1332);
+  const uint16_t set = ReadCw();
+  host.Repaint(panel);
+  const uint16_t after = ReadCw();
+  WriteCw(own);
+  return after == set;
+}
+
 TEST_F(HostTest, DrawFarOutsideTheViewUnderUnmaskedHostWord) {
   AddShownImage();
   OpenStarted();
   PlaceTwoPoint(0, 100, 100, 300, 220);
-  ClickToolControl(refhost::toolctl::Dist3SpeedButton);
-  host.MouseDown(0, 200, 300);
-  host.MouseMove(0, 400, 300);
-  host.MouseUp(0, 400, 300);
-  host.MouseMove(0, 260, 450);
-  host.MouseDown(0, 260, 450);
-  host.MouseUp(0, 260, 450);
+  PlaceThreePoint(0, 200, 300, 400, 300, 260, 450);
   ASSERT_EQ(host.Objects(0)->Count, 2);
   // The host scrolls its view a million pixels away.
   host.Image(0)->ViewHdr.PosY = 1e6f;
 
-  const uint16_t own = ReadCw();
-  WriteCw(0x1332);
-  const uint16_t set = ReadCw();
-  host.Repaint(0);  // every object's Draw, under the host's word
-  const uint16_t after = ReadCw();
-  WriteCw(own);
-  EXPECT_EQ(after, set);
+  EXPECT_TRUE(RepaintUnderHostWord(host, 0));
   EXPECT_TRUE(host.CanvasAsSet(0));
 }
 
@@ -65,13 +65,7 @@ TEST_F(HostTest, LabelsBeyondEveryCoordinateUnderUnmaskedHostWord) {
   ASSERT_EQ(host.Objects(image)->Count, 1);
   rec->ImageHdr.Calibration = 1e-30f;
 
-  const uint16_t own = ReadCw();
-  WriteCw(0x1332);
-  const uint16_t set = ReadCw();
-  host.Repaint(0);
-  const uint16_t after = ReadCw();
-  WriteCw(own);
-  EXPECT_EQ(after, set);
+  EXPECT_TRUE(RepaintUnderHostWord(host, 0));
   EXPECT_TRUE(host.CanvasAsSet(image));
 }
 
