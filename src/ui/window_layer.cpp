@@ -466,10 +466,22 @@ bool Edit::Create(HWND parent, int id, Bounds b, const wchar_t* text,
 
 void Edit::SetText(const wchar_t* text) {
   if (!Handle()) return;
-  wchar_t now[32];
-  GetText(now, 32);
-  if (lstrcmpW(now, text) == 0) return;
+  // The text last read or written is kept until the edit reports a
+  // change (typing, pasting), so an unchanged value costs no message:
+  // every message to a subclassed control passes the subclass chain, and
+  // the tool window sets its coordinates on every mouse move.
+  if (!knownValid_) {
+    GetText(known_, kKnownChars);
+    knownValid_ = true;
+  }
+  if (lstrcmpW(known_, text) == 0) return;
   SetWindowTextW(Handle(), text);
+  lstrcpynW(known_, text, kKnownChars);
+  knownValid_ = true;
+}
+
+void Edit::OnCommand(UINT code) {
+  if (code == EN_CHANGE) knownValid_ = false;
 }
 
 void Edit::GetText(wchar_t* buf, int size) const {

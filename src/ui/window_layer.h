@@ -224,6 +224,13 @@ class Edit : public Control {
 
  protected:
   LRESULT WindowProc(UINT msg, WPARAM wp, LPARAM lp) override;
+  void OnCommand(UINT code) override;
+
+ private:
+  static constexpr int kKnownChars = 32;
+  // The edit's text as last read; stale once the edit reports a change.
+  wchar_t known_[kKnownChars] = {};
+  bool knownValid_ = false;
 };
 
 // A push button; with a glyph (or Style::Glyph) drawn by us with its
