@@ -59,24 +59,6 @@ void SetUpImages(refhost::Host& host) {
   host.SetPanels({0, 1, 2, 3});
 }
 
-void PlaceTwoPoint(refhost::Host& host, int panel, int x1, int y1, int x2,
-                   int y2) {
-  host.MouseDown(panel, x1, y1);
-  host.MouseMove(panel, (x1 + x2) / 2, (y1 + y2) / 2);
-  host.MouseMove(panel, x2, y2);
-  host.MouseUp(panel, x2, y2);
-}
-
-void PlaceThreePoint(refhost::Host& host, int panel, int x1, int y1, int x2,
-                     int y2, int x3, int y3) {
-  host.MouseDown(panel, x1, y1);
-  host.MouseMove(panel, x2, y2);
-  host.MouseUp(panel, x2, y2);
-  host.MouseMove(panel, x3, y3);
-  host.MouseDown(panel, x3, y3);
-  host.MouseUp(panel, x3, y3);
-}
-
 // ---- the workbench: 25 panels of 512 x 512, four measurements each ----
 
 void PumpAll() {
@@ -270,9 +252,9 @@ struct ScaleBench {
       host.Pump();
       const int y = 10 + 30 * k;
       if (k < 2)
-        PlaceTwoPoint(host, 0, 10, y, 110, y + 10);
+        refhost::PlaceTwoPoint(host, 0, 10, y, 110, y + 10);
       else
-        PlaceThreePoint(host, 0, 20, y, 100, y, 60, y + 15);
+        refhost::PlaceThreePoint(host, 0, 20, y, 100, y, 60, y + 15);
       host.Pump();
     }
     zarvek::HostList* list = host.Objects(0);
@@ -474,7 +456,7 @@ int main(int argc, char** argv) {
   double bare = Median(kRuns, [&](int) { host.RepaintBare(0); });
 
   // One finished, selected two-point measurement.
-  PlaceTwoPoint(host, 0, 100, 100, 300, 220);
+  refhost::PlaceTwoPoint(host, 0, 100, 100, 300, 220);
   zarvek::TAnaBase* two =
       static_cast<zarvek::TAnaBase*>(host.Objects(0)->At(0));
   host.RepaintBare(0);
@@ -482,16 +464,16 @@ int main(int argc, char** argv) {
 
   // The three-point tool, chosen with its button as a user would.
   host.ClickTool(refhost::toolctl::Dist3SpeedButton);
-  PlaceThreePoint(host, 0, 200, 300, 400, 300, 260, 450);
+  refhost::PlaceThreePoint(host, 0, 200, 300, 400, 300, 260, 450);
   zarvek::TAnaBase* three =
       static_cast<zarvek::TAnaBase*>(host.Objects(0)->At(1));
   double drawThree = Median(kRuns, [&](int) { CallDraw(three); });
 
   // Two more measurements: four result blocks on image 0.
   host.ClickTool(refhost::toolctl::Dist2SpeedButton);
-  PlaceTwoPoint(host, 0, 50, 400, 150, 480);
+  refhost::PlaceTwoPoint(host, 0, 50, 400, 150, 480);
   host.ClickTool(refhost::toolctl::Dist3SpeedButton);
-  PlaceThreePoint(host, 0, 300, 60, 450, 80, 420, 160);
+  refhost::PlaceThreePoint(host, 0, 300, 60, 450, 80, 420, 160);
   int count = host.Objects(0)->Count;
   double overlay = Median(kRuns, [&](int) {
     for (int i = 0; i < count; ++i)
@@ -503,7 +485,7 @@ int main(int argc, char** argv) {
   for (int panel = 1; panel < 4; ++panel) {
     for (int k = 0; k < 3; ++k) {
       host.ClickTool(refhost::toolctl::Dist2SpeedButton);
-      PlaceTwoPoint(host, panel, 40 + 100 * k, 60, 90 + 100 * k, 400);
+      refhost::PlaceTwoPoint(host, panel, 40 + 100 * k, 60, 90 + 100 * k, 400);
     }
   }
   host.ClickTool(refhost::toolctl::Dist2SpeedButton);

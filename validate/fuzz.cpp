@@ -15,6 +15,7 @@
 #include "family/host_records.h"
 #include "foreign_object.h"
 #include "ref_host.h"
+#include "support/fpu.h"
 
 namespace validate {
 
@@ -296,14 +297,9 @@ using Answer2 = uint32_t(__stdcall*)(int32_t, int32_t);
 
 void** Table(const void* obj) { return *static_cast<void** const*>(obj); }
 
-uint16_t ReadCw() {
-  uint16_t w;
-  __asm__ __volatile__("fnstcw %0" : "=m"(w));
-  return w;
-}
-void WriteCw(uint16_t w) {
-  __asm__ __volatile__("fnclex\n\tfldcw %0" : : "m"(w));
-}
+// The x87 word as the host sets and reads it.
+constexpr auto ReadCw = &zarvek::FpuScope::ControlWord;
+constexpr auto WriteCw = &zarvek::FpuScope::SetControlWord;
 uint32_t ReadMxcsr() {
   uint32_t v;
   __asm__ __volatile__("stmxcsr %0" : "=m"(v));

@@ -9,6 +9,7 @@
 #include "picture.h"
 #include "png_file.h"
 #include "view_map.h"
+#include "support/fpu.h"
 #include "win_owner.h"
 
 namespace refhost {
@@ -35,12 +36,10 @@ bool HasBlock(UINT msg) {
 // caller gets its word back with no flag pending.
 class HostFpu {
  public:
-  HostFpu() {
-    __asm__ __volatile__("fnstcw %0" : "=m"(saved_));
-    uint16_t w = saved_ | 0x3F;
-    __asm__ __volatile__("fnclex\n\tfldcw %0" : : "m"(w));
+  HostFpu() : saved_(zarvek::FpuScope::ControlWord()) {
+    zarvek::FpuScope::SetControlWord(saved_ | 0x3F);
   }
-  ~HostFpu() { __asm__ __volatile__("fnclex\n\tfldcw %0" : : "m"(saved_)); }
+  ~HostFpu() { zarvek::FpuScope::SetControlWord(saved_); }
   HostFpu(const HostFpu&) = delete;
   HostFpu& operator=(const HostFpu&) = delete;
 

@@ -317,4 +317,25 @@ class Host {
   std::unique_ptr<Impl> impl_;
 };
 
+// A user's placing gestures on a panel, with the tool already chosen: a
+// two-point measurement by a press, two moves and a release; a
+// three-point one by the first leg's drag, then a move and a click for
+// point 3.
+inline void PlaceTwoPoint(Host& host, int panel, int x1, int y1, int x2,
+                          int y2) {
+  host.MouseDown(panel, x1, y1);
+  host.MouseMove(panel, (x1 + x2) / 2, (y1 + y2) / 2);
+  host.MouseMove(panel, x2, y2);
+  host.MouseUp(panel, x2, y2);
+}
+inline void PlaceThreePoint(Host& host, int panel, int x1, int y1, int x2,
+                            int y2, int x3, int y3) {
+  host.MouseDown(panel, x1, y1);
+  host.MouseMove(panel, x2, y2);
+  host.MouseUp(panel, x2, y2);
+  host.MouseMove(panel, x3, y3);
+  host.MouseDown(panel, x3, y3);
+  host.MouseUp(panel, x3, y3);
+}
+
 }  // namespace refhost

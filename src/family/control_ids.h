@@ -5,9 +5,8 @@
 
 namespace zarvek {
 
-// Control identifiers of the tool window, stable for the host and the
-// tests, unique within the window. Any of them is found with
-// FindControl(form, id); step by step, a page's controls are
+// The tool window's. Any of them is found with FindControl(form, id);
+// step by step, a page's controls are
 //   GetDlgItem(GetDlgItem(GetDlgItem(form, PageControl1), Dist2TabSheet),
 //              Dist2SXEdit).
 // An edit's identifier is its page's base + 10 + (tag mod 10).

@@ -3,6 +3,8 @@
 #include <commctrl.h>
 #include <imm.h>
 
+#include "support/boundary.h"
+
 namespace zarvek {
 
 HWND ApplicationHandle = nullptr;
@@ -381,11 +383,10 @@ LRESULT Control::WindowProc(UINT msg, WPARAM wp, LPARAM lp) {
 
 LRESULT CALLBACK Control::Proc(HWND h, UINT msg, WPARAM wp,
                                LPARAM lp) noexcept {
-  FpuScope fpu;  // as at every boundary (support/boundary.h)
-  Control* c = BoundObject<Control>(h, msg, lp);
-  if (!c) return DefWindowProcW(h, msg, wp, lp);
-  if (msg == WM_NCCREATE) c->hwnd_ = h;
-  try {
+  return Guarded<LRESULT>(0, [&]() -> LRESULT {
+    Control* c = BoundObject<Control>(h, msg, lp);
+    if (!c) return DefWindowProcW(h, msg, wp, lp);
+    if (msg == WM_NCCREATE) c->hwnd_ = h;
     if (msg == WM_NCDESTROY) {
       LRESULT r = c->DefaultProc(msg, wp, lp);
       SetWindowLongPtrW(h, GWLP_USERDATA, 0);
@@ -393,25 +394,20 @@ LRESULT CALLBACK Control::Proc(HWND h, UINT msg, WPARAM wp,
       return r;
     }
     return c->WindowProc(msg, wp, lp);
-  } catch (...) {
-    return 0;
-  }
+  });
 }
 
 LRESULT CALLBACK Control::SubclassProc(HWND h, UINT msg, WPARAM wp, LPARAM lp,
                                        UINT_PTR, DWORD_PTR ref) noexcept {
-  FpuScope fpu;
-  auto* c = reinterpret_cast<Control*>(ref);
-  try {
+  return Guarded<LRESULT>(0, [&]() -> LRESULT {
+    auto* c = reinterpret_cast<Control*>(ref);
     if (msg == WM_NCDESTROY) {
       RemoveWindowSubclass(h, &Control::SubclassProc, kSubclassId);
       c->hwnd_ = nullptr;
       return DefSubclassProc(h, msg, wp, lp);
     }
     return c->WindowProc(msg, wp, lp);
-  } catch (...) {
-    return 0;
-  }
+  });
 }
 
 // ---- Label ----
@@ -1010,11 +1006,10 @@ LRESULT Form::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
 
 LRESULT CALLBACK Form::WndProc(HWND h, UINT msg, WPARAM wp,
                                LPARAM lp) noexcept {
-  FpuScope fpu;
-  Form* self = BoundObject<Form>(h, msg, lp);
-  if (self && msg == WM_NCCREATE) self->hwnd_.reset(h);
-  if (!self || self->destroying_) return DefWindowProcW(h, msg, wp, lp);
-  try {
+  return Guarded<LRESULT>(0, [&]() -> LRESULT {
+    Form* self = BoundObject<Form>(h, msg, lp);
+    if (self && msg == WM_NCCREATE) self->hwnd_.reset(h);
+    if (!self || self->destroying_) return DefWindowProcW(h, msg, wp, lp);
     switch (msg) {
       case kMsgRelease:
         TakeReleased(self);  // destroys the window through hwnd_
@@ -1035,9 +1030,7 @@ LRESULT CALLBACK Form::WndProc(HWND h, UINT msg, WPARAM wp,
     LRESULT r = 0;
     if (Control::Reflect(msg, wp, lp, &r)) return r;
     return self->HandleMessage(msg, wp, lp);
-  } catch (...) {
-    return 0;
-  }
+  });
 }
 
 }  // namespace zarvek

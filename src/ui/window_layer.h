@@ -28,7 +28,6 @@
 #include <vector>
 
 #include "family/host_objects.h"
-#include "support/fpu.h"
 #include "support/handles.h"
 
 namespace zarvek {

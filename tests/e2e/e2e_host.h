@@ -48,22 +48,14 @@ class HostTest : public ::testing::Test {
   // Places a two-point measurement with a press, two moves and a release
   // on one panel (the analysis opens with the two-point tool).
   void PlaceTwoPoint(int panel, int x1, int y1, int x2, int y2) {
-    host.MouseDown(panel, x1, y1);
-    host.MouseMove(panel, (x1 + x2) / 2, (y1 + y2) / 2);
-    host.MouseMove(panel, x2, y2);
-    host.MouseUp(panel, x2, y2);
+    refhost::PlaceTwoPoint(host, panel, x1, y1, x2, y2);
   }
   // Places a three-point measurement with the three-point tool chosen:
   // the first leg by a drag, point 3 by a move and a click.
   void PlaceThreePoint(int panel, int x1, int y1, int x2, int y2, int x3,
                        int y3) {
     ClickToolControl(zarvek::ctl::Dist3SpeedButton);
-    host.MouseDown(panel, x1, y1);
-    host.MouseMove(panel, x2, y2);
-    host.MouseUp(panel, x2, y2);
-    host.MouseMove(panel, x3, y3);
-    host.MouseDown(panel, x3, y3);
-    host.MouseUp(panel, x3, y3);
+    refhost::PlaceThreePoint(host, panel, x1, y1, x2, y2, x3, y3);
   }
   // Clicks a control of the tool window as a user would.
   void ClickToolControl(int id) {

@@ -6,18 +6,13 @@
 // the plug-in draws reaches it with exceptions masked, and the host gets
 // its own word back.
 #include "e2e_host.h"
+#include "support/fpu.h"
 
 namespace e2e {
 namespace {
 
-uint16_t ReadCw() {
-  uint16_t w;
-  __asm__ __volatile__("fnstcw %0" : "=m"(w));
-  return w;
-}
-void WriteCw(uint16_t w) {
-  __asm__ __volatile__("fnclex\n\tfldcw %0" : : "m"(w));
-}
+constexpr auto ReadCw = &zarvek::FpuScope::ControlWord;
+constexpr auto WriteCw = &zarvek::FpuScope::SetControlWord;
 
 // Repaints the panel (every object's Draw) under the host's word 0x1332
 // and answers whether the host got that word back.
