@@ -42,11 +42,7 @@ double Median(int n, const std::function<void(int)>& f) {
   return t[t.size() / 2];
 }
 
-using DrawSlot = bool(__stdcall*)(void*);
-bool CallDraw(zarvek::TAnaBase* obj) {
-  void** vtbl = *reinterpret_cast<void***>(obj);
-  return reinterpret_cast<DrawSlot>(vtbl[zarvek::VtableIndex(5)])(obj);
-}
+bool CallDraw(zarvek::TAnaBase* obj) { return zarvek::call::Draw(obj); }
 
 // Four 512 x 512 images, one per panel.
 void SetUpImages(refhost::Host& host) {
@@ -162,10 +158,6 @@ bool WorkbenchFigures(double* fullRepaint, double* onePanel, double* move) {
 // host puts back what a run removed and sets the selection it needs
 // straight in the objects' Selected bytes.
 
-using CreateSlot = zarvek::TAnaCombiBase*(__stdcall*)(void*);
-using AssignSlot = void(__stdcall*)(void*, void*);
-
-void** TableOf(void* obj) { return *static_cast<void***>(obj); }
 
 constexpr int kScaleSize = 128;  // image and view pixels
 constexpr int kForeignPerImage = 16;
@@ -187,10 +179,8 @@ struct ScaleBench {
 
   // A copy of a measurement of image 0 in image i, lettered as block k.
   void AddCopy(int image, zarvek::TAnaBase* source, int k) {
-    void* obj = reinterpret_cast<CreateSlot>(
-        TableOf(source)[zarvek::VtableIndex(6)])(source);
-    reinterpret_cast<AssignSlot>(TableOf(obj)[zarvek::VtableIndex(11)])(obj,
-                                                                        source);
+    void* obj = zarvek::call::Create(zarvek::vcl::ClassOf(source));
+    zarvek::call::Assign(obj, source);
     auto* c = static_cast<zarvek::TAnaCombiBase*>(obj);
     c->KindId = source->KindId;
     c->SubId = source->SubId;
@@ -205,7 +195,7 @@ struct ScaleBench {
   }
 
   int CountOurs(int image) {
-    zarvek::HostList* list = host.Objects(image);
+    refhost::RefList* list = host.Objects(image);
     int n = 0;
     for (int32_t j = 0; j < list->Count; ++j) n += Ours(list->At(j)) ? 1 : 0;
     return n;
@@ -215,7 +205,7 @@ struct ScaleBench {
   // ends with its four result blocks again.
   void Refill() {
     for (int i = 1; i < images; ++i) {
-      zarvek::HostList* list = host.Objects(i);
+      refhost::RefList* list = host.Objects(i);
       for (int32_t j = list->Count - 1; j >= 0; --j)
         if (Ours(list->At(j))) list->Delete(j);
       for (int k = 0; k < kMeasuresPerImage; ++k) AddCopy(i, pattern[k], k);
@@ -226,7 +216,7 @@ struct ScaleBench {
   // The first measurement of every image selected, the others not.
   void SelectFirstEverywhere(bool on) {
     for (int i = 0; i < images; ++i) {
-      zarvek::HostList* list = host.Objects(i);
+      refhost::RefList* list = host.Objects(i);
       bool first = true;
       for (int32_t j = 0; j < list->Count; ++j) {
         if (!Ours(list->At(j))) continue;
@@ -257,7 +247,7 @@ struct ScaleBench {
         refhost::PlaceThreePoint(host, 0, 20, y, 100, y, 60, y + 15);
       host.Pump();
     }
-    zarvek::HostList* list = host.Objects(0);
+    refhost::RefList* list = host.Objects(0);
     for (int32_t j = 0; j < list->Count; ++j)
       if (Ours(list->At(j)))
         pattern.push_back(static_cast<zarvek::TAnaBase*>(list->At(j)));

@@ -287,15 +287,10 @@ Step Make(Rng& r) {
 
 // ---- the state checks ----
 
-using DrawSlot = bool(__stdcall*)(void*);
-using HitTestSlot = int32_t(__stdcall*)(void*, int32_t, int32_t, int32_t,
-                                        int16_t*, int32_t*);
-using ClassNameSlot = const char*(__stdcall*)(void*);
 using Answer7 = uint32_t(__stdcall*)(int32_t, int32_t, int32_t, int32_t,
                                      int32_t, int32_t, int32_t);
 using Answer2 = uint32_t(__stdcall*)(int32_t, int32_t);
 
-void** Table(const void* obj) { return *static_cast<void** const*>(obj); }
 
 // The x87 word as the host sets and reads it.
 constexpr auto ReadCw = &zarvek::FpuScope::ControlWord;
@@ -576,7 +571,7 @@ bool Runner::Init(const std::wstring& dllPath) {
 
 void Runner::Recount(int image) {
   zarvek::ImageRecord* rec = host_.Image(image);
-  zarvek::HostList* list = host_.Objects(image);
+  refhost::RefList* list = host_.Objects(image);
   if (!rec || !list) return;
   int n = 0;
   for (int32_t i = 0; i < list->Count; ++i)
@@ -585,11 +580,11 @@ void Runner::Recount(int image) {
 }
 
 void Runner::DrawAll(int image) {
-  zarvek::HostList* list = host_.Objects(image);
+  refhost::RefList* list = host_.Objects(image);
   if (!list) return;
   for (int32_t i = 0; i < list->Count; ++i) {
     void* obj = list->At(i);
-    reinterpret_cast<DrawSlot>(Table(obj)[zarvek::VtableIndex(5)])(obj);
+    zarvek::call::Draw(obj);
     ++t_.calls;
   }
 }
@@ -719,7 +714,7 @@ void Runner::Exec(const Step& s) {
       break;
     case OpHostDelete: {
       int image = a[0] % std::max(1, Images());
-      zarvek::HostList* list = host_.Objects(image);
+      refhost::RefList* list = host_.Objects(image);
       if (!list || list->Count == 0) break;
       int32_t index = a[1] % list->Count;
       list->Delete(index);
@@ -780,7 +775,7 @@ void Runner::Exec(const Step& s) {
           field = sizes[v % 6];
           if (!a[1]) {
             // Measurements placed before keep the points of the old size.
-            zarvek::HostList* list = host_.Objects(image);
+            refhost::RefList* list = host_.Objects(image);
             for (int32_t i = 0; list && i < list->Count; ++i)
               resized_[image].insert(list->At(i));
           }
@@ -834,14 +829,13 @@ void Runner::Exec(const Step& s) {
       break;
     case OpHostHitTest: {
       int image = a[0] % std::max(1, Images());
-      zarvek::HostList* list = host_.Objects(image);
+      refhost::RefList* list = host_.Objects(image);
       for (int32_t i = 0; list && i < list->Count; ++i) {
         auto* obj = static_cast<TAnaBase*>(list->At(i));
         if (!Ours(obj)) continue;
         int16_t cursor = 0x5555;
         int32_t part = 0x55555555;
-        reinterpret_cast<HitTestSlot>(Table(obj)[zarvek::VtableIndex(12)])(
-            obj, a[1], a[2], a[3], &cursor, &part);
+        zarvek::call::HitTest(obj, a[1], a[2], a[3], &cursor, &part);
         ++t_.calls;
       }
       break;
@@ -862,7 +856,7 @@ void Runner::Trim() {
     if (m.msg == zarvek::kMsgHostControls) locked_ = m.wParam == 1;
   host_.TakeLog();
   for (int image = 0; image < Images(); ++image) {
-    zarvek::HostList* list = host_.Objects(image);
+    refhost::RefList* list = host_.Objects(image);
     while (list->Count > 40) list->Delete(0);
     Recount(image);
   }
@@ -893,7 +887,7 @@ bool Runner::Check() {
   const bool pasting = pasteOpenBefore_ || host_.PasteWnd() != nullptr;
   for (int image = 0; image < Images(); ++image) {
     zarvek::ImageRecord* rec = host_.Image(image);
-    zarvek::HostList* list = host_.Objects(image);
+    refhost::RefList* list = host_.Objects(image);
     int combis = 0;
     // Bring the exemptions up to date: entries gone from the list lose
     // theirs (their address may come back as another object), new ones
@@ -917,16 +911,16 @@ bool Runner::Check() {
         // its table and slots in the plug-in's image.
         if (HeapBlockSize(obj) < sizeof(TAnaCombiBase) + 16)
           return Fail("list", std::string(buf) + " is no live heap block");
-        void** table = Table(obj);
-        if (!dll_.Holds(table) || !dll_.Holds(table[0]) ||
-            !dll_.Holds(table[1]) ||
-            !dll_.Holds(table[zarvek::VtableIndex(5)]) ||
-            !dll_.Holds(table[zarvek::VtableIndex(14)]))
+        const void* cls = zarvek::vcl::ClassOf(obj);
+        if (!dll_.Holds(cls) || !zarvek::vcl::IsClassPointer(cls) ||
+            !dll_.Holds(zarvek::vcl::Entry<const void*>(
+                cls, zarvek::vcl::at::Destroy)) ||
+            !dll_.Holds(zarvek::vcl::SlotOf(cls, zarvek::slot::Draw)) ||
+            !dll_.Holds(zarvek::vcl::SlotOf(cls, zarvek::slot::Calculate)))
           return Fail("list", std::string(buf) + " has no readable table");
-        const char* name = reinterpret_cast<ClassNameSlot>(table[1])(obj);
-        ++t_.calls;
-        const bool two = name && std::strcmp(name, "TDist2Info") == 0;
-        const bool three = name && std::strcmp(name, "TDist3Info") == 0;
+        const std::string name = refhost::ClassNameOf(obj);
+        const bool two = name == "TDist2Info";
+        const bool three = name == "TDist3Info";
         if (!two && !three)
           return Fail("list", std::string(buf) + " has an unknown class name");
         if (obj->OwnerImage != rec)

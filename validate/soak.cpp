@@ -57,7 +57,7 @@ std::string Cycle(Host& host, int n) {
     host.MouseUp(0, 200, y + 60);
     Do(host);
   }
-  zarvek::HostList* list = host.Objects(0);
+  refhost::RefList* list = host.Objects(0);
   int32_t place = -1;
   if (list->Count > 0)
     std::memcpy(&place,
@@ -108,7 +108,7 @@ std::string Cycle(Host& host, int n) {
 int64_t ListBytes(Host& host) {
   int64_t n = 0;
   for (int i = 0; i < host.ImageCount(); ++i) {
-    zarvek::HostList* list = host.Objects(i);
+    refhost::RefList* list = host.Objects(i);
     for (int32_t k = 0; k < list->Count; ++k)
       n += static_cast<int64_t>(HeapBlockSize(list->At(k)));
   }

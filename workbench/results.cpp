@@ -49,7 +49,7 @@ std::wstring Wide(const std::string& ansi) {
 }
 
 void AppendImageResults(int image, const std::wstring& file,
-                        zarvek::HostList* objects,
+                        zarvek::vcl::ObjectList* objects,
                         std::vector<ResultRow>* rows) {
   if (!objects) return;
   for (int32_t i = 0; i < objects->Count; ++i) {

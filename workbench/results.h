@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "family/ana_base.h"
-#include "family/host_objects.h"
+#include "family/vcl.h"
 
 namespace workbench {
 
@@ -33,7 +33,7 @@ struct ResultRow {
 // The rows of one image's object list, in list order; objects that carry
 // no result block are left out.
 void AppendImageResults(int image, const std::wstring& file,
-                        zarvek::HostList* objects,
+                        zarvek::vcl::ObjectList* objects,
                         std::vector<ResultRow>* rows);
 
 // Tab-separated text with a heading line: image, letter, the six lines.

@@ -580,7 +580,7 @@ void Workbench::SetCalibration(int image, float calibration,
   // The plug-in's measurements recalculate at their next Draw when their
   // update state asks for it; the host changed what they were computed
   // from.
-  zarvek::HostList* list = host_->Objects(image);
+  refhost::RefList* list = host_->Objects(image);
   for (int32_t i = 0; list && i < list->Count; ++i) {
     auto* obj = static_cast<zarvek::TAnaBase*>(list->At(i));
     if (refhost::ReadObject(obj).measure == 0) continue;

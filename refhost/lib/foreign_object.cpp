@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "family/host_records.h"
+#include "family/vcl_shapes.h"
 
 namespace refhost {
 
@@ -15,9 +16,67 @@ std::vector<const ForeignObject*>& Live() {
 }
 }  // namespace
 
-ForeignObject::ForeignObject(int32_t kindId, const char* className)
-    : name_(className ? className : "") {
+namespace vcl = zarvek::vcl;
+
+namespace {
+
+// The host's own stand-ins of the family's base classes.
+const vcl::StandInClass<0>& CombiBaseClass() {
+  static const vcl::StandInClass<0> base("TAnaBase", sizeof(zarvek::TAnaBase),
+                                         vcl::ObjectStandIn().Ref());
+  static const vcl::StandInClass<0> combi(
+      "TAnaCombiBase", sizeof(zarvek::TAnaCombiBase), base.Ref());
+  return combi;
+}
+
+int32_t ZARVEK_REGISTER Reserved(void*, int32_t, int32_t) noexcept {
+  return 0;
+}
+void ZARVEK_REGISTER NoText(void*, int32_t, int32_t) noexcept {}
+
+}  // namespace
+
+const void* FamilyClass(const char* name, int32_t instanceSize,
+                        const void* draw, const void* create,
+                        const void* destroy) {
+  struct Made {
+    bool named;
+    std::string name;
+    const void* destroy;
+    vcl::StandInClass<8>* cls;
+  };
+  // Kept for the process: objects may outlive any host.
+  static std::vector<Made> made;
+  for (const Made& m : made)
+    if (m.named == (name != nullptr) && m.name == (name ? name : "") &&
+        m.destroy == destroy)
+      return m.cls->Class();
+  auto* c = new vcl::StandInClass<8>(name, instanceSize, CombiBaseClass().Ref());
+  for (int n = 0; n < zarvek::slot::kReserved; ++n)
+    c->SetSlot(n, vcl::CodeOf(&Reserved));
+  c->SetSlot(zarvek::slot::Draw, draw);
+  c->SetSlot(zarvek::slot::Create, create);
+  c->SetSlot(zarvek::slot::BuildText, vcl::CodeOf(&NoText));
+  c->SetDestroy(destroy);
+  made.push_back({name != nullptr, name ? name : "", destroy, c});
+  return c->Class();
+}
+
+const void* ForeignObject::ClassNamed(const char* name) {
+  return FamilyClass(name, sizeof(ForeignObject), vcl::CodeOf(&DrawEntry),
+                     vcl::CodeOf(&CreateEntry), vcl::CodeOf(&DestroyEntry));
+}
+
+ForeignObject* ForeignObject::New(int32_t kindId, const char* className) {
+  return new ForeignObject(kindId, ClassNamed(className));
+}
+
+ForeignObject::ForeignObject(int32_t kindId, const void* cls)
+    : zarvek::TAnaCombiBase() {
+  ClassPtr = cls;
   KindId = kindId;
+  TextPos = -1;
+  LabelIndex = -1;
   Live().push_back(this);
 }
 
@@ -26,22 +85,27 @@ ForeignObject::~ForeignObject() {
   live.erase(std::remove(live.begin(), live.end(), this), live.end());
 }
 
-void ZARVEK_STDCALL ForeignObject::Destroy() noexcept { delete this; }
-
-const char* ZARVEK_STDCALL ForeignObject::ClassName() noexcept {
-  return name_.c_str();
+void ZARVEK_REGISTER ForeignObject::DestroyEntry(void* self, int32_t outer,
+                                            int32_t) noexcept {
+  if (outer & 0xFF) delete static_cast<ForeignObject*>(
+      static_cast<zarvek::TAnaBase*>(self));
 }
 
-bool ZARVEK_STDCALL ForeignObject::Draw() noexcept {
-  ++draws_;
-  if (!OwnerImage || !OwnerImage->DisplayBitmap) return true;
-  if (TextPos < 0 || TextPos >= zarvek::kTextBlockCount) return true;
-  HDC dc = OwnerImage->DisplayBitmap->Canvas();
-  const zarvek::TextBlockPosEntry& at = OwnerImage->TextBlockPos[TextPos];
+bool ZARVEK_REGISTER ForeignObject::DrawEntry(void* self, int32_t,
+                                         int32_t) noexcept {
+  auto* obj = static_cast<ForeignObject*>(static_cast<zarvek::TAnaBase*>(self));
+  ++obj->draws_;
+  zarvek::ImageRecord* owner = obj->OwnerImage;
+  if (!owner || !owner->DisplayBitmap) return true;
+  if (obj->TextPos < 0 || obj->TextPos >= zarvek::kTextBlockCount) return true;
+  HDC dc = static_cast<vcl::BitmapShape*>(
+               static_cast<void*>(owner->DisplayBitmap))
+               ->Canvas->Handle;
+  const zarvek::TextBlockPosEntry& at = owner->TextBlockPos[obj->TextPos];
   TEXTMETRICW tm = {};
   GetTextMetricsW(dc, &tm);
   for (int i = 0; i < zarvek::kLineCount; ++i) {
-    const zarvek::TextLine& l = Lines[i];
+    const zarvek::TextLine& l = obj->Lines[i];
     if (l.Length == 0) continue;
     TextOutA(dc, at.X, at.Y + i * tm.tmHeight, l.Chars,
              std::min<int>(l.Length, zarvek::kLineChars));
@@ -49,9 +113,12 @@ bool ZARVEK_STDCALL ForeignObject::Draw() noexcept {
   return true;
 }
 
-zarvek::TAnaCombiBase* ZARVEK_STDCALL ForeignObject::Create() noexcept {
+void* ZARVEK_REGISTER ForeignObject::CreateEntry(const void* target, int32_t flag,
+                                            int32_t) noexcept {
   try {
-    return new ForeignObject(KindId, name_.c_str());
+    if (!(flag & 0xFF)) return const_cast<void*>(target);
+    auto* obj = new ForeignObject(0, target);
+    return static_cast<zarvek::TAnaBase*>(obj);
   } catch (...) {
     return nullptr;
   }
@@ -74,6 +141,11 @@ ForeignObject* ForeignObject::Find(const void* obj) {
   return nullptr;
 }
 
+std::string ClassNameOf(const void* obj) {
+  const vcl::NameView n = vcl::ClassNameOf(vcl::ClassOf(obj));
+  return n.chars ? std::string(n.chars, n.length) : std::string();
+}
+
 bool IsFamilyCombi(zarvek::TAnaBase* obj) {
   if (!obj) return false;
   const char* a = nullptr;
@@ -94,8 +166,8 @@ bool IsFamilyCombi(zarvek::TAnaBase* obj) {
     default:
       return false;
   }
-  const char* name = obj->ClassName();
-  return name && (std::strcmp(name, a) == 0 || std::strcmp(name, b) == 0);
+  const zarvek::vcl::NameView name = obj->ClassName();
+  return name.Is(a) || name.Is(b);
 }
 
 }  // namespace refhost

@@ -1,6 +1,7 @@
 // Another plug-in's analysis object, as the host holds it in an image's
-// object list: a minimal combination-info object with a class name of its
-// own, made and destroyed by the host's module.
+// object list: a minimal combination-info object with a class of its own
+// (its name, its table of the classic layout), made and freed by the
+// host's module.
 #pragma once
 #include <cstdint>
 #include <string>
@@ -11,19 +12,9 @@ namespace refhost {
 
 class ForeignObject final : public zarvek::TAnaCombiBase {
  public:
-  ForeignObject(int32_t kindId, const char* className);
-
-  void ZARVEK_STDCALL Destroy() noexcept override;
-  const char* ZARVEK_STDCALL ClassName() noexcept override;
-  int32_t ZARVEK_STDCALL Reserved0() noexcept override { return 0; }
-  int32_t ZARVEK_STDCALL Reserved1() noexcept override { return 0; }
-  int32_t ZARVEK_STDCALL Reserved2() noexcept override { return 0; }
-  int32_t ZARVEK_STDCALL Reserved3() noexcept override { return 0; }
-  int32_t ZARVEK_STDCALL Reserved4() noexcept override { return 0; }
-  // Writes the non-empty lines at the object's text block.
-  bool ZARVEK_STDCALL Draw() noexcept override;
-  zarvek::TAnaCombiBase* ZARVEK_STDCALL Create() noexcept override;
-  void ZARVEK_STDCALL BuildText() noexcept override {}
+  // A new object of the class named className (made once per name), kind
+  // kindId, unlettered, as that plug-in's constructor leaves it.
+  static ForeignObject* New(int32_t kindId, const char* className);
 
   void SetLine(int line, const std::string& text);
   int Draws() const { return draws_; }
@@ -34,10 +25,29 @@ class ForeignObject final : public zarvek::TAnaCombiBase {
   static ForeignObject* Find(const void* obj);
 
  private:
+  ForeignObject(int32_t kindId, const void* cls);
   ~ForeignObject();
-  std::string name_;
+  // Its slots and destructor, in the register convention.
+  static bool ZARVEK_REGISTER DrawEntry(void* self, int32_t, int32_t) noexcept;
+  static void* ZARVEK_REGISTER CreateEntry(const void* target, int32_t flag,
+                                      int32_t) noexcept;
+  static void ZARVEK_REGISTER DestroyEntry(void* self, int32_t outer,
+                                      int32_t) noexcept;
+  static const void* ClassNamed(const char* name);
+
   int draws_ = 0;
 };
+
+// A class of another plug-in of the family, named name, below the host's
+// stand-ins of TAnaCombiBase, TAnaBase and TObject, with the given Draw,
+// Create and destructor entries (slots 0-4 answer 0, BuildText does
+// nothing). One per name and destructor, kept for the process.
+const void* FamilyClass(const char* name, int32_t instanceSize,
+                        const void* draw, const void* create,
+                        const void* destroy);
+
+// The class name an object reports through its class pointer.
+std::string ClassNameOf(const void* obj);
 
 // The family's combination-object test, by kind number and class name.
 bool IsFamilyCombi(zarvek::TAnaBase* obj);

@@ -1,43 +1,94 @@
 #include "host_list.h"
 
-#include "family/ana_base.h"
 
 namespace refhost {
 
-RefList::RefList(bool owning) : owning_(owning) { Sync(); }
+namespace vcl = zarvek::vcl;
+
+namespace {
+
+// A list class with the two virtual methods the plug-in calls. Built
+// once and kept for the process: objects may outlive any host.
+const vcl::StandInClass<2>* MakeListClass(const char* name, int32_t size,
+                                          const void* const* parent,
+                                          const void* grow,
+                                          const void* notify) {
+  auto* c = new vcl::StandInClass<2>(name, size, parent);
+  c->SetSlot(vcl::list_slot::Grow, grow);
+  c->SetSlot(vcl::list_slot::Notify, notify);
+  return c;
+}
+
+}  // namespace
+
+const vcl::StandInClass<2>& RefList::ListClass() {
+  static const vcl::StandInClass<2>* c =
+      MakeListClass("TList", sizeof(vcl::List), vcl::ObjectStandIn().Ref(),
+                    vcl::CodeOf(&Grow), vcl::CodeOf(&Notify));
+  return *c;
+}
+
+const vcl::StandInClass<2>& RefList::ObjectListClass() {
+  static const vcl::StandInClass<2>* c =
+      MakeListClass("TObjectList", sizeof(vcl::ObjectList), ListClass().Ref(),
+                    vcl::CodeOf(&Grow), vcl::CodeOf(&Notify));
+  return *c;
+}
+
+RefList::RefList(bool owning) : zarvek::vcl::ObjectList() {
+  ClassPtr = owning ? ObjectListClass().Class() : ListClass().Class();
+  OwnsObjects = owning ? 1 : 0;
+}
 
 RefList::~RefList() { Clear(); }
 
-void RefList::Sync() {
-  Items = store_.empty() ? nullptr : store_.data();
-  Count = static_cast<int32_t>(store_.size());
+RefList* RefList::Of(vcl::List* list) {
+  return static_cast<RefList*>(static_cast<vcl::ObjectList*>(list));
 }
 
-int32_t ZARVEK_STDCALL RefList::Add(void* item) noexcept {
+// As the VCL's lists grow: by 4 up to 8 entries, by 16 up to 64, then by
+// a quarter.
+void ZARVEK_REGISTER RefList::Grow(vcl::List* list, int32_t,
+                                   int32_t) noexcept {
+  RefList* self = Of(list);
+  const int32_t cap = list->Capacity;
+  const int32_t delta = cap > 64 ? cap / 4 : cap > 8 ? 16 : 4;
   try {
-    store_.push_back(item);
+    self->store_.resize(static_cast<size_t>(cap + delta), nullptr);
   } catch (...) {
-    return -1;
-  }
-  Sync();
-  return Count - 1;
-}
-
-void ZARVEK_STDCALL RefList::Delete(int32_t index) noexcept {
-  if (index < 0 || index >= Count) {
-    ++badDeletes_;
     return;
   }
-  void* item = store_[index];
-  store_.erase(store_.begin() + index);
-  Sync();
-  // The entry is gone before its object is destroyed, as with the host's
-  // own lists.
-  if (owning_ && item) static_cast<zarvek::TAnaBase*>(item)->Destroy();
+  list->Items = self->store_.data();
+  list->Capacity = cap + delta;
+  ++self->grows_;
+}
+
+void ZARVEK_REGISTER RefList::Notify(vcl::List* list, void* item,
+                                     int32_t action) noexcept {
+  RefList* self = Of(list);
+  switch (action) {
+    case vcl::lnAdded:
+      if (list->Count <= 0 || list->Items[list->Count - 1] != item)
+        ++self->badNotifications_;
+      return;
+    case vcl::lnDeleted:
+      if (self->OwnsObjects) vcl::FreeObject(item);
+      return;
+    case vcl::lnExtracted:
+      return;
+    default:
+      ++self->badNotifications_;
+  }
+}
+
+int32_t RefList::Add(void* item) { return vcl::ListAppend(this, item); }
+
+void RefList::Delete(int32_t index) {
+  if (!vcl::ListDelete(this, index)) ++badIndices_;
 }
 
 void RefList::Clear() {
-  while (!store_.empty()) Delete(static_cast<int32_t>(store_.size()) - 1);
+  while (Count > 0) Delete(Count - 1);
 }
 
 RefBitmap::RefBitmap(int width, int height, const CanvasDefaults& defaults)
@@ -62,6 +113,9 @@ RefBitmap::RefBitmap(int width, int height, const CanvasDefaults& defaults)
   SetTextColor(dc, defaults.text);
   SetBkColor(dc, defaults.background);
   SetBkMode(dc, OPAQUE);
+  shape_.Shape().Width = width;
+  shape_.Shape().Height = height;
+  shape_.SetDc(dc);
 }
 
 RefBitmap::~RefBitmap() {

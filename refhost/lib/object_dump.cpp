@@ -53,8 +53,8 @@ std::string FormatExtended(long double v) {
 ObjectInfo ReadObject(zarvek::TAnaBase* obj) {
   ObjectInfo info;
   if (!obj) return info;
-  const char* name = obj->ClassName();
-  info.className = name ? name : "";
+  const zarvek::vcl::NameView name = obj->ClassName();
+  info.className = name.chars ? std::string(name.chars, name.length) : "";
   info.kindId = obj->KindId;
   info.subId = obj->SubId;
   info.selected = obj->Selected;

@@ -251,10 +251,8 @@ void Host::Impl::Repaint(int panel, bool objects) {
   }
   if (!objects) return;
   RefList& list = *e->objects;
-  for (int32_t i = 0; i < list.Count; ++i) {
-    auto* obj = static_cast<zarvek::TAnaBase*>(list.At(i));
-    if (obj) obj->Draw();
-  }
+  for (int32_t i = 0; i < list.Count; ++i)
+    if (void* obj = list.At(i)) zarvek::call::Draw(obj);
   GdiFlush();
 }
 
@@ -422,8 +420,8 @@ int Host::AddImage(const ImageSetup& setup) {
   }
   e->objects = std::make_unique<RefList>(true);
   e->bitmap = std::make_unique<RefBitmap>(vw, vh, d.defaults);
-  r.Objects = e->objects.get();
-  r.DisplayBitmap = e->bitmap.get();
+  r.Objects = e->objects->AsObjectList();
+  r.DisplayBitmap = e->bitmap->AsObject();
   e->outside = PixelOf(setup.fillColor);
   switch (setup.picture) {
     case Picture::Sample:
@@ -458,9 +456,9 @@ ImageRecord* Host::Image(int image) {
   return e ? e->rec.get() : nullptr;
 }
 
-zarvek::HostList* Host::Images() { return &impl_->images; }
+RefList* Host::Images() { return &impl_->images; }
 
-zarvek::HostList* Host::Objects(int image) {
+RefList* Host::Objects(int image) {
   ImageEntry* e = impl_->EntryOf(image);
   return e ? e->objects.get() : nullptr;
 }
@@ -495,7 +493,7 @@ bool Host::ResizeView(int image, int viewWidth, int viewHeight) {
   ImageRecord& r = *e->rec;
   r.ViewHdr.Width = static_cast<int16_t>(viewWidth);
   r.ViewHdr.Height = static_cast<int16_t>(viewHeight);
-  r.DisplayBitmap = bitmap.get();
+  r.DisplayBitmap = bitmap->AsObject();
   e->bitmap = std::move(bitmap);
   HostFpu fpu;
   RenderPicture(r, *e->picture, e->bitmap->Bits(), viewWidth, viewHeight,
@@ -545,8 +543,8 @@ bool Host::CanvasAsSet(int image) const {
 }
 
 int Host::ListErrors() const {
-  int n = impl_->images.BadDeletes();
-  for (auto& e : impl_->entries) n += e->objects->BadDeletes();
+  int n = impl_->images.Errors();
+  for (auto& e : impl_->entries) n += e->objects->Errors();
   return n;
 }
 
@@ -557,7 +555,7 @@ zarvek::TAnaCombiBase* Host::AddForeignObject(int image, int32_t kindId,
   if (!e) return nullptr;
   ImageRecord& r = *e->rec;
   RefList& list = *e->objects;
-  auto* obj = new ForeignObject(kindId, className);
+  ForeignObject* obj = ForeignObject::New(kindId, className);
   obj->OwnerImage = &r;
   obj->Selected = selected ? 1 : 0;
   if (!IsFamilyCombi(obj)) {
@@ -595,7 +593,8 @@ zarvek::TAnaCombiBase* Host::AddForeignObject(int image, int32_t kindId,
       before.size() >= 4 ? 4 : static_cast<int32_t>(before.size()) + 1;
   if (label >= 0 && label < 26)
     obj->SetLine(0, std::string(1, static_cast<char>('A' + label)) + " " +
-                        obj->ClassName());
+                        std::string(obj->ClassName().chars,
+                                    obj->ClassName().length));
   return obj;
 }
 
@@ -624,6 +623,10 @@ FARPROC Host::ExportAt(int ordinal) const {
 }
 
 uint8_t Host::Open(int32_t kindId, int32_t subId) {
+  return OpenWith(impl_->images.AsList(), kindId, subId);
+}
+
+uint8_t Host::OpenWith(const void* imageList, int32_t kindId, int32_t subId) {
   Impl& d = *impl_;
   d.start = {};
   d.start.AppHandle = Addr(AppWindow());
@@ -631,7 +634,7 @@ uint8_t Host::Open(int32_t kindId, int32_t subId) {
   d.start.KindId = kindId;
   d.start.SubId = subId;
   d.analysisEnded = false;
-  uint8_t r = d.Call("OpenAnalysis", Addr(&d.start), Addr(&d.images),
+  uint8_t r = d.Call("OpenAnalysis", Addr(&d.start), Addr(imageList),
                      Addr(d.view.get()), 0, 0, Addr(&d.map), 0);
   d.open = true;
   return r;
@@ -653,21 +656,21 @@ uint8_t Host::MouseDown(int panel, int x, int y, uint8_t button,
                         uint8_t shift) {
   Impl& d = *impl_;
   zarvek::MouseButtonRecord rec{button, shift, x, y, panel};
-  return d.Call("ImageMouseOn", Addr(&rec), Addr(&d.images), Addr(d.view.get()),
+  return d.Call("ImageMouseOn", Addr(&rec), Addr(d.images.AsList()), Addr(d.view.get()),
                 0, 0, Addr(&d.map), 0);
 }
 
 uint8_t Host::MouseMove(int panel, int x, int y, uint8_t shift) {
   Impl& d = *impl_;
   zarvek::MouseMoveRecord rec{shift, x, y, panel};
-  return d.Call("ImageMouseMove", Addr(&rec), Addr(&d.images),
+  return d.Call("ImageMouseMove", Addr(&rec), Addr(d.images.AsList()),
                 Addr(d.view.get()), 0, 0, Addr(&d.map), 0);
 }
 
 uint8_t Host::MouseUp(int panel, int x, int y, uint8_t button, uint8_t shift) {
   Impl& d = *impl_;
   zarvek::MouseButtonRecord rec{button, shift, x, y, panel};
-  return d.Call("ImageMouseOff", Addr(&rec), Addr(&d.images),
+  return d.Call("ImageMouseOff", Addr(&rec), Addr(d.images.AsList()),
                 Addr(d.view.get()), 0, 0, Addr(&d.map), 0);
 }
 
@@ -689,14 +692,14 @@ uint8_t Host::KeyPress(uint16_t ch, uint8_t shift) {
 uint8_t Host::Click(int panel, int x, int y, uint8_t shift) {
   Impl& d = *impl_;
   zarvek::MouseButtonRecord rec{0, shift, x, y, panel};
-  return d.Call("ImageClick", Addr(&rec), Addr(&d.images), Addr(d.view.get()),
+  return d.Call("ImageClick", Addr(&rec), Addr(d.images.AsList()), Addr(d.view.get()),
                 0, 0, Addr(&d.map), 0);
 }
 
 uint8_t Host::DblClick(int panel, int x, int y, uint8_t shift) {
   Impl& d = *impl_;
   zarvek::MouseButtonRecord rec{0, shift, x, y, panel};
-  return d.Call("ImageDblClick", Addr(&rec), Addr(&d.images),
+  return d.Call("ImageDblClick", Addr(&rec), Addr(d.images.AsList()),
                 Addr(d.view.get()), 0, 0, Addr(&d.map), 0);
 }
 

@@ -20,8 +20,9 @@
 #include "family/ana_base.h"
 #include "family/control_ids.h"
 #include "family/host_messages.h"
-#include "family/host_objects.h"
+#include "family/vcl.h"
 #include "family/host_records.h"
+#include "host_list.h"
 #include "picture.h"
 #include "window_driver.h"
 
@@ -158,8 +159,10 @@ class Host {
   int AddImage(const ImageSetup& setup);
   int ImageCount() const;
   zarvek::ImageRecord* Image(int image);
-  zarvek::HostList* Images();
-  zarvek::HostList* Objects(int image);
+  // The host's lists (VCL-shaped; the host adds and deletes through
+  // them as its own code does).
+  RefList* Images();
+  RefList* Objects(int image);
   // Panel p shows display slot slots[p] (-1 none); PanelCount = size.
   void SetPanels(std::vector<int> slots);
   // Slot s shows image images[s]; slots past the list show none (-1).
@@ -212,6 +215,10 @@ class Host {
   // The entry points, called with records this host owns. Results are the
   // low byte of the return value (the one-byte boolean).
   uint8_t Open(int32_t kindId = 8, int32_t subId = 77);
+  // Open with another object in place of the image list (a host of
+  // another shape).
+  uint8_t OpenWith(const void* imageList, int32_t kindId = 8,
+                   int32_t subId = 77);
   uint8_t Start();
   uint8_t Close(uint8_t mode = 0);
   uint8_t MouseDown(int panel, int x, int y, uint8_t button = 0,

@@ -696,7 +696,7 @@ void Runner::Dump(const Words& w, int lineNo) {
 void Runner::DumpObjects() {
   for (int i = 0; i < host_.ImageCount(); ++i) {
     zarvek::ImageRecord* r = host_.Image(i);
-    zarvek::HostList* list = host_.Objects(i);
+    zarvek::vcl::ObjectList* list = host_.Objects(i);
     out_ << "image " << i << " \"" << r->FileName << "\": " << list->Count
          << " objects, CombiCount " << r->CombiCount << "\n";
     for (int32_t j = 0; j < list->Count; ++j)

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "family/ini_file.h"
+#include "family/vcl_canvas.h"
 #include "support/canvas.h"
 #include "support/handles.h"
 #include "support/rounding.h"
@@ -34,17 +35,17 @@ constexpr CombiKind kCombiKinds[] = {
     {kKindScale, {"TCrossScale", "TGridScale"}},
 };
 
-TAnaBase* ObjectAt(HostList* objects, int32_t i) {
+TAnaBase* ObjectAt(vcl::ObjectList* objects, int32_t i) {
   return static_cast<TAnaBase*>(objects->At(i));
 }
 
 // The list's entry i as a combination object, or null.
-TAnaCombiBase* CombiAt(HostList* objects, int32_t i) {
+TAnaCombiBase* CombiAt(vcl::ObjectList* objects, int32_t i) {
   TAnaBase* obj = ObjectAt(objects, i);
   return IsCombiObject(obj) ? static_cast<TAnaCombiBase*>(obj) : nullptr;
 }
 
-int32_t CountCombi(HostList* objects) {
+int32_t CountCombi(vcl::ObjectList* objects) {
   int32_t n = 0;
   for (int32_t i = 0; i < objects->Count; ++i)
     if (CombiAt(objects, i)) ++n;
@@ -75,23 +76,21 @@ bool IsCombiObject(TAnaBase* obj) {
   if (!obj) return false;
   for (const CombiKind& kind : kCombiKinds) {
     if (obj->KindId != kind.kindId) continue;
-    const char* name = obj->ClassName();
-    if (!name) return false;
-    return std::strcmp(name, kind.names[0]) == 0 ||
-           std::strcmp(name, kind.names[1]) == 0;
+    const vcl::NameView name = obj->ClassName();
+    return name.Is(kind.names[0]) || name.Is(kind.names[1]);
   }
   return false;
 }
 
 void RenumberCombi(ImageRecord* image) {
-  HostList* objects = image->Objects;
+  vcl::ObjectList* objects = image->Objects;
   int32_t rank = 0;
   for (int32_t i = 0; i < objects->Count; ++i)
     if (TAnaCombiBase* c = CombiAt(objects, i)) c->TextPos = rank++;
 }
 
 int32_t LowestFreeLabel(ImageRecord* image) {
-  HostList* objects = image->Objects;
+  vcl::ObjectList* objects = image->Objects;
   // n never passes the number of entries: each one holds one label.
   for (int32_t n = 0;; ++n) {
     bool used = false;
@@ -106,7 +105,7 @@ int32_t LowestFreeLabel(ImageRecord* image) {
 int32_t AddToImage(TAnaCombiBase* obj, bool letterWanted) {
   ImageRecord* image = obj->OwnerImage;
   if (!image || !image->Objects) return -1;
-  HostList* objects = image->Objects;
+  vcl::ObjectList* objects = image->Objects;
 
   int32_t count = 0;
   int32_t first = -1;
@@ -116,11 +115,11 @@ int32_t AddToImage(TAnaCombiBase* obj, bool letterWanted) {
     ++count;
   }
   // The oldest block makes room, whichever plug-in made it.
-  if (count >= kMaxCombiObjects) objects->Delete(first);
+  if (count >= kMaxCombiObjects) vcl::ListDelete(objects, first);
 
   obj->LabelIndex = letterWanted ? LowestFreeLabel(image) : -1;
   obj->TextBackground = CurrentBkSts;
-  int32_t index = objects->Add(obj);
+  int32_t index = vcl::ListAppend(objects, obj);
   RenumberCombi(image);
   // Counted rather than incremented, so an object that is no
   // combination object (a kind the family does not know) is not counted.
@@ -130,10 +129,10 @@ int32_t AddToImage(TAnaCombiBase* obj, bool letterWanted) {
 }
 
 void RemoveFromImage(ImageRecord* image, int32_t index) {
-  HostList* objects = image->Objects;
+  vcl::ObjectList* objects = image->Objects;
   if (!objects || index < 0 || index >= objects->Count) return;
   if (!CombiAt(objects, index)) return;
-  objects->Delete(index);
+  vcl::ListDelete(objects, index);
   RenumberCombi(image);
   if (image->CombiCount > 0) --image->CombiCount;
 }
@@ -149,7 +148,8 @@ bool DrawTextBlock(TAnaCombiBase* obj) {
   if (!image || !image->DisplayBitmap || obj->TextPos < 0 ||
       obj->TextPos >= kTextBlockCount)
     return true;
-  HDC dc = image->DisplayBitmap->Canvas();
+  CanvasDc canvas(image->DisplayBitmap);
+  HDC dc = canvas.get();
   if (!dc) return true;
 
   UniqueGdiObject brush(CreateSolidBrush(CanvasBrushColor(dc)));
@@ -180,7 +180,7 @@ int32_t ReadBkSts() {
   return CurrentBkSts;
 }
 
-void WriteBkSts(HostList* images, int32_t value) {
+void WriteBkSts(vcl::List* images, int32_t value) {
   CurrentBkSts = value;
   if (images) {
     for (int32_t i = 0; i < images->Count; ++i) {

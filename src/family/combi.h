@@ -34,6 +34,6 @@ void SetLine(TAnaCombiBase* obj, int line, const char* text);
 // The settings file shared by the family.
 extern const wchar_t kSettingsPath[];  // L".\\AnaCombiInfo.ini"
 int32_t ReadBkSts();
-void WriteBkSts(HostList* images, int32_t value);
+void WriteBkSts(vcl::List* images, int32_t value);
 
 }  // namespace zarvek

@@ -3,7 +3,7 @@
 // named here are the plug-in's business; the padding arrays are host data.
 #pragma once
 #include "family/abi.h"
-#include "family/host_objects.h"
+#include "family/vcl.h"
 
 namespace zarvek {
 
@@ -73,8 +73,8 @@ constexpr int kFileNameLength = 128;
 
 struct ImageRecord {
   uint8_t Reserved0[44];
-  HostBitmap* DisplayBitmap;
-  HostList* Objects;  // owns its items
+  vcl::Object* DisplayBitmap;  // a TBitmap
+  vcl::ObjectList* Objects;    // a TObjectList owning its items
   int32_t CombiCount;
   uint8_t Reserved1[4];
   TextBlockPosEntry TextBlockPos[kTextBlockCount];

@@ -126,14 +126,14 @@ void CalculateDist3(TDist3Info& m) {
 
 // The host's control word may ask for 53-bit precision or trap on
 // inexact results; the whole calculation runs with the working word.
-void ZARVEK_STDCALL TDist2Info::Calculate() {
+void TDist2Info::Calculate() {
   GuardedVoid([&] {
     FpuScope fpu;
     CalculateDist2(*this);
   });
 }
 
-void ZARVEK_STDCALL TDist3Info::Calculate() {
+void TDist3Info::Calculate() {
   GuardedVoid([&] {
     FpuScope fpu;
     CalculateDist3(*this);

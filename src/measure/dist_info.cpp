@@ -2,47 +2,49 @@
 // recognising them among the objects of the whole plug-in family.
 #include "measure/dist_info.h"
 
+#include <cstring>
 #include <new>
 
 #include "family/combi.h"
+#include "family/object_classes.h"
 #include "measure/dist_proc.h"
 #include "support/boundary.h"
 
 namespace zarvek {
 namespace {
 
-const void* VtableOf(const void* object) {
-  return *static_cast<const void* const*>(object);
-}
-
-// The virtual table of class T, taken once from an instance built in
-// static storage (never destroyed, never allocated).
-template <typename T>
-const void* VtableOfClass() {
-  alignas(T) static unsigned char storage[sizeof(T)];
-  static const void* const vtable = VtableOf(new (storage) T());
-  return vtable;
-}
-
-// What CreateWith gives: the controller's identifiers, not placed yet,
-// every point absent.
-void InitNew(TDistInfo* m, PointView points, int32_t kindId, int32_t subId,
-             int32_t kind) {
-  m->KindId = kindId;
-  m->SubId = subId;
-  m->PlaceState = kPlaceNew;
-  m->MeasureKind = kind;
-  for (int i = 0; i < points.Count(); ++i) points.X(i) = points.Y(i) = kAbsent;
-}
 
 // Our object of class T behind object, or null.
 template <typename T>
 T* AsClass(void* object) {
-  if (!object || VtableOf(object) != VtableOfClass<T>()) return nullptr;
+  if (!object || vcl::ClassOf(object) != T::Class()) return nullptr;
   return static_cast<T*>(static_cast<TAnaBase*>(object));
 }
 
+// The C++ constructors start from a zero-filled instance of their class,
+// as NewInstance gives one, and run TAnaCombiBase's constructor body.
+void StartInstance(TAnaCombiBase* obj, size_t size, const void* cls) {
+  std::memset(static_cast<void*>(obj), 0, size);
+  obj->ClassPtr = cls;
+  classes::CombiCreateBody(obj);
+}
+
 }  // namespace
+
+void CreateWithBody(TDistInfo* m, PointView points, int32_t kindId,
+                    int32_t subId, int32_t kind) {
+  classes::CombiCreateBody(m);
+  m->KindId = kindId;
+  m->SubId = subId;
+  m->AuxFlag1 = m->Selected = m->AuxFlag2 = 0;
+  m->OwnerImage = nullptr;
+  m->TextBackground = 0;
+  m->MeasureKind = kind;
+  m->PlaceState = kPlaceNew;
+  m->EditCopy = nullptr;
+  m->UpdateState = 0;
+  for (int i = 0; i < points.Count(); ++i) points.X(i) = points.Y(i) = kAbsent;
+}
 
 int32_t ClampCoord(int64_t v, int32_t max) {
   if (v > max) v = max;
@@ -68,7 +70,7 @@ TDistInfo* AsDistInfo(void* object) {
 }
 
 void RemoveMeasurement(ImageRecord* image, int32_t index) {
-  HostList* objects = image ? image->Objects : nullptr;
+  vcl::ObjectList* objects = image ? image->Objects : nullptr;
   if (!objects || index < 0 || index >= objects->Count) return;
   TDistInfo* m = AsDistInfo(objects->At(index));
   if (!m) return;
@@ -76,17 +78,29 @@ void RemoveMeasurement(ImageRecord* image, int32_t index) {
     RemoveFromImage(image, index);
     return;
   }
-  objects->Delete(index);
+  vcl::ListDelete(objects, index);
 }
 
 // ---- TDistInfo ----
 
-TDistInfo::~TDistInfo() { ReleaseEditCopy(); }
+void* TDistInfo::operator new(size_t size) {
+  void* p = classes::AllocateInstance(size);
+  if (!p) throw std::bad_alloc();
+  return p;
+}
+
+void* TDistInfo::operator new(size_t size, const std::nothrow_t&) noexcept {
+  return classes::AllocateInstance(size);
+}
+
+void TDistInfo::operator delete(void* p) noexcept {
+  classes::ReleaseInstance(p);
+}
 
 void TDistInfo::ReleaseEditCopy() {
   TDistInfo* copy = EditCopy;
   EditCopy = nullptr;
-  if (copy && copy != this) copy->Destroy();
+  if (copy && copy != this) vcl::FreeObject(copy);
 }
 
 PointView TDistInfo::Points() {
@@ -117,12 +131,6 @@ void TDistInfo::AssignDistInfo(TAnaBase* source) {
   UpdateState = src->UpdateState;
 }
 
-int32_t ZARVEK_STDCALL TDistInfo::Reserved0() { return 0; }
-int32_t ZARVEK_STDCALL TDistInfo::Reserved1() { return 0; }
-int32_t ZARVEK_STDCALL TDistInfo::Reserved2() { return 0; }
-int32_t ZARVEK_STDCALL TDistInfo::Reserved3() { return 0; }
-int32_t ZARVEK_STDCALL TDistInfo::Reserved4() { return 0; }
-
 // ---- the slots both classes share ----
 
 template <typename Self, int N>
@@ -142,26 +150,8 @@ void TDistShape<Self, N>::StorePoints(const int32_t* xy, int clamped) {
   }
 }
 
-// The host's list hands the object back through this slot when it
-// deletes its entry: the object is freed by the module that made it.
 template <typename Self, int N>
-void ZARVEK_STDCALL TDistShape<Self, N>::Destroy() {
-  delete static_cast<Self*>(this);
-}
-
-template <typename Self, int N>
-TAnaCombiBase* ZARVEK_STDCALL TDistShape<Self, N>::Create() {
-  return new (std::nothrow) Self();
-}
-
-template <typename Self, int N>
-TDistInfo* ZARVEK_STDCALL TDistShape<Self, N>::CreateWith(int32_t kindId,
-                                                          int32_t subId) {
-  return new (std::nothrow) Self(kindId, subId);
-}
-
-template <typename Self, int N>
-void ZARVEK_STDCALL TDistShape<Self, N>::Assign(TAnaBase* source) {
+void TDistShape<Self, N>::Assign(TAnaBase* source) {
   AssignDistInfo(source);
   Self* src = AsClass<Self>(source);
   if (!src || src == this) return;
@@ -172,12 +162,12 @@ void ZARVEK_STDCALL TDistShape<Self, N>::Assign(TAnaBase* source) {
 
 // Slot 8: a point 3 is there to move only on a three-point measurement.
 template <typename Self, int N>
-int32_t ZARVEK_STDCALL TDistShape<Self, N>::PartAction(int32_t part) {
+int32_t TDistShape<Self, N>::PartAction(int32_t part) {
   return PartActionFor(part, N == 3);
 }
 
 template <typename Self, int N>
-int32_t ZARVEK_STDCALL TDistShape<Self, N>::HitTest(int32_t mode, int32_t x,
+int32_t TDistShape<Self, N>::HitTest(int32_t mode, int32_t x,
                                                     int32_t y, int16_t* cursor,
                                                     int32_t* part) {
   return Guarded<int32_t>(0, [&] {
@@ -187,7 +177,7 @@ int32_t ZARVEK_STDCALL TDistShape<Self, N>::HitTest(int32_t mode, int32_t x,
 
 // Slot 13: begin, move and end a drag, or set one coordinate.
 template <typename Self, int N>
-void ZARVEK_STDCALL TDistShape<Self, N>::Edit(int32_t op, int32_t part,
+void TDistShape<Self, N>::Edit(int32_t op, int32_t part,
                                               int32_t x, int32_t downX,
                                               int32_t y, int32_t downY) {
   GuardedVoid([&] {
@@ -230,13 +220,12 @@ void ZARVEK_STDCALL TDistShape<Self, N>::Edit(int32_t op, int32_t part,
 
 // The argument-less constructor leaves every field at its zero or -1
 // default: PlaceState 0, MeasureKind 0, coordinates 0.
-TDist2Info::TDist2Info() = default;
+TDist2Info::TDist2Info() { StartInstance(this, sizeof *this, Class()); }
 
 TDist2Info::TDist2Info(int32_t kindId, int32_t subId) {
-  InitNew(this, OwnPoints(), kindId, subId, kMeasureDist2);
+  StartInstance(this, sizeof *this, Class());
+  CreateWithBody(this, OwnPoints(), kindId, subId, kMeasureDist2);
 }
-
-const char* ZARVEK_STDCALL TDist2Info::ClassName() { return "TDist2Info"; }
 
 void TDist2Info::CopyResults(const TDist2Info& src) {
   Distance = src.Distance;
@@ -250,13 +239,12 @@ void TDist2Info::SetPoints(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
 
 // ---- TDist3Info ----
 
-TDist3Info::TDist3Info() = default;
+TDist3Info::TDist3Info() { StartInstance(this, sizeof *this, Class()); }
 
 TDist3Info::TDist3Info(int32_t kindId, int32_t subId) {
-  InitNew(this, OwnPoints(), kindId, subId, kMeasureDist3);
+  StartInstance(this, sizeof *this, Class());
+  CreateWithBody(this, OwnPoints(), kindId, subId, kMeasureDist3);
 }
-
-const char* ZARVEK_STDCALL TDist3Info::ClassName() { return "TDist3Info"; }
 
 void TDist3Info::CopyResults(const TDist3Info& src) {
   Distance12 = src.Distance12;

@@ -4,6 +4,7 @@
 // these objects after the plug-in has closed.
 #pragma once
 #include <cstddef>
+#include <new>
 
 #include "family/abi.h"
 #include "family/ana_base.h"
@@ -53,37 +54,40 @@ class PointView {
   int count_;
 };
 
+// The measurement base. Its members of the slot names dispatch through
+// the object's own class table, as a virtual call would; the two classes
+// below implement them (and a call on one of them goes straight there).
 class TDistInfo : public TAnaCombiBase {
  public:
-  // The family's reserved slots 0-4: no behaviour, they only keep the
-  // numbering of the slots above them.
-  int32_t ZARVEK_STDCALL Reserved0() override;
-  int32_t ZARVEK_STDCALL Reserved1() override;
-  int32_t ZARVEK_STDCALL Reserved2() override;
-  int32_t ZARVEK_STDCALL Reserved3() override;
-  int32_t ZARVEK_STDCALL Reserved4() override;
+  bool Draw() { return call::Draw(this); }
+  void BuildText() { call::BuildText(this); }
   // Slot 8: action for a hit part: 0 none, 1 move all, 3 move one point.
-  virtual int32_t ZARVEK_STDCALL PartAction(int32_t part) = 0;
+  int32_t PartAction(int32_t part) { return call::PartAction(this, part); }
   // Slot 9: a new measurement of the same class as this one.
-  virtual TDistInfo* ZARVEK_STDCALL CreateWith(int32_t kindId,
-                                               int32_t subId) = 0;
-  // Slot 10: thumbnail into an image control.
-  virtual void ZARVEK_STDCALL DrawPreview(PreviewImage* image) = 0;
+  TDistInfo* CreateWith(int32_t kindId, int32_t subId) {
+    return static_cast<TDistInfo*>(call::CreateWith(ClassPtr, kindId, subId));
+  }
+  // Slot 10: thumbnail onto an image's bitmap (a TBitmap-shaped object).
+  void DrawPreview(vcl::Object* image) { call::DrawPreview(this, image); }
   // Slot 11: copies state, points and results from source.
-  virtual void ZARVEK_STDCALL Assign(TAnaBase* source) = 0;
+  void Assign(TAnaBase* source) { call::Assign(this, source); }
   // Slot 12: hit test at a view point; 1 on a hit.
-  virtual int32_t ZARVEK_STDCALL HitTest(int32_t mode, int32_t x, int32_t y,
-                                         int16_t* cursor, int32_t* part) = 0;
+  int32_t HitTest(int32_t mode, int32_t x, int32_t y, int16_t* cursor,
+                  int32_t* part) {
+    return call::HitTest(this, mode, x, y, cursor, part);
+  }
   // Slot 13: begin, move, end a drag, or set one coordinate.
-  virtual void ZARVEK_STDCALL Edit(int32_t op, int32_t part, int32_t x,
-                                   int32_t downX, int32_t y, int32_t downY) = 0;
+  void Edit(int32_t op, int32_t part, int32_t x, int32_t downX, int32_t y,
+            int32_t downY) {
+    call::Edit(this, op, part, x, downX, y, downY);
+  }
   // Slot 14: distances and angle from the points.
-  virtual void ZARVEK_STDCALL Calculate() = 0;
+  void Calculate() { call::Calculate(this); }
 
-  int32_t PlaceState = 0;
-  TDistInfo* EditCopy = nullptr;  // owned; only during a drag
-  int32_t MeasureKind = 0;
-  int32_t UpdateState = 0;
+  int32_t PlaceState;
+  TDistInfo* EditCopy;  // owned; only during a drag
+  int32_t MeasureKind;
+  int32_t UpdateState;
 
   // The points of this measurement's class (2 or 3); an object of
   // neither class has none.
@@ -96,30 +100,35 @@ class TDistInfo : public TAnaCombiBase {
   // Frees EditCopy, if any.
   void ReleaseEditCopy();
 
+  // C++ allocation of a measurement goes where the class table's
+  // NewInstance allocates, and is freed by Destroy (FreeInstance).
+  static void* operator new(size_t size);
+  static void* operator new(size_t size, const std::nothrow_t&) noexcept;
+  static void operator delete(void* p) noexcept;
+
+  // TDistInfo's own Assign: MeasureKind, PlaceState, UpdateState from
+  // any measurement.
+  void AssignDistInfo(TAnaBase* source);
+
  protected:
   TDistInfo() = default;
-  ~TDistInfo();
-  // Shared part of Assign: MeasureKind, PlaceState, UpdateState.
-  void AssignDistInfo(TAnaBase* source);
+  ~TDistInfo() = default;
 };
 
 // The slots both measurement classes have in common, written once over
-// the class and its number of points. Self's own slots (name, drawing,
-// text, thumbnail, calculation) stay with Self.
+// the class and its number of points. Self's own slots (drawing, text,
+// thumbnail, calculation) stay with Self.
 template <typename Self, int N>
 class TDistShape : public TDistInfo {
  public:
   static constexpr int kPoints = N;
 
-  void ZARVEK_STDCALL Destroy() override;
-  TAnaCombiBase* ZARVEK_STDCALL Create() override;
-  int32_t ZARVEK_STDCALL PartAction(int32_t part) override;
-  TDistInfo* ZARVEK_STDCALL CreateWith(int32_t kindId, int32_t subId) override;
-  void ZARVEK_STDCALL Assign(TAnaBase* source) override;
-  int32_t ZARVEK_STDCALL HitTest(int32_t mode, int32_t x, int32_t y,
-                                 int16_t* cursor, int32_t* part) override;
-  void ZARVEK_STDCALL Edit(int32_t op, int32_t part, int32_t x, int32_t downX,
-                           int32_t y, int32_t downY) override;
+  int32_t PartAction(int32_t part);
+  void Assign(TAnaBase* source);
+  int32_t HitTest(int32_t mode, int32_t x, int32_t y, int16_t* cursor,
+                  int32_t* part);
+  void Edit(int32_t op, int32_t part, int32_t x, int32_t downX, int32_t y,
+            int32_t downY);
 
   // The points of Self, taken from the static class: a slot may run on
   // an object whose table another module derived from ours.
@@ -140,27 +149,28 @@ ZARVEK_ASSERT_SIZE(TDistInfo, 248);
 
 class TDist2Info final : public TDistShape<TDist2Info, 2> {
  public:
+  // The class pointer of TDist2Info.
+  static const void* Class();
   // Argument-less constructor (slot 6): PlaceState 0, coordinates 0.
   TDist2Info();
   // CreateWith: PlaceState -1, MeasureKind 10, coordinates absent.
   TDist2Info(int32_t kindId, int32_t subId);
 
-  const char* ZARVEK_STDCALL ClassName() override;
-  bool ZARVEK_STDCALL Draw() override;
-  void ZARVEK_STDCALL BuildText() override;
-  void ZARVEK_STDCALL DrawPreview(PreviewImage* image) override;
-  void ZARVEK_STDCALL Calculate() override;
+  bool Draw();
+  void BuildText();
+  void DrawPreview(vcl::Object* image);
+  void Calculate();
 
   // Stores the points and clamps them into the owner image.
   void SetPoints(int32_t x1, int32_t y1, int32_t x2, int32_t y2);
   // Assign's own part: the results.
   void CopyResults(const TDist2Info& source);
 
-  Ext80 Distance = {};
-  uint8_t Padding2[6] = {};
-  Ext80 LineAngle = {};
-  uint8_t Padding3[2] = {};
-  int32_t X1 = 0, Y1 = 0, X2 = 0, Y2 = 0;
+  Ext80 Distance;
+  uint8_t Padding2[6];
+  Ext80 LineAngle;
+  uint8_t Padding3[2];
+  int32_t X1, Y1, X2, Y2;
 
  private:
   friend class TDistShape<TDist2Info, 2>;
@@ -176,14 +186,14 @@ ZARVEK_ASSERT_SIZE(TDist2Info, 292);
 
 class TDist3Info final : public TDistShape<TDist3Info, 3> {
  public:
+  static const void* Class();
   TDist3Info();
   TDist3Info(int32_t kindId, int32_t subId);
 
-  const char* ZARVEK_STDCALL ClassName() override;
-  bool ZARVEK_STDCALL Draw() override;
-  void ZARVEK_STDCALL BuildText() override;
-  void ZARVEK_STDCALL DrawPreview(PreviewImage* image) override;
-  void ZARVEK_STDCALL Calculate() override;
+  bool Draw();
+  void BuildText();
+  void DrawPreview(vcl::Object* image);
+  void Calculate();
 
   // Stores the points and clamps them; an absent point 3 (x3 -9999)
   // stays absent.
@@ -191,13 +201,13 @@ class TDist3Info final : public TDistShape<TDist3Info, 3> {
                  int32_t y3);
   void CopyResults(const TDist3Info& source);
 
-  Ext80 Distance12 = {};
-  uint8_t Padding2[6] = {};
-  Ext80 Distance13 = {};
-  uint8_t Padding3[6] = {};
-  Ext80 VertexAngle = {};
-  uint8_t Padding4[2] = {};
-  int32_t X1 = 0, Y1 = 0, X2 = 0, Y2 = 0, X3 = 0, Y3 = 0;
+  Ext80 Distance12;
+  uint8_t Padding2[6];
+  Ext80 Distance13;
+  uint8_t Padding3[6];
+  Ext80 VertexAngle;
+  uint8_t Padding4[2];
+  int32_t X1, Y1, X2, Y2, X3, Y3;
 
  private:
   friend class TDistShape<TDist3Info, 3>;
@@ -237,6 +247,12 @@ static_assert(offsetof(TDist3Info, X3) == offsetof(TDist3Info, X1) + 16 &&
 ZARVEK_PRAGMA(GCC diagnostic pop)
 #undef ZARVEK_ASSERT_POINT_ORDER
 
+// What CreateWith gives, on an instance of any state: TAnaCombiBase's
+// constructor, the identifiers, not placed yet, every point absent, kind
+// (0 for TDistInfo's own).
+void CreateWithBody(TDistInfo* m, PointView points, int32_t kindId,
+                    int32_t subId, int32_t kind);
+
 // v clamped into the pixel range 0 .. max; an empty range gives 0.
 int32_t ClampCoord(int64_t v, int32_t max);
 // The image's last pixel column and row; false without an image.
@@ -246,6 +262,8 @@ bool ImageLimits(const ImageRecord* image, int32_t* maxX, int32_t* maxY);
 // Recognises our classes by their virtual table, never by name, so
 // another plug-in's object is never taken for ours.
 TDistInfo* AsDistInfo(void* object);
+// The class pointer of TDistInfo (never instantiated here).
+const void* DistInfoClass();
 TDist2Info* AsDist2(void* object);
 TDist3Info* AsDist3(void* object);
 
@@ -269,12 +287,5 @@ void SetMeasurementCoordinate(const PointView& pts, const ImageRecord* owner,
 void MoveMeasurementPoints(const PointView& obj, const PointView& from,
                            const ImageRecord* owner, int32_t part, int64_t dx,
                            int64_t dy);
-
-// Slot numbers of the measurement classes.
-namespace slot {
-constexpr int Draw = 5, Create = 6, BuildText = 7, PartAction = 8,
-              CreateWith = 9, DrawPreview = 10, Assign = 11, HitTest = 12,
-              Edit = 13, Calculate = 14;
-}
 
 }  // namespace zarvek

@@ -12,7 +12,7 @@ namespace zarvek {
 TDistProc* DistProc = nullptr;
 
 TDistProc::TDistProc(AnalysisOwner& owner, const HostStartInfo& start,
-                     HostList* images, ViewState* view, DisplayMap* map)
+                     vcl::List* images, ViewState* view, DisplayMap* map)
     : owner_(owner) {
   s_.AppHandle = reinterpret_cast<HWND>(static_cast<intptr_t>(start.AppHandle));
   s_.HostWnd = reinterpret_cast<HWND>(static_cast<intptr_t>(start.HostWnd));
@@ -118,7 +118,7 @@ void TDistProc::ResetMeasurements() {
   if (s_.Dragging != 0) AbandonDrag();
   for (int32_t i = 0; i < ImageCount(); ++i) {
     ImageRecord* rec = Image(i);
-    HostList* objects = rec->Objects;
+    vcl::ObjectList* objects = rec->Objects;
     const int32_t before = objects->Count;
     for (int32_t j = before - 1; j >= 0; --j)
       if (j < objects->Count) RemoveMeasurement(rec, j);
@@ -151,7 +151,7 @@ void TDistProc::RefreshView() {
 TDistInfo* TDistProc::MeasurementAt(int32_t image, int32_t index,
                                     TDistInfo* m) const {
   if (!m || image < 0 || index < 0 || image >= ImageCount()) return nullptr;
-  HostList* objects = Image(image)->Objects;
+  vcl::ObjectList* objects = Image(image)->Objects;
   if (index >= objects->Count) return nullptr;
   void* entry = objects->At(index);
   if (entry != m || AsDistInfo(entry) != m) return nullptr;

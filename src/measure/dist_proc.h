@@ -29,7 +29,7 @@ struct AnalysisState {
   HWND HostWnd = nullptr;
   ViewState* View = nullptr;
   DisplayMap* Map = nullptr;
-  HostList* ImageRecordList = nullptr;
+  vcl::List* ImageRecordList = nullptr;
   int32_t KindId = 0, SubId = 0;
   int32_t DrawMode = 0;
   int32_t PasteActive = 0;
@@ -47,7 +47,7 @@ class TDistProc {
  public:
   // Keeps the host's record addresses; the tool window comes with
   // AttachView.
-  TDistProc(AnalysisOwner& owner, const HostStartInfo& start, HostList* images,
+  TDistProc(AnalysisOwner& owner, const HostStartInfo& start, vcl::List* images,
             ViewState* view, DisplayMap* map);
   TDistProc(const TDistProc&) = delete;
   TDistProc& operator=(const TDistProc&) = delete;
@@ -119,7 +119,7 @@ class TDistProc {
   // last; f returns false to stop. Allocates nothing.
   template <typename F>
   void ForEachMeasurementIn(int32_t image, F&& f) const {
-    HostList* objects = Image(image)->Objects;
+    vcl::ObjectList* objects = Image(image)->Objects;
     if (!objects) return;
     for (int32_t j = 0; j < objects->Count; ++j)
       if (TDistInfo* m = AsDistInfo(objects->At(j)))

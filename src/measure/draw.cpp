@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "family/combi.h"
+#include "family/vcl_canvas.h"
 #include "measure/dist_info.h"
 #include "measure/geometry.h"
 #include "support/boundary.h"
@@ -77,9 +78,8 @@ class PenPosGuard {
   POINT pos_;
 };
 
-HDC CanvasOf(TAnaBase* m) {
-  if (!m->OwnerImage || !m->OwnerImage->DisplayBitmap) return nullptr;
-  return m->OwnerImage->DisplayBitmap->Canvas();
+const vcl::Object* BitmapOf(TAnaBase* m) {
+  return m->OwnerImage ? m->OwnerImage->DisplayBitmap : nullptr;
 }
 
 // The frame both classes share: results and text brought up to date,
@@ -89,7 +89,8 @@ template <typename Overlay>
 bool DrawMeasurement(TDistInfo* m, int32_t x1, Overlay&& overlay) {
   return Guarded(true, [&] {
     BringUpToDate(m);
-    HDC dc = CanvasOf(m);
+    CanvasDc canvas(BitmapOf(m));
+    HDC dc = canvas.get();
     if (!dc) return true;
     if (x1 != kAbsent) {
       PenPosGuard pos(dc);
@@ -101,7 +102,7 @@ bool DrawMeasurement(TDistInfo* m, int32_t x1, Overlay&& overlay) {
 
 }  // namespace
 
-bool ZARVEK_STDCALL TDist2Info::Draw() {
+bool TDist2Info::Draw() {
   return DrawMeasurement(this, X1, [&](HDC dc, const ViewTransform& vt) {
     IntPoint v1 = ImageToView(X1, Y1, vt);
     IntPoint v2 = ImageToView(X2, Y2, vt);
@@ -122,7 +123,7 @@ bool ZARVEK_STDCALL TDist2Info::Draw() {
   });
 }
 
-bool ZARVEK_STDCALL TDist3Info::Draw() {
+bool TDist3Info::Draw() {
   return DrawMeasurement(this, X1, [&](HDC dc, const ViewTransform& vt) {
     bool hasP3 = X3 != kAbsent;
     IntPoint v1 = ImageToView(X1, Y1, vt);

@@ -24,9 +24,7 @@ constexpr int32_t kLegTolerance = 3;  // view pixels, truncated distance
 // Slot 8 taken from the object's own table, so an object whose table
 // another module has derived from ours keeps its own mapping.
 int32_t CallPartAction(TDistInfo* m, int32_t part) {
-  using Fn = int32_t(ZARVEK_STDCALL*)(TDistInfo*, int32_t);
-  void** table = *reinterpret_cast<void***>(m);
-  return reinterpret_cast<Fn>(table[VtableIndex(slot::PartAction)])(m, part);
+  return call::PartAction(m, part);
 }
 
 }  // namespace

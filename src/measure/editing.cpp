@@ -29,7 +29,7 @@ struct Hit {
 // Topmost first: handles of selected measurements, then legs.
 Hit HitSearch(ImageRecord* image, int32_t X, int32_t Y) {
   Hit hit;
-  HostList* objects = image->Objects;
+  vcl::ObjectList* objects = image->Objects;
   for (int32_t mode = 1; mode >= 0; --mode) {
     for (int32_t j = objects->Count - 1; j >= 0; --j) {
       TDistInfo* m = AsDistInfo(objects->At(j));

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "family/vcl_canvas.h"
 #include "measure/dist_info.h"
 #include "support/boundary.h"
 #include "support/canvas.h"
@@ -21,11 +22,19 @@ struct Scale {
   bool Valid() const { return den > 0; }
 };
 
-Scale PreviewScale(PreviewImage* image, const ImageRecord* owner) {
+// The width of the bitmap selected in the thumbnail's device context.
+int32_t BitmapWidth(HDC dc) {
+  BITMAP bm = {};
+  HGDIOBJ bitmap = GetCurrentObject(dc, OBJ_BITMAP);
+  if (!bitmap || GetObjectW(bitmap, sizeof bm, &bm) != sizeof bm) return 0;
+  return bm.bmWidth;
+}
+
+Scale PreviewScale(HDC dc, const ImageRecord* owner) {
   if (!owner) return {};
   const int32_t width = owner->ImageHdr.Width;
   if (width <= 0) return {};
-  return {image->Width(), width};
+  return {BitmapWidth(dc), width};
 }
 
 struct Scaled {
@@ -57,27 +66,32 @@ void DrawLeg(HDC dc, int32_t ax, int32_t ay, int32_t bx, int32_t by,
   SetPixel(dc, b.x, b.y, color);
 }
 
+// The thumbnail is the bitmap of an image control: a TBitmap-shaped
+// object whose canvas is found as a display bitmap's is. Its control is
+// repainted by the caller, who knows it.
 template <typename F>
-void DrawPreviewWith(PreviewImage* image, const ImageRecord* owner, F&& legs) {
+void DrawPreviewWith(vcl::Object* image, const ImageRecord* owner, F&& legs) {
   if (!image) return;
   GuardedVoid([&] {
-    HDC dc = image->Canvas();
-    const Scale s = PreviewScale(image, owner);
-    if (dc && s.Valid()) legs(dc, s, CanvasPenColor(dc));
-    image->Repaint();
+    CanvasDc canvas(image);
+    HDC dc = canvas.get();
+    if (!dc) return;
+    const Scale s = PreviewScale(dc, owner);
+    if (s.Valid()) legs(dc, s, CanvasPenColor(dc));
+    GdiFlush();
   });
 }
 
 }  // namespace
 
-void ZARVEK_STDCALL TDist2Info::DrawPreview(PreviewImage* image) {
+void TDist2Info::DrawPreview(vcl::Object* image) {
   DrawPreviewWith(image, OwnerImage,
                   [this](HDC dc, const Scale& s, COLORREF c) {
                     DrawLeg(dc, X1, Y1, X2, Y2, s, c);
                   });
 }
 
-void ZARVEK_STDCALL TDist3Info::DrawPreview(PreviewImage* image) {
+void TDist3Info::DrawPreview(vcl::Object* image) {
   DrawPreviewWith(image, OwnerImage,
                   [this](HDC dc, const Scale& s, COLORREF c) {
                     DrawLeg(dc, X1, Y1, X2, Y2, s, c);

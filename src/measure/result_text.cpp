@@ -304,7 +304,7 @@ char DecimalSeparator() {
   return buf[0];
 }
 
-void ZARVEK_STDCALL TDist2Info::BuildText() {
+void TDist2Info::BuildText() {
   BuildBlock(this, X1, Y1, X2, Y2, [&](ResultBlock& block) {
     block.Leg(2, '1', '2', LoadExt(Distance));
     block.DirectionAngle(3, LoadExt(LineAngle));
@@ -312,7 +312,7 @@ void ZARVEK_STDCALL TDist2Info::BuildText() {
   });
 }
 
-void ZARVEK_STDCALL TDist3Info::BuildText() {
+void TDist3Info::BuildText() {
   BuildBlock(this, X1, Y1, X2, Y2, [&](ResultBlock& block) {
     if (X3 == kAbsent) {
       // First leg only: the two points and their distance.

@@ -12,7 +12,7 @@ namespace {
 
 class TheAnalysis final : public AnalysisOwner {
  public:
-  void Open(HostStartInfo* start, HostList* images, ViewState* view,
+  void Open(HostStartInfo* start, vcl::List* images, ViewState* view,
             DisplayMap* map) {
     if (proc_) {
       proc_->Supersede();
@@ -75,7 +75,7 @@ TheAnalysis& Owner() {
 
 }  // namespace
 
-void OpenTheAnalysis(HostStartInfo* start, HostList* images, ViewState* view,
+void OpenTheAnalysis(HostStartInfo* start, vcl::List* images, ViewState* view,
                      DisplayMap* map) {
   Owner().Open(start, images, view, map);
 }

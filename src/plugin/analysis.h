@@ -11,7 +11,7 @@ namespace zarvek {
 // Ends an open analysis quietly (see TDistProc::Supersede), then opens a
 // new one over the host's records: the controller, then its tool window,
 // hidden, whose handle goes into start.
-void OpenTheAnalysis(HostStartInfo* start, HostList* images, ViewState* view,
+void OpenTheAnalysis(HostStartInfo* start, vcl::List* images, ViewState* view,
                      DisplayMap* map);
 // StartAnalysis: the tool window is refreshed and shown.
 void StartTheAnalysis();

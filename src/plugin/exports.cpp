@@ -8,9 +8,12 @@
 #include <windows.h>
 
 #include <cstring>
+#include <string>
 #include <type_traits>
 
 #include "family/export_table.h"
+#include "family/host_messages.h"
+#include "family/host_shape.h"
 #include "measure/dist_proc.h"
 #include "plugin/analysis.h"
 #include "support/boundary.h"
@@ -92,10 +95,33 @@ void ZARVEK_STDCALL GetVersionNo(char* buffer) noexcept {
   GuardedVoid([&] { std::memcpy(buffer, kVersion, sizeof kVersion - 1); });
 }
 
-bool ZARVEK_STDCALL OpenAnalysis(HostStartInfo* start, HostList* images,
+namespace {
+
+// Says so to the user and ends the analysis for the host, once.
+bool HostFits(HostStartInfo* start, vcl::List* images) {
+  std::string why;
+  if (CheckHostShape(images, &why)) return true;
+  HWND host = start ? reinterpret_cast<HWND>(
+                          static_cast<intptr_t>(start->HostWnd))
+                    : nullptr;
+  const std::string text =
+      "Zarvek cannot work with this host: its objects are not of the "
+      "shape Zarvek is built for.\n\n" +
+      why + ".";
+  MessageBoxA(host, text.c_str(), "Zarvek", MB_OK | MB_ICONERROR);
+  if (host) PostMessageW(host, kMsgAnalysisEnded, 0, 0);
+  return false;
+}
+
+}  // namespace
+
+bool ZARVEK_STDCALL OpenAnalysis(HostStartInfo* start, vcl::List* images,
                                  ViewState* view, Unused, Unused,
                                  DisplayMap* map, Unused) noexcept {
   return Guarded(true, [&] {
+    // A host whose objects are not of the shape this library speaks is
+    // refused before anything of it is touched.
+    if (!HostFits(start, images)) return true;
     // The host opens one analysis at a time. Should it open another, the
     // first is ended quietly so that only one controller ever exists; a
     // placement it had under way ends as a close would end it (the

@@ -66,7 +66,7 @@ bool ZARVEK_STDCALL CloseAnalysis(zarvek::CloseRequest* request, zarvek::Unused,
                                   zarvek::Unused, zarvek::Unused,
                                   zarvek::Unused) noexcept;
 bool ZARVEK_STDCALL OpenAnalysis(zarvek::HostStartInfo* start,
-                                 zarvek::HostList* images,
+                                 zarvek::vcl::List* images,
                                  zarvek::ViewState* view, zarvek::Unused,
                                  zarvek::Unused, zarvek::DisplayMap* map,
                                  zarvek::Unused) noexcept;

@@ -435,7 +435,7 @@ void TDistForm::ShowMeasurement(TDistProc& proc, TDistInfo* m, int32_t image,
   p3Paste_->SetEnabled(!placing);
 }
 
-void TDistForm::ShowPreview(PreviewImage* image) {
+void TDistForm::ShowPreview(PreviewBitmap* image) {
   // Called between two events (the paste window's opening): the host may
   // have deleted the shown measurement meanwhile.
   TDistProc* proc = DistProc;
@@ -443,16 +443,14 @@ void TDistForm::ShowPreview(PreviewImage* image) {
                proc && ShownObjectPresent(*proc) ? ShownObject : nullptr);
 }
 
-void TDistForm::PaintPreview(PreviewImage* image, TDistInfo* m) {
+void TDistForm::PaintPreview(PreviewBitmap* image, TDistInfo* m) {
   if (!image) return;
   if (HDC dc = image->Canvas()) {
     RECT all = {0, 0, image->Width(), image->Height()};
     FillRect(dc, &all, static_cast<HBRUSH>(GetCurrentObject(dc, OBJ_BRUSH)));
   }
-  if (m)
-    m->DrawPreview(image);
-  else
-    image->Repaint();
+  if (m) m->DrawPreview(image->AsBitmap());
+  image->Repaint();
 }
 
 bool TDistForm::ShownObjectPresent(TDistProc& proc) const {

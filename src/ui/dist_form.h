@@ -61,7 +61,7 @@ class TDistForm final : public Form, public ToolView {
 
   // Clears a thumbnail and draws ShownObject into it, when its image
   // still holds it.
-  void ShowPreview(PreviewImage* image);
+  void ShowPreview(PreviewBitmap* image);
   // The paste window's work on the tool window's state.
   void PasteTo(int32_t imageIndex);
   void PasteClosed();
@@ -102,7 +102,7 @@ class TDistForm final : public Form, public ToolView {
   void ShowMeasurement(TDistProc& proc, TDistInfo* m, int32_t image,
                        bool placing);
   // Clears a thumbnail and draws m (none: left empty) into it.
-  void PaintPreview(PreviewImage* image, TDistInfo* m);
+  void PaintPreview(PreviewBitmap* image, TDistInfo* m);
   // ShownObject is still an entry of ShownImage's list.
   bool ShownObjectPresent(TDistProc& proc) const;
   Edit* AddEdit(Container* page, int id, Bounds b, int32_t tag);

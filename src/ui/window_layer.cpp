@@ -184,6 +184,9 @@ PreviewBitmap::PreviewBitmap(int w, int h) : w_(w), h_(h) {
   oldBrush_ = GetCurrentObject(dc_.get(), OBJ_BRUSH);
   SetPenColor(RGB(0, 0, 0));
   SetBrushColor(RGB(255, 255, 255));
+  shape_.Shape().Width = w;
+  shape_.Shape().Height = h;
+  shape_.SetDc(dc_.get());
 }
 
 PreviewBitmap::~PreviewBitmap() {
@@ -193,11 +196,11 @@ PreviewBitmap::~PreviewBitmap() {
   if (oldBitmap_) SelectObject(dc_.get(), oldBitmap_);
 }
 
-HDC ZARVEK_STDCALL PreviewBitmap::Canvas() { return dc_.get(); }
-int32_t ZARVEK_STDCALL PreviewBitmap::Width() { return w_; }
-int32_t ZARVEK_STDCALL PreviewBitmap::Height() { return h_; }
+HDC PreviewBitmap::Canvas() { return dc_.get(); }
+int32_t PreviewBitmap::Width() { return w_; }
+int32_t PreviewBitmap::Height() { return h_; }
 
-void ZARVEK_STDCALL PreviewBitmap::Repaint() {
+void PreviewBitmap::Repaint() {
   GdiFlush();
   if (!display_) return;
   InvalidateRect(display_, nullptr, FALSE);

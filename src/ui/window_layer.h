@@ -27,7 +27,7 @@
 #include <memory>
 #include <vector>
 
-#include "family/host_objects.h"
+#include "family/vcl_shapes.h"
 #include "support/handles.h"
 
 namespace zarvek {
@@ -89,18 +89,21 @@ class Glyph {
 
 // The bitmap of an image box, and the surface a measurement's
 // DrawPreview slot draws on: a 32-bit DIB section with its own memory
-// DC, pen and brush.
-class PreviewBitmap final : public PreviewImage {
+// DC, pen and brush, handed to the slot as a TBitmap-shaped object.
+class PreviewBitmap final {
  public:
   PreviewBitmap(int w, int h);
   PreviewBitmap(const PreviewBitmap&) = delete;
   PreviewBitmap& operator=(const PreviewBitmap&) = delete;
   ~PreviewBitmap();
 
-  HDC ZARVEK_STDCALL Canvas() override;
-  int32_t ZARVEK_STDCALL Width() override;
-  int32_t ZARVEK_STDCALL Height() override;
-  void ZARVEK_STDCALL Repaint() override;
+  HDC Canvas();
+  int32_t Width();
+  int32_t Height();
+  // Shows what was drawn on the canvas.
+  void Repaint();
+  // The bitmap as the slot takes it.
+  vcl::Object* AsBitmap() { return shape_.AsObject(); }
 
   // Replaces the canvas's pen (solid, width 1) or brush.
   void SetPenColor(COLORREF c);
@@ -124,6 +127,7 @@ class PreviewBitmap final : public PreviewImage {
   HGDIOBJ oldBrush_ = nullptr;
   HWND display_ = nullptr;
   bool deferPaint_ = false;
+  vcl::BitmapStandIn shape_{nullptr, 0, 0};
 };
 
 // Base of every child control. The window is a standard control

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "foreign_object.h"
 #include "e2e_host.h"
 #include "object_bytes.h"
 
@@ -196,7 +197,7 @@ TEST_F(EventTest, PasteWindowTakesThePressesWhileOpen) {
   EXPECT_SEQUENCE(host.TakeLog(), {{kMsgRedrawPanel, 0, PanelBlock(1)}});
   ASSERT_EQ(host.Objects(1)->Count, 1);
   auto* copy = static_cast<TAnaCombiBase*>(host.Objects(1)->At(0));
-  EXPECT_STREQ(copy->ClassName(), "TDist2Info");
+  EXPECT_EQ(refhost::ClassNameOf(copy), "TDist2Info");
   EXPECT_EQ(I32s(copy, refhost::off::D2X1, 4),
             (std::vector<int32_t>{100, 100, 200, 150}));
 
@@ -217,15 +218,20 @@ TEST_F(EventTest, PasteWindowTakesThePressesWhileOpen) {
 
 // Stands in for whatever the heap would give a freed measurement's memory
 // to next: the plug-in's frees are held back while it is armed (its
-// import of free is redirected), and a held block is filled as an object
-// whose table's slots only count calls, so a call through a stale pointer
-// shows instead of passing by luck on memory nobody has reused yet.
+// import of HeapFree is redirected), and a held block is filled as an
+// object whose table's entries, negative ones included, only count calls,
+// so a call through a stale pointer shows instead of passing by luck on
+// memory nobody has reused yet.
 int g_staleCalls = 0;
-void __stdcall StaleSlot(void*, void*) { ++g_staleCalls; }
-void* g_staleTable[32];
-std::vector<void*> g_heldBlocks;
-void __cdecl HoldBlock(void* p) {
-  if (p) g_heldBlocks.push_back(p);
+int32_t ZARVEK_REGISTER StaleSlot(void*, int32_t, int32_t) {
+  ++g_staleCalls;
+  return 0;
+}
+void* g_staleTable[64];
+std::vector<std::pair<HANDLE, void*>> g_heldBlocks;
+BOOL WINAPI HoldBlock(HANDLE heap, DWORD, void* p) {
+  if (p) g_heldBlocks.emplace_back(heap, p);
+  return TRUE;
 }
 
 class FreedMemoryReuse {
@@ -239,7 +245,7 @@ class FreedMemoryReuse {
     auto* imp =
         reinterpret_cast<IMAGE_IMPORT_DESCRIPTOR*>(base + dir.VirtualAddress);
     for (; imp->Name; ++imp) {
-      if (lstrcmpiA(reinterpret_cast<char*>(base + imp->Name), "msvcrt.dll"))
+      if (lstrcmpiA(reinterpret_cast<char*>(base + imp->Name), "kernel32.dll"))
         continue;
       auto* names =
           reinterpret_cast<IMAGE_THUNK_DATA*>(base + imp->OriginalFirstThunk);
@@ -248,7 +254,7 @@ class FreedMemoryReuse {
         if (IMAGE_SNAP_BY_ORDINAL(names->u1.Ordinal)) continue;
         auto* byName = reinterpret_cast<IMAGE_IMPORT_BY_NAME*>(
             base + names->u1.AddressOfData);
-        if (std::strcmp(reinterpret_cast<char*>(byName->Name), "free") == 0)
+        if (std::strcmp(reinterpret_cast<char*>(byName->Name), "HeapFree") == 0)
           slot_ = &slots->u1.Function;
       }
     }
@@ -256,7 +262,7 @@ class FreedMemoryReuse {
   }
   ~FreedMemoryReuse() {
     Arm(false);
-    for (void* p : g_heldBlocks) std::free(p);
+    for (auto& held : g_heldBlocks) HeapFree(held.first, 0, held.second);
     g_heldBlocks.clear();
   }
   bool Found() const { return slot_ != nullptr; }
@@ -277,10 +283,11 @@ class FreedMemoryReuse {
   // Whether block was freed while armed; if so it now holds the counting
   // table and garbage.
   bool TakeOver(void* block, size_t size) {
-    for (void* p : g_heldBlocks) {
+    for (auto& held : g_heldBlocks) {
+      void* p = held.second;
       if (p != block) continue;
       std::memset(p, 0xCC, size);
-      void* table = g_staleTable;
+      void* table = &g_staleTable[32];
       std::memcpy(p, &table, sizeof table);
       return true;
     }
@@ -323,9 +330,10 @@ TEST_F(EventTest, PasteButtonAfterTheHostDeletedTheShownMeasurement) {
     ASSERT_EQ(GetActiveWindow(), host.ToolWnd());
 
     void* shown = host.Objects(0)->At(0);
-    const size_t size = _msize(shown);
+    const size_t size = static_cast<size_t>(
+        zarvek::vcl::InstanceSizeOf(zarvek::vcl::ClassOf(shown)));
     FreedMemoryReuse reuse(host.Module());
-    ASSERT_TRUE(reuse.Found()) << "the plug-in imports no free";
+    ASSERT_TRUE(reuse.Found()) << "the plug-in imports no HeapFree";
     reuse.Arm(true);
     host.Objects(0)->Delete(0);
     reuse.Arm(false);

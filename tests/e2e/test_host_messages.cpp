@@ -2,6 +2,7 @@
 // block: placing, deleting, and the end of the analysis.
 #include <cstring>
 
+#include "foreign_object.h"
 #include "e2e_host.h"
 #include "object_bytes.h"
 
@@ -20,7 +21,7 @@ TEST_F(HostMessageTest, MeasurementCarriesTheHostsIdentifiers) {
   host.Pump();
   ASSERT_EQ(host.Objects(image)->Count, 1);
   auto* m = static_cast<TAnaCombiBase*>(host.Objects(image)->At(0));
-  EXPECT_STREQ(m->ClassName(), "TDist2Info");
+  EXPECT_EQ(refhost::ClassNameOf(m), "TDist2Info");
   EXPECT_EQ(m->KindId, 8);
   EXPECT_EQ(m->SubId, 1234);
   EXPECT_EQ(m->OwnerImage, host.Image(image));
@@ -98,7 +99,7 @@ TEST_F(HostMessageTest, CloseDeselectsUnlessQuiet) {
     PlaceTwoPoint(0, 60, 60, 120, 90);
     h.Pump();
     h.TakeLog();
-    HostList* objects = h.Objects(image);
+    refhost::RefList* objects = h.Objects(image);
     ASSERT_EQ(objects->Count, 1);
     auto* m = static_cast<TAnaBase*>(objects->At(0));
     ASSERT_EQ(m->Selected, 1);

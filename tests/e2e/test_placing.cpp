@@ -6,15 +6,14 @@
 #include <string>
 #include <vector>
 
+#include "foreign_object.h"
 #include "e2e_host.h"
 #include "object_bytes.h"
 
 namespace e2e {
 namespace {
 
-const char* ClassOf(void* obj) {
-  return static_cast<TAnaBase*>(obj)->ClassName();
-}
+std::string ClassOf(void* obj) { return refhost::ClassNameOf(obj); }
 
 constexpr int kSelected = 13;
 constexpr int kLabelIndex = 28;
@@ -52,7 +51,7 @@ TEST_F(PlacingTest, TwoPointPressDragReleaseSendsTheFullSequence) {
   EXPECT_FALSE(host.ControlsEnabled());
   ASSERT_EQ(Count(image), 1);
   void* m = Obj(image, 0);
-  EXPECT_STREQ(ClassOf(m), "TDist2Info");
+  EXPECT_EQ(ClassOf(m), "TDist2Info");
   EXPECT_EQ(I32(m, refhost::off::PlaceState), 1);
   EXPECT_EQ(Points2(m), (std::vector<int32_t>{100, 120, 100, 120}));
 
@@ -138,7 +137,7 @@ TEST_F(PlacingTest, FifthBlockEvictsTheFirstAndTakesItsLetter) {
   ASSERT_EQ(Count(image), 4);
   EXPECT_EQ(Obj(image, 0), second);
   void* m = Obj(image, 3);
-  EXPECT_STREQ(ClassOf(m), "TDist2Info");
+  EXPECT_EQ(ClassOf(m), "TDist2Info");
   EXPECT_EQ(I32(m, kLabelIndex), 0);  // A, freed by the evicted block
   EXPECT_EQ(I32(m, kTextPos), 3);
   EXPECT_EQ(host.Image(image)->CombiCount, 4);
@@ -164,7 +163,7 @@ TEST_F(ThreePointTest, PressReleaseMovePressReleaseCompletes) {
   host.MouseDown(0, 100, 100);
   host.MouseMove(0, 200, 100);
   void* m = Obj(0, 0);
-  EXPECT_STREQ(ClassOf(m), "TDist3Info");
+  EXPECT_EQ(ClassOf(m), "TDist3Info");
   EXPECT_EQ(Points3(m),
             (std::vector<int32_t>{100, 100, 200, 100, -9999, -9999}));
   host.TakeLog();
@@ -304,7 +303,7 @@ TEST_F(PlacingTest, MeasurementDeletedByTheHostEndsThePlacementQuietly) {
   host.MouseUp(0, 60, 60);
   EXPECT_EQ(Count(image), 1);
   EXPECT_EQ(Obj(image, 0), other);
-  EXPECT_STREQ(ClassOf(other), "TGridScale");
+  EXPECT_EQ(ClassOf(other), "TGridScale");
   EXPECT_SEQUENCE(host.TakeLog(), {{kMsgHostControls, 0, ControlStates(1)}});
   EXPECT_TRUE(host.ControlsEnabled());
 }

@@ -196,7 +196,7 @@ TEST(RefHostLists, DeleteDestroysThroughTheObjectsOwnSlot) {
     auto* first = host.AddForeignObject(image, 3, "TFirst");
     auto* second = host.AddForeignObject(image, 3, "TSecond");
     host.AddForeignObject(image, 3, "TThird");
-    HostList* list = host.Objects(image);
+    refhost::RefList* list = host.Objects(image);
     ASSERT_EQ(list->Count, 3);
     EXPECT_EQ(refhost::Host::ForeignAlive(), before + 3);
     EXPECT_EQ(list->Items[0], first);

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <new>
 
+#include "family/object_classes.h"
 #include "test_support.h"
 
 namespace {
@@ -17,11 +18,22 @@ void* Allocate(std::size_t size) {
   throw std::bad_alloc();
 }
 
+void Seen(const void* p) {
+  if (p == g_watched.load()) g_watchedFreed = true;
+}
+
 void Free(void* p) noexcept {
   if (!p) return;
-  if (p == g_watched.load()) g_watchedFreed = true;
+  Seen(p);
   std::free(p);
 }
+
+// The measurement objects come from the library's own heap: its
+// allocations count and its releases are watched the same way.
+const zarvek::classes::InstanceHeapObserver kInstanceHeap = {
+    [](std::size_t) { ++g_allocations; }, [](const void* p) { Seen(p); }};
+const bool g_instanceHeapObserved =
+    (zarvek::classes::ObserveInstanceHeap(&kInstanceHeap), true);
 }  // namespace
 
 namespace zarvek::testing {

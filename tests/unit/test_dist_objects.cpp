@@ -5,6 +5,7 @@
 
 #include <cstring>
 #include <memory>
+#include <string>
 
 #include "family/combi.h"
 #include "measure/dist_info.h"
@@ -25,29 +26,43 @@ T At(const void* obj, size_t offset) {
   return v;
 }
 
-void* Slot(void* obj, int index) { return (*static_cast<void***>(obj))[index]; }
-
-using DestroyFn = void(ZARVEK_STDCALL*)(void*);
-using ClassNameFn = const char*(ZARVEK_STDCALL*)(void*);
-using ReservedFn = int32_t(ZARVEK_STDCALL*)(void*);
-using CreateFn = void*(ZARVEK_STDCALL*)(void*);
-using CreateWithFn = void*(ZARVEK_STDCALL*)(void*, int32_t, int32_t);
-using AssignFn = void(ZARVEK_STDCALL*)(void*, void*);
-
-const char* HostClassName(void* obj) {
-  return reinterpret_cast<ClassNameFn>(Slot(obj, 1))(obj);
+// The class pointer, its negative entries and its numbered slots, read
+// as a host reads them.
+const void* ClassOf(const void* obj) { return At<const void*>(obj, 0); }
+const void* Slot(const void* cls, int n) { return At<const void*>(cls, 4 * n); }
+const void* TableEntry(const void* cls, int offset) {
+  return At<const void*>(static_cast<const char*>(cls) + offset, 0);
 }
-void HostDestroy(void* obj) { reinterpret_cast<DestroyFn>(Slot(obj, 0))(obj); }
+
+#define REG __attribute__((regparm(3), stdcall))
+using DestroyFn = void REG (*)(void*, int32_t, int32_t);
+using ReservedFn = int32_t REG (*)(void*, int32_t, int32_t);
+using CreateFn = void* REG (*)(const void*, int32_t, int32_t);
+using CreateWithFn = void* REG (*)(const void*, int32_t, int32_t, int32_t);
+using AssignFn = void REG (*)(void*, void*, int32_t);
+
+std::string NameOf(const void* cls) {
+  const auto* s = static_cast<const uint8_t*>(TableEntry(cls, -44));
+  return std::string(reinterpret_cast<const char*>(s + 1), s[0]);
+}
+std::string HostClassName(void* obj) { return NameOf(ClassOf(obj)); }
+// Free: the destructor at -4 with DL 1.
+void HostDestroy(void* obj) {
+  reinterpret_cast<DestroyFn>(TableEntry(ClassOf(obj), -4))(obj, 1, 0);
+}
+// The virtual constructors, called on the object's class with DL 1.
 void* HostCreateWith(void* obj, int32_t kind, int32_t sub) {
-  return reinterpret_cast<CreateWithFn>(
-      Slot(obj, VtableIndex(slot::CreateWith)))(obj, kind, sub);
+  const void* cls = ClassOf(obj);
+  return reinterpret_cast<CreateWithFn>(Slot(cls, slot::CreateWith))(cls, 1,
+                                                                    kind, sub);
 }
 void* HostCreate(void* obj) {
-  return reinterpret_cast<CreateFn>(Slot(obj, VtableIndex(slot::Create)))(obj);
+  const void* cls = ClassOf(obj);
+  return reinterpret_cast<CreateFn>(Slot(cls, slot::Create))(cls, 1, 0);
 }
 void HostAssign(void* target, void* source) {
-  reinterpret_cast<AssignFn>(Slot(target, VtableIndex(slot::Assign)))(target,
-                                                                      source);
+  reinterpret_cast<AssignFn>(Slot(ClassOf(target), slot::Assign))(target,
+                                                                   source, 0);
 }
 
 struct ClassLayout {
@@ -75,7 +90,7 @@ TEST(MeasurementLayout, CreateWithThroughTheRawTable) {
     HostDestroy(prototype);
     ASSERT_NE(obj, nullptr);
 
-    EXPECT_STREQ(HostClassName(obj), c.name);
+    EXPECT_EQ(HostClassName(obj), c.name);
     EXPECT_EQ(At<int32_t>(obj, 4), 8);       // KindId
     EXPECT_EQ(At<int32_t>(obj, 8), 0x1234);  // SubId
     EXPECT_EQ(At<uint8_t>(obj, 12), 0);      // AuxFlag1
@@ -99,7 +114,7 @@ TEST(MeasurementLayout, CreateWithThroughTheRawTable) {
 
     // Slots 0-4 exist and do nothing harmful.
     for (int s = 0; s <= 4; ++s)
-      EXPECT_EQ(reinterpret_cast<ReservedFn>(Slot(obj, VtableIndex(s)))(obj),
+      EXPECT_EQ(reinterpret_cast<ReservedFn>(Slot(ClassOf(obj), s))(obj, 0, 0),
                 0);
     HostDestroy(obj);
   }
@@ -112,7 +127,7 @@ TEST(MeasurementLayout, ArgumentlessCreateLeavesZeros) {
     void* obj = HostCreate(prototype);
     HostDestroy(prototype);
     ASSERT_NE(obj, nullptr);
-    EXPECT_STREQ(HostClassName(obj), c.name);
+    EXPECT_EQ(HostClassName(obj), c.name);
     EXPECT_EQ(At<int32_t>(obj, 4), 0);    // KindId
     EXPECT_EQ(At<int32_t>(obj, 24), -1);  // TextPos
     EXPECT_EQ(At<int32_t>(obj, 28), -1);  // LabelIndex
@@ -128,63 +143,59 @@ TEST(MeasurementLayout, ArgumentlessCreateLeavesZeros) {
   }
 }
 
-// The host calls every slot by its number, so each virtual function must
-// sit at exactly that entry of the table. GCC represents a pointer to a
-// virtual member function as 1 + the entry's byte offset in the table.
-template <typename Pmf>
-int TableEntryOf(Pmf pmf) {
-  struct Rep {
-    uintptr_t ptr;
-    ptrdiff_t adjust;
-  } rep;
-  static_assert(sizeof(Pmf) == sizeof(Rep), "GCC member function pointer");
-  std::memcpy(&rep, &pmf, sizeof rep);
-  if ((rep.ptr & 1) == 0 || rep.adjust != 0) return -1;  // not virtual
-  return static_cast<int>((rep.ptr - 1) / sizeof(void*));
-}
-
-template <typename T>
-void ExpectSlotOrder() {
-  const struct {
+// The class tables as the host walks them: SelfPtr, name, instance size
+// and parent at their negative offsets, the tables a class without
+// managed fields or run-time type information does not have left nil,
+// and the slots and TObject entries a class inherits shared with its
+// parent.
+TEST(MeasurementLayout, ClassTablesOfTheClassicLayout) {
+  struct Level {
     const char* name;
-    int entry;
-    int wanted;
-  } rows[] = {
-      {"Destroy", TableEntryOf(&T::Destroy), 0},
-      {"ClassName", TableEntryOf(&T::ClassName), 1},
-      {"Reserved0", TableEntryOf(&T::Reserved0), VtableIndex(0)},
-      {"Reserved4", TableEntryOf(&T::Reserved4), VtableIndex(4)},
-      {"Draw", TableEntryOf(&T::Draw), VtableIndex(slot::Draw)},
-      {"Create", TableEntryOf(&T::Create), VtableIndex(slot::Create)},
-      {"BuildText", TableEntryOf(&T::BuildText), VtableIndex(slot::BuildText)},
-      {"PartAction", TableEntryOf(&T::PartAction),
-       VtableIndex(slot::PartAction)},
-      {"CreateWith", TableEntryOf(&T::CreateWith),
-       VtableIndex(slot::CreateWith)},
-      {"DrawPreview", TableEntryOf(&T::DrawPreview),
-       VtableIndex(slot::DrawPreview)},
-      {"Assign", TableEntryOf(&T::Assign), VtableIndex(slot::Assign)},
-      {"HitTest", TableEntryOf(&T::HitTest), VtableIndex(slot::HitTest)},
-      {"Edit", TableEntryOf(&T::Edit), VtableIndex(slot::Edit)},
-      {"Calculate", TableEntryOf(&T::Calculate), VtableIndex(slot::Calculate)},
+    int32_t size;
   };
-  static_assert(slot::Draw == 5 && slot::Create == 6 && slot::BuildText == 7 &&
-                    slot::PartAction == 8 && slot::CreateWith == 9 &&
-                    slot::DrawPreview == 10 && slot::Assign == 11 &&
-                    slot::HitTest == 12 && slot::Edit == 13 &&
-                    slot::Calculate == 14,
-                "the host's slot numbers");
-  for (const auto& r : rows) EXPECT_EQ(r.entry, r.wanted) << r.name;
-}
+  const Level chain2[] = {{"TDist2Info", 292}, {"TDistInfo", 248},
+                          {"TAnaCombiBase", 232}, {"TAnaBase", 24},
+                          {"TObject", 4}};
+  const Level chain3[] = {{"TDist3Info", 316}, {"TDistInfo", 248},
+                          {"TAnaCombiBase", 232}, {"TAnaBase", 24},
+                          {"TObject", 4}};
+  const struct {
+    TDistInfo* (*make)();
+    const Level* chain;
+  } classes[] = {{MakeDist2, chain2}, {MakeDist3, chain3}};
+  for (const auto& c : classes) {
+    TDistInfo* obj = c.make();
+    const void* cls = ClassOf(obj);
+    SCOPED_TRACE(NameOf(cls));
+    const void* level = cls;
+    for (int i = 0; i < 5; ++i) {
+      SCOPED_TRACE(c.chain[i].name);
+      ASSERT_NE(level, nullptr);
+      EXPECT_EQ(TableEntry(level, -76), level);  // SelfPtr
+      for (int off = -72; off <= -48; off += 4)
+        EXPECT_EQ(TableEntry(level, off), nullptr) << off;
+      EXPECT_EQ(NameOf(level), c.chain[i].name);
+      EXPECT_EQ(At<int32_t>(static_cast<const char*>(level) - 40, 0),
+                c.chain[i].size);
+      // TObject's entries are the root's in every class.
+      for (int off = -32; off <= -8; off += 4)
+        EXPECT_NE(TableEntry(level, off), nullptr) << off;
+      const auto* parent =
+          static_cast<const void* const*>(TableEntry(level, -36));
+      level = parent ? *parent : nullptr;
+    }
+    EXPECT_EQ(level, nullptr) << "TObject has no parent";
 
-TEST(MeasurementLayout, EverySlotAtItsNumber) {
-  {
-    SCOPED_TRACE("TDist2Info");
-    ExpectSlotOrder<TDist2Info>();
-  }
-  {
-    SCOPED_TRACE("TDist3Info");
-    ExpectSlotOrder<TDist3Info>();
+    // What the measurement classes inherit: Create (slot 6) from
+    // TAnaCombiBase, the destructor from TDistInfo.
+    const void* dist = *static_cast<const void* const*>(TableEntry(cls, -36));
+    const void* combi = *static_cast<const void* const*>(TableEntry(dist, -36));
+    EXPECT_EQ(Slot(cls, slot::Create), Slot(combi, slot::Create));
+    EXPECT_EQ(Slot(dist, slot::Draw), Slot(combi, slot::Draw));
+    EXPECT_NE(Slot(cls, slot::Draw), Slot(combi, slot::Draw));
+    EXPECT_EQ(TableEntry(cls, -4), TableEntry(dist, -4));
+    EXPECT_NE(TableEntry(dist, -4), TableEntry(combi, -4));
+    HostDestroy(obj);
   }
 }
 

@@ -315,7 +315,7 @@ TEST_F(DrawTest, LabelsCarryTheirPointNumbersAtTheirEnds) {
     TAnaBase* m =
         c.three ? static_cast<TAnaBase*>(AddDist3(100, 100, 200, 60, 100, 200))
                 : AddDist2(60, 60, 160, 100);
-    m->Draw();
+    call::Draw(m);
     const std::vector<COLORREF> drawn = Snapshot(image_.Bitmap());
 
     // The same labels written alone, as the host's font writes them.

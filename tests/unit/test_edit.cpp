@@ -2,6 +2,7 @@
 // image whose view shows it 1:1 (both headers equal), so view pixels and
 // image pixels coincide.
 #include <gtest/gtest.h>
+#include <cstring>
 
 #include "dist_test_objects.h"
 #include "measure/dist_info.h"
@@ -171,20 +172,23 @@ TEST_F(EditSlots, ThreePointLegsAndAbsentPointThree) {
 
 // HitTest takes the action from slot 8 of the object's own table, as a
 // host-side class derived from ours would have it.
-int32_t ZARVEK_STDCALL NoAction(TDistInfo*, int32_t) { return 0; }
+int32_t ZARVEK_REGISTER NoAction(void*, int32_t, int32_t) { return 0; }
 
 TEST_F(EditSlots, HitTestAsksPartActionThroughItsSlot) {
   Dist2Ptr m = Dist2(100, 150, 200, 150, 1);
-  void** original = *reinterpret_cast<void***>(m.get());
-  constexpr int kEntries = VtableIndex(slot::Calculate) + 1;
-  void* derived[kEntries];
-  for (int i = 0; i < kEntries; ++i) derived[i] = original[i];
-  derived[VtableIndex(slot::PartAction)] = reinterpret_cast<void*>(&NoAction);
+  const void* original = m->ClassPtr;
+  // A derived class's table: the head and every slot copied, slot 8
+  // overridden.
+  vcl::ClassTable<slot::kDistSlots> derived;
+  std::memcpy(&derived, static_cast<const char*>(original) - vcl::kHeadSize,
+              sizeof derived);
+  derived.Head.SelfPtr = derived.Slots;
+  derived.Slots[slot::PartAction] = reinterpret_cast<const void*>(&NoAction);
 
-  *reinterpret_cast<void***>(m.get()) = derived;
+  m->ClassPtr = derived.Slots;
   HitResult leg = Hit(m.get(), 0, 150, 150);
   HitResult handle = Hit(m.get(), 1, 200, 150);
-  *reinterpret_cast<void***>(m.get()) = original;
+  m->ClassPtr = original;
 
   EXPECT_EQ(leg.result, 0);
   EXPECT_EQ(leg.cursor, 0);

@@ -92,9 +92,9 @@ class PaintingHost {
 
   void Paint(int32_t panel) {
     ++redraws;
-    HostList* objects = s_.Img(panel).Record()->Objects;
+    vcl::ObjectList* objects = s_.Img(panel).Record()->Objects;
     for (int32_t j = 0; j < objects->Count; ++j) {
-      static_cast<TAnaBase*>(objects->At(j))->Draw();
+      call::Draw(objects->At(j));
       ++draws[panel];
     }
   }

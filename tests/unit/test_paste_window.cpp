@@ -44,7 +44,7 @@ struct PasteSession {
     ASSERT_NE(PasteForm, nullptr);
   }
   TDist2Info* CopyIn(int image, int index = 0) {
-    HostList* objects = s.Img(image).Record()->Objects;
+    vcl::ObjectList* objects = s.Img(image).Record()->Objects;
     return index < objects->Count ? AsDist2(objects->At(index)) : nullptr;
   }
 };

@@ -6,68 +6,48 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "family/ana_base.h"
 #include "family/host_records.h"
+#include "family/vcl_shapes.h"
+#include "foreign_object.h"
+#include "host_list.h"
 #include "support/handles.h"
 
 namespace zarvek::testing {
 
-// A host list. An owning one destroys an object through its Destroy slot
-// when its entry is deleted and when the list goes, like an image's
-// object list; a plain one (the image list) only holds addresses.
-class TestList final : public HostList {
+// A host list, the reference host's: a TObjectList owning its objects
+// (an image's object list) or a plain TList (the image list).
+class TestList final : public refhost::RefList {
  public:
-  explicit TestList(bool owning) : owning_(owning) {}
-  ~TestList() {
-    while (Count > 0) Delete(Count - 1);
-  }
-  TestList(const TestList&) = delete;
-  TestList& operator=(const TestList&) = delete;
-
-  int32_t ZARVEK_STDCALL Add(void* item) override {
-    items_.push_back(item);
-    Sync();
-    return Count - 1;
-  }
-  void ZARVEK_STDCALL Delete(int32_t index) override {
-    void* item = items_.at(static_cast<size_t>(index));
-    items_.erase(items_.begin() + index);
-    Sync();
-    if (owning_ && item) static_cast<TAnaBase*>(item)->Destroy();
-  }
+  explicit TestList(bool owning) : RefList(owning) {}
 
   template <typename T>
   T* Push(T* item) {
     Add(item);
     return item;
   }
-
- private:
-  void Sync() {
-    Items = items_.data();
-    Count = static_cast<int32_t>(items_.size());
-  }
-
-  bool owning_;
-  std::vector<void*> items_;
 };
 
 // A display bitmap: a 32-bit top-down DIB section selected into a memory
-// DC, so tests draw through the real GDI and read the pixels back.
-class DibBitmap final : public HostBitmap {
+// DC, so tests draw through the real GDI and read the pixels back; the
+// plug-in sees it as a TBitmap whose canvas holds that DC.
+class DibBitmap final {
  public:
   DibBitmap(int width, int height)
       : width_(width),
         height_(height),
         dc_(CreateCompatibleDC(nullptr)),
         bitmap_(MakeSection(dc_.get(), width, height, &bits_)),
-        select_(dc_.get(), bitmap_.get()) {}
+        select_(dc_.get(), bitmap_.get()),
+        shape_(dc_.get(), width, height) {}
   DibBitmap(const DibBitmap&) = delete;
   DibBitmap& operator=(const DibBitmap&) = delete;
 
-  HDC ZARVEK_STDCALL Canvas() override { return dc_.get(); }
+  HDC Canvas() { return dc_.get(); }
+  vcl::Object* AsObject() { return shape_.AsObject(); }
 
   // False when the memory DC or the section could not be made.
   bool Valid() const { return dc_ && bitmap_ && bits_; }
@@ -95,6 +75,7 @@ class DibBitmap final : public HostBitmap {
   UniqueMemoryDc dc_;
   UniqueGdiObject bitmap_;
   SelectGuard select_;
+  vcl::BitmapStandIn shape_;
 };
 
 // A zero-filled image record with an owning object list and a display
@@ -105,7 +86,7 @@ class TestImage {
       : record_(new ImageRecord()),  // value-initialised: all zero
         bitmap_(width, height) {
     record_->Objects = &objects_;
-    record_->DisplayBitmap = &bitmap_;
+    record_->DisplayBitmap = bitmap_.AsObject();
     for (ImageHeader* h : {&record_->ImageHdr, &record_->ViewHdr}) {
       h->Width = width;
       h->Height = height;
@@ -130,32 +111,40 @@ class TestImage {
 // any kind number and class name, and the layout of a combination block.
 class FakeFamilyObject final : public TAnaCombiBase {
  public:
-  // destroyed, if given, counts calls of Destroy.
+  // destroyed, if given, counts calls of the destructor.
   FakeFamilyObject(int32_t kindId, const char* className,
                    int* destroyed = nullptr)
-      : name_(className), destroyed_(destroyed) {
+      : TAnaCombiBase(), destroyed_(destroyed) {
+    ClassPtr = refhost::FamilyClass(className, sizeof *this,
+                                    vcl::CodeOf(&DrawEntry), vcl::CodeOf(&CreateEntry),
+                                    vcl::CodeOf(&DestroyEntry));
     KindId = kindId;
+    TextPos = LabelIndex = -1;
   }
-
-  void ZARVEK_STDCALL Destroy() override {
-    if (destroyed_) ++*destroyed_;
-    delete this;
-  }
-  const char* ZARVEK_STDCALL ClassName() override { return name_; }
-  int32_t ZARVEK_STDCALL Reserved0() override { return 0; }
-  int32_t ZARVEK_STDCALL Reserved1() override { return 0; }
-  int32_t ZARVEK_STDCALL Reserved2() override { return 0; }
-  int32_t ZARVEK_STDCALL Reserved3() override { return 0; }
-  int32_t ZARVEK_STDCALL Reserved4() override { return 0; }
-  bool ZARVEK_STDCALL Draw() override { return true; }
-  TAnaCombiBase* ZARVEK_STDCALL Create() override { return nullptr; }
-  void ZARVEK_STDCALL BuildText() override {}
 
  private:
   ~FakeFamilyObject() = default;
-  const char* name_;
+  static bool ZARVEK_REGISTER DrawEntry(void*, int32_t, int32_t) noexcept {
+    return true;
+  }
+  static void* ZARVEK_REGISTER CreateEntry(const void*, int32_t, int32_t) noexcept {
+    return nullptr;
+  }
+  static void ZARVEK_REGISTER DestroyEntry(void* self, int32_t outer,
+                                      int32_t) noexcept {
+    auto* obj = static_cast<FakeFamilyObject*>(static_cast<TAnaBase*>(self));
+    if (obj->destroyed_) ++*obj->destroyed_;
+    if (outer & 0xFF) delete obj;
+  }
+
   int* destroyed_;
 };
+
+// The class name an object reports through its class pointer.
+inline std::string ClassNameText(const void* obj) {
+  const vcl::NameView n = static_cast<const TAnaBase*>(obj)->ClassName();
+  return n.chars ? std::string(n.chars, n.length) : std::string();
+}
 
 // GDI objects the process holds. Where the system does not report the
 // figure (Wine answers 0), it is derived from how many more objects the

@@ -189,7 +189,7 @@ TEST(ToolWindow, ZeroWidthImageLeavesTheThumbnailEmpty) {
   m->X2 = m->Y2 = 50;
   PreviewBitmap thumb(96, 96);
   PrepareThumbnail(thumb, RGB(255, 255, 255));
-  m->DrawPreview(&thumb);
+  m->DrawPreview(thumb.AsBitmap());
   int lit = 0;
   for (int y = 0; y < 96; ++y)
     for (int x = 0; x < 96; ++x) lit += thumb.Pixel(x, y) != RGB(0, 0, 0);
@@ -446,8 +446,7 @@ TEST(ToolWindow, ResetRemovesEveryMeasurementAndEndsThePlacement) {
   s.Placing(1, drawn);
   s.Click(ctl::ResetBtn);
   ASSERT_EQ(a.Objects().Count, 1);
-  EXPECT_STREQ(static_cast<TAnaBase*>(a.Objects().At(0))->ClassName(),
-               "TCrossScale");
+  EXPECT_EQ(testing::ClassNameText(a.Objects().At(0)), "TCrossScale");
   EXPECT_EQ(b.Objects().Count, 0);
   EXPECT_EQ(DistProc->State().CurImage, -1);
   EXPECT_EQ(DistProc->State().CurObject, -1);

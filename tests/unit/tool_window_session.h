@@ -179,7 +179,7 @@ class Analysis {
 
   // Entry index of image i is being placed (placing has locked the host).
   void Placing(int i, TDistInfo* m) {
-    HostList* objects = Img(i).Record()->Objects;
+    vcl::ObjectList* objects = Img(i).Record()->Objects;
     for (int32_t j = 0; j < objects->Count; ++j)
       if (objects->At(j) == m) TestState().CurObject = j;
     TestState().CurImage = i;

@@ -1,0 +1,190 @@
+// A host whose objects are not of the classic VCL shape is refused at
+// OpenAnalysis: one message box owned by the host window saying what did
+// not match, the analysis-ended message, and nothing else: no window, no
+// cursor message, no list touched.
+#include <windows.h>
+
+#include <atomic>
+#include <string>
+#include <thread>
+
+#include "e2e_host.h"
+#include "family/vcl_shapes.h"
+
+namespace e2e {
+namespace {
+
+namespace vcl = zarvek::vcl;
+
+// Answers the first message box that a window of this process owned by
+// owner shows, with its OK button, and keeps its text.
+class MessageBoxAnswerer {
+ public:
+  explicit MessageBoxAnswerer(HWND owner) : owner_(owner) {
+    thread_ = std::thread([this] { Run(); });
+  }
+  ~MessageBoxAnswerer() {
+    stop_ = true;
+    thread_.join();
+  }
+  // The text of the box answered; "" when none came.
+  std::wstring Text() {
+    stop_ = true;
+    if (thread_.joinable()) thread_.join();
+    return text_;
+  }
+  int Boxes() const { return boxes_; }
+
+ private:
+  void Run() {
+    const DWORD pid = GetCurrentProcessId();
+    for (int i = 0; i < 400 && !stop_; ++i) {
+      Sleep(10);
+      HWND box = nullptr;
+      while ((box = FindWindowExW(nullptr, box, L"#32770", nullptr))) {
+        DWORD owner = 0;
+        GetWindowThreadProcessId(box, &owner);
+        if (owner != pid || !IsWindowVisible(box)) continue;
+        if (GetWindow(box, GW_OWNER) != owner_) continue;
+        HWND text = FindWindowExW(box, nullptr, L"Static", nullptr);
+        while (text && GetWindowTextLengthW(text) == 0)
+          text = FindWindowExW(box, text, L"Static", nullptr);
+        wchar_t buf[512] = {};
+        if (text) GetWindowTextW(text, buf, 512);
+        text_ = buf;
+        ++boxes_;
+        PostMessageW(box, WM_COMMAND, IDOK, 0);
+        return;
+      }
+    }
+  }
+
+  HWND owner_;
+  std::atomic<bool> stop_{false};
+  std::atomic<int> boxes_{0};
+  std::wstring text_;
+  std::thread thread_;
+};
+
+// A COM-shaped list: a table of two functions, no class table before it.
+struct ComList {
+  struct Table {
+    uintptr_t before[24];  // readable memory that is no class table
+    const void* add;
+    const void* del;
+  };
+  static void __stdcall Nothing(void*) {}
+  Table table{{}, reinterpret_cast<const void*>(&Nothing),
+              reinterpret_cast<const void*>(&Nothing)};
+  const void* vtable = &table.add;
+  void** items = nullptr;
+  int32_t count = 0;
+};
+
+// A class table of the later generation: its head is 88 bytes, SelfPtr
+// at -88, and at -76 another entry.
+struct LaterTable {
+  const void* head[22];
+  const void* slots[2];
+  LaterTable() {
+    for (auto& e : head) e = nullptr;
+    head[0] = slots;  // SelfPtr at -88
+  }
+};
+
+// Which of the host's objects a case replaces.
+struct Case {
+  enum Where { ImageList, Objects, Bitmap };
+};
+
+class HostShapeTest : public HostTest {
+ protected:
+  // Opens with the image list, the object list of image 0 or its display
+  // bitmap replaced by obj, and checks the refusal.
+  void ExpectRefused(Case::Where where, void* obj, const std::wstring& part) {
+    zarvek::ImageRecord* rec = host.Image(0);
+    vcl::ObjectList* objects = rec->Objects;
+    vcl::Object* bitmap = rec->DisplayBitmap;
+    const int32_t countBefore = objects->Count;
+    const int growsBefore = host.Objects(0)->Grows();
+    if (where == Case::Objects) rec->Objects = static_cast<vcl::ObjectList*>(obj);
+    if (where == Case::Bitmap) rec->DisplayBitmap = static_cast<vcl::Object*>(obj);
+
+    MessageBoxAnswerer answer(host.HostWindow());
+    ASSERT_EQ(host.OpenWith(where == Case::ImageList ? obj : host.Images()), 1);
+    const std::wstring text = answer.Text();
+    rec->Objects = objects;
+    rec->DisplayBitmap = bitmap;
+
+    EXPECT_EQ(answer.Boxes(), 1) << "one message box owned by the host window";
+    EXPECT_NE(text.find(part), std::wstring::npos) << "message: " << text;
+    EXPECT_EQ(host.StartInfo().ToolWnd, 0) << "no tool window";
+    host.Pump();
+    EXPECT_SEQUENCE(host.TakeLog(), {{kMsgAnalysisEnded, 0}});
+    EXPECT_EQ(objects->Count, countBefore);
+    EXPECT_EQ(host.Objects(0)->Grows(), growsBefore);
+    // No analysis is open: the other entry points find none.
+    EXPECT_EQ(host.Start(), 1);
+    EXPECT_EQ(host.MouseDown(0, 10, 10), 1);
+    EXPECT_EQ(host.KeyDown(46), 1);
+    host.Pump();
+    EXPECT_SEQUENCE(host.TakeLog(), {});
+  }
+};
+
+TEST_F(HostShapeTest, HostsOfAnotherShapeAreRefused) {
+  AddShownImage();
+  ComList com;
+  struct {
+    const void* cls;
+  } garbage = {reinterpret_cast<const void*>(uintptr_t{0x10})};
+  LaterTable later;
+  struct {
+    const void* cls;
+  } laterObject = {later.slots};
+  vcl::StandInClass<2> stringList("TStringList", sizeof(vcl::List),
+                                  vcl::ObjectStandIn().Ref());
+  vcl::List named = {stringList.Class(), nullptr, 0, 0};
+  vcl::StandInClass<2> plainList("TList", sizeof(vcl::List),
+                                 vcl::ObjectStandIn().Ref());
+  vcl::ObjectList notOwning = {};
+  notOwning.ClassPtr = plainList.Class();
+  vcl::StandInClass<0> picture("TPicture", 8, vcl::PersistentStandIn().Ref());
+  vcl::Object pictureObject = {picture.Class()};
+
+  const struct {
+    const char* name;
+    Case::Where where;
+    void* obj;
+    const wchar_t* part;
+  } cases[] = {
+      {"COM-shaped image list", Case::ImageList, &com,
+       L"The image list has no class table of the classic layout"},
+      {"garbage class pointer", Case::ImageList, &garbage,
+       L"The image list has no class table of the classic layout"},
+      {"later generation", Case::ImageList, &laterObject,
+       L"The image list has a class table of a later generation"},
+      {"wrong class name", Case::ImageList, &named,
+       L"The image list is a TStringList, not a TList"},
+      {"object list that is a plain TList", Case::Objects, &notOwning,
+       L"The object list of image 0 is a TList, not a TObjectList"},
+      {"COM-shaped object list", Case::Objects, &com,
+       L"The object list of image 0 has no class table"},
+      {"bitmap of another class", Case::Bitmap, &pictureObject,
+       L"The display bitmap of image 0 is a TPicture, not a TBitmap"},
+      {"bitmap of a later generation", Case::Bitmap, &laterObject,
+       L"The display bitmap of image 0 has a class table of a later"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ExpectRefused(c.where, c.obj, c.part);
+  }
+
+  // The host of the right shape is then served as usual.
+  ASSERT_EQ(host.Open(), 1);
+  EXPECT_NE(host.StartInfo().ToolWnd, 0);
+  EXPECT_SEQUENCE(host.TakeLog(), {{kMsgSetCursor, 38}});
+}
+
+}  // namespace
+}  // namespace e2e
