@@ -23,19 +23,20 @@ class MessageBoxAnswerer {
   explicit MessageBoxAnswerer(HWND owner) : owner_(owner) {
     thread_ = std::thread([this] { Run(); });
   }
-  ~MessageBoxAnswerer() {
-    stop_ = true;
-    thread_.join();
-  }
-  // The text of the box answered; "" when none came.
+  ~MessageBoxAnswerer() { Stop(); }
+  // The text of the box answered; "" when none came. Waits for the
+  // answer only as long as the box takes to come.
   std::wstring Text() {
-    stop_ = true;
-    if (thread_.joinable()) thread_.join();
+    Stop();
     return text_;
   }
   int Boxes() const { return boxes_; }
 
  private:
+  void Stop() {
+    stop_ = true;
+    if (thread_.joinable()) thread_.join();
+  }
   void Run() {
     const DWORD pid = GetCurrentProcessId();
     for (int i = 0; i < 400 && !stop_; ++i) {
