@@ -158,7 +158,6 @@ bool WorkbenchFigures(double* fullRepaint, double* onePanel, double* move) {
 // host puts back what a run removed and sets the selection it needs
 // straight in the objects' Selected bytes.
 
-
 constexpr int kScaleSize = 128;  // image and view pixels
 constexpr int kForeignPerImage = 16;
 constexpr int kMeasuresPerImage = 4;

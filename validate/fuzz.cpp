@@ -291,7 +291,6 @@ using Answer7 = uint32_t(__stdcall*)(int32_t, int32_t, int32_t, int32_t,
                                      int32_t, int32_t, int32_t);
 using Answer2 = uint32_t(__stdcall*)(int32_t, int32_t);
 
-
 // The x87 word as the host sets and reads it.
 constexpr auto ReadCw = &zarvek::FpuScope::ControlWord;
 constexpr auto WriteCw = &zarvek::FpuScope::SetControlWord;

@@ -29,9 +29,7 @@ const vcl::StandInClass<0>& CombiBaseClass() {
   return combi;
 }
 
-int32_t ZARVEK_REGISTER Reserved(void*, int32_t, int32_t) noexcept {
-  return 0;
-}
+int32_t ZARVEK_REGISTER Reserved(void*, int32_t, int32_t) noexcept { return 0; }
 void ZARVEK_REGISTER NoText(void*, int32_t, int32_t) noexcept {}
 
 }  // namespace
@@ -51,7 +49,8 @@ const void* FamilyClass(const char* name, int32_t instanceSize,
     if (m.named == (name != nullptr) && m.name == (name ? name : "") &&
         m.destroy == destroy)
       return m.cls->Class();
-  auto* c = new vcl::StandInClass<8>(name, instanceSize, CombiBaseClass().Ref());
+  auto* c =
+      new vcl::StandInClass<8>(name, instanceSize, CombiBaseClass().Ref());
   for (int n = 0; n < zarvek::slot::kReserved; ++n)
     c->SetSlot(n, vcl::CodeOf(&Reserved));
   c->SetSlot(zarvek::slot::Draw, draw);
@@ -86,21 +85,21 @@ ForeignObject::~ForeignObject() {
 }
 
 void ZARVEK_REGISTER ForeignObject::DestroyEntry(void* self, int32_t outer,
-                                            int32_t) noexcept {
-  if (outer & 0xFF) delete static_cast<ForeignObject*>(
-      static_cast<zarvek::TAnaBase*>(self));
+                                                 int32_t) noexcept {
+  if (outer & 0xFF)
+    delete static_cast<ForeignObject*>(static_cast<zarvek::TAnaBase*>(self));
 }
 
 bool ZARVEK_REGISTER ForeignObject::DrawEntry(void* self, int32_t,
-                                         int32_t) noexcept {
+                                              int32_t) noexcept {
   auto* obj = static_cast<ForeignObject*>(static_cast<zarvek::TAnaBase*>(self));
   ++obj->draws_;
   zarvek::ImageRecord* owner = obj->OwnerImage;
   if (!owner || !owner->DisplayBitmap) return true;
   if (obj->TextPos < 0 || obj->TextPos >= zarvek::kTextBlockCount) return true;
-  HDC dc = static_cast<vcl::BitmapShape*>(
-               static_cast<void*>(owner->DisplayBitmap))
-               ->Canvas->Handle;
+  HDC dc =
+      static_cast<vcl::BitmapShape*>(static_cast<void*>(owner->DisplayBitmap))
+          ->Canvas->Handle;
   const zarvek::TextBlockPosEntry& at = owner->TextBlockPos[obj->TextPos];
   TEXTMETRICW tm = {};
   GetTextMetricsW(dc, &tm);
@@ -113,8 +112,9 @@ bool ZARVEK_REGISTER ForeignObject::DrawEntry(void* self, int32_t,
   return true;
 }
 
-void* ZARVEK_REGISTER ForeignObject::CreateEntry(const void* target, int32_t flag,
-                                            int32_t) noexcept {
+void* ZARVEK_REGISTER ForeignObject::CreateEntry(const void* target,
+                                                 int32_t flag,
+                                                 int32_t) noexcept {
   try {
     if (!(flag & 0xFF)) return const_cast<void*>(target);
     auto* obj = new ForeignObject(0, target);

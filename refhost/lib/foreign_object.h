@@ -30,9 +30,9 @@ class ForeignObject final : public zarvek::TAnaCombiBase {
   // Its slots and destructor, in the register convention.
   static bool ZARVEK_REGISTER DrawEntry(void* self, int32_t, int32_t) noexcept;
   static void* ZARVEK_REGISTER CreateEntry(const void* target, int32_t flag,
-                                      int32_t) noexcept;
+                                           int32_t) noexcept;
   static void ZARVEK_REGISTER DestroyEntry(void* self, int32_t outer,
-                                      int32_t) noexcept;
+                                           int32_t) noexcept;
   static const void* ClassNamed(const char* name);
 
   int draws_ = 0;

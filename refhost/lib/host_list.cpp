@@ -1,6 +1,5 @@
 #include "host_list.h"
 
-
 namespace refhost {
 
 namespace vcl = zarvek::vcl;
@@ -48,8 +47,7 @@ RefList* RefList::Of(vcl::List* list) {
 
 // As the VCL's lists grow: by 4 up to 8 entries, by 16 up to 64, then by
 // a quarter.
-void ZARVEK_REGISTER RefList::Grow(vcl::List* list, int32_t,
-                                   int32_t) noexcept {
+void ZARVEK_REGISTER RefList::Grow(vcl::List* list, int32_t, int32_t) noexcept {
   RefList* self = Of(list);
   const int32_t cap = list->Capacity;
   const int32_t delta = cap > 64 ? cap / 4 : cap > 8 ? 16 : 4;

@@ -16,9 +16,9 @@ namespace slot {
 constexpr int Draw = 5, Create = 6, BuildText = 7, PartAction = 8,
               CreateWith = 9, DrawPreview = 10, Assign = 11, HitTest = 12,
               Edit = 13, Calculate = 14;
-constexpr int kReserved = 5;      // slots 0-4
-constexpr int kCombiSlots = 8;    // TAnaBase and TAnaCombiBase: 0-7
-constexpr int kDistSlots = 15;    // TDistInfo and below: 0-14
+constexpr int kReserved = 5;    // slots 0-4
+constexpr int kCombiSlots = 8;  // TAnaBase and TAnaCombiBase: 0-7
+constexpr int kDistSlots = 15;  // TDistInfo and below: 0-14
 }  // namespace slot
 
 // The slots in the register convention (vcl.h), stack arguments listed
@@ -35,9 +35,9 @@ using Method = void ZARVEK_REGISTER (*)(void* self, int32_t, int32_t);
 using PartAction = int32_t ZARVEK_REGISTER (*)(void* self, int32_t part,
                                                int32_t);
 using WithObject = void ZARVEK_REGISTER (*)(void* self, void* arg, int32_t);
-using HitTest = int32_t ZARVEK_REGISTER (*)(void* self, int32_t mode,
-                                            int32_t x, int32_t* part,
-                                            int16_t* cursor, int32_t y);
+using HitTest = int32_t ZARVEK_REGISTER (*)(void* self, int32_t mode, int32_t x,
+                                            int32_t* part, int16_t* cursor,
+                                            int32_t y);
 using Edit = void ZARVEK_REGISTER (*)(void* self, int32_t op, int32_t part,
                                       int32_t downY, int32_t y, int32_t downX,
                                       int32_t x);
@@ -50,7 +50,9 @@ template <typename Fn>
 Fn Slot(const void* object, int n) {
   return reinterpret_cast<Fn>(vcl::SlotOf(vcl::ClassOf(object), n));
 }
-inline bool Draw(void* o) { return Slot<slot_fn::Draw>(o, slot::Draw)(o, 0, 0); }
+inline bool Draw(void* o) {
+  return Slot<slot_fn::Draw>(o, slot::Draw)(o, 0, 0);
+}
 inline void BuildText(void* o) {
   Slot<slot_fn::Method>(o, slot::BuildText)(o, 0, 0);
 }

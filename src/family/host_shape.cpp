@@ -12,8 +12,7 @@ std::string Name(const void* cls) {
 
 // What is wrong with object as an instance of a class named base (or
 // derived from it); empty when nothing.
-std::string ShapeFault(const void* object, const char* what,
-                       const char* base) {
+std::string ShapeFault(const void* object, const char* what, const char* base) {
   if (!vcl::Readable(object, 4))
     return std::string(what) + " is not an object in readable memory";
   const void* cls = vcl::ClassOf(object);

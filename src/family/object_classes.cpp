@@ -107,9 +107,8 @@ void CombiCreateBody(TAnaCombiBase* obj) {
 }
 
 bool ZARVEK_REGISTER CombiDraw(void* self, int32_t, int32_t) noexcept {
-  return Guarded(true, [&] {
-    return DrawTextBlock(static_cast<TAnaCombiBase*>(self));
-  });
+  return Guarded(
+      true, [&] { return DrawTextBlock(static_cast<TAnaCombiBase*>(self)); });
 }
 
 void* ZARVEK_REGISTER CombiCreate(const void* target, int32_t flag,

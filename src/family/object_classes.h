@@ -26,8 +26,7 @@ namespace classes {
 void* ZARVEK_REGISTER NewInstance(const void* cls, int32_t, int32_t) noexcept;
 void ZARVEK_REGISTER FreeInstance(void* self, int32_t, int32_t) noexcept;
 // TObject's destructor: no body of its own.
-void ZARVEK_REGISTER DestroyObject(void* self, int32_t outer,
-                                   int32_t) noexcept;
+void ZARVEK_REGISTER DestroyObject(void* self, int32_t outer, int32_t) noexcept;
 
 // The same heap for C++ allocations of our classes.
 void* AllocateInstance(size_t size) noexcept;
@@ -85,8 +84,8 @@ void Destruct(void* self, int32_t outer, Body&& body) noexcept {
 // removes no stack arguments; HitTest and Edit have their own below.
 template <int Slot>
 int32_t ZARVEK_REGISTER Abstract(void* self, int32_t, int32_t) noexcept;
-int32_t ZARVEK_REGISTER AbstractHitTest(void* self, int32_t, int32_t,
-                                        int32_t*, int16_t*, int32_t) noexcept;
+int32_t ZARVEK_REGISTER AbstractHitTest(void* self, int32_t, int32_t, int32_t*,
+                                        int16_t*, int32_t) noexcept;
 int32_t ZARVEK_REGISTER AbstractEdit(void* self, int32_t, int32_t, int32_t,
                                      int32_t, int32_t, int32_t) noexcept;
 void ReportAbstract(const void* self, int slot) noexcept;

@@ -78,7 +78,7 @@ constexpr int Destroy = -4;
 // The later VCL generation keeps SelfPtr here (its head is 88 bytes).
 constexpr int LaterSelfPtr = -88;
 }  // namespace at
-#define ZARVEK_ASSERT_HEAD(field, name)                                     \
+#define ZARVEK_ASSERT_HEAD(field, name)                                       \
   static_assert(int(offsetof(ClassTableHead, field)) - kHeadSize == at::name, \
                 #field " sits at its documented offset")
 ZARVEK_ASSERT_HEAD(SelfPtr, SelfPtr);
@@ -290,8 +290,8 @@ inline int32_t ListAppend(List* list, void* item) {
   }
   list->Items[index] = item;
   list->Count = index + 1;
-  if (item) Entry<NotifyFn>(list->ClassPtr, 4 * list_slot::Notify)(
-      list, item, lnAdded);
+  if (item)
+    Entry<NotifyFn>(list->ClassPtr, 4 * list_slot::Notify)(list, item, lnAdded);
   return index;
 }
 
@@ -304,8 +304,9 @@ inline bool ListDelete(List* list, int32_t index) {
   if (index < count)
     std::memmove(list->Items + index, list->Items + index + 1,
                  sizeof(void*) * static_cast<size_t>(count - index));
-  if (item) Entry<NotifyFn>(list->ClassPtr, 4 * list_slot::Notify)(
-      list, item, lnDeleted);
+  if (item)
+    Entry<NotifyFn>(list->ClassPtr, 4 * list_slot::Notify)(list, item,
+                                                           lnDeleted);
   return true;
 }
 

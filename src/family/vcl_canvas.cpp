@@ -77,8 +77,8 @@ HDC FindCanvasDc(const vcl::Object* bitmap) {
     if (!field) return nullptr;
     l = &layouts[nextLayout];
     nextLayout = (nextLayout + 1) % kLayouts;
-    *l = Layout{cls, field,
-                vcl::ClassOf(FieldAt<const void*>(bitmap, field)), 0};
+    *l = Layout{cls, field, vcl::ClassOf(FieldAt<const void*>(bitmap, field)),
+                0};
   }
   const void* canvas = FieldAt<const void*>(bitmap, l->canvasField);
   if (!canvas) return nullptr;

@@ -21,8 +21,7 @@ namespace vcl {
 
 // ---- TObject's entries of a stand-in ----
 namespace standin {
-inline int32_t ZARVEK_REGISTER SafeCallException(void*, void*,
-                                                 void*) noexcept {
+inline int32_t ZARVEK_REGISTER SafeCallException(void*, void*, void*) noexcept {
   return kSafeCallUnexpected;
 }
 inline void ZARVEK_REGISTER Nothing(void*, int32_t, int32_t) noexcept {}
@@ -70,7 +69,8 @@ class StandInClass {
     std::memset(&table_, 0, sizeof table_);
     std::memset(name_, 0, sizeof name_);
     const size_t n = name ? std::strlen(name) : 0;
-    name_[0] = static_cast<uint8_t>(n < sizeof name_ - 2 ? n : sizeof name_ - 2);
+    name_[0] =
+        static_cast<uint8_t>(n < sizeof name_ - 2 ? n : sizeof name_ - 2);
     if (name) std::memcpy(name_ + 1, name, name_[0]);
     ClassTableHead& h = table_.Head;
     h.SelfPtr = table_.Slots;
@@ -151,7 +151,8 @@ inline const StandInClass<0>& BitmapCanvasStandIn() {
   return c;
 }
 inline const StandInClass<0>& BitmapStandInClass() {
-  static const StandInClass<0> graphic("TGraphic", 4, PersistentStandIn().Ref());
+  static const StandInClass<0> graphic("TGraphic", 4,
+                                       PersistentStandIn().Ref());
   static const StandInClass<0> bitmap("TBitmap", sizeof(BitmapShape),
                                       graphic.Ref());
   return bitmap;
@@ -179,8 +180,10 @@ class BitmapStandIn {
   // The device context and the objects selected in it now.
   void SetDc(HDC dc) {
     canvas_.Handle = dc;
-    canvas_.Font = dc ? static_cast<HFONT>(GetCurrentObject(dc, OBJ_FONT)) : nullptr;
-    canvas_.Pen = dc ? static_cast<HPEN>(GetCurrentObject(dc, OBJ_PEN)) : nullptr;
+    canvas_.Font =
+        dc ? static_cast<HFONT>(GetCurrentObject(dc, OBJ_FONT)) : nullptr;
+    canvas_.Pen =
+        dc ? static_cast<HPEN>(GetCurrentObject(dc, OBJ_PEN)) : nullptr;
     canvas_.Brush =
         dc ? static_cast<HBRUSH>(GetCurrentObject(dc, OBJ_BRUSH)) : nullptr;
     bitmap_.Handle =

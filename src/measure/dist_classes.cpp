@@ -62,20 +62,19 @@ struct Entries {
   }
   static void ZARVEK_REGISTER DrawPreview(void* self, void* image,
                                           int32_t) noexcept {
-    GuardedVoid([&] {
-      As<Self>(self)->DrawPreview(static_cast<vcl::Object*>(image));
-    });
+    GuardedVoid(
+        [&] { As<Self>(self)->DrawPreview(static_cast<vcl::Object*>(image)); });
   }
   static void ZARVEK_REGISTER Assign(void* self, void* source,
                                      int32_t) noexcept {
-    GuardedVoid([&] { As<Self>(self)->Assign(static_cast<TAnaBase*>(source)); });
+    GuardedVoid(
+        [&] { As<Self>(self)->Assign(static_cast<TAnaBase*>(source)); });
   }
   static int32_t ZARVEK_REGISTER HitTest(void* self, int32_t mode, int32_t x,
                                          int32_t* part, int16_t* cursor,
                                          int32_t y) noexcept {
-    return Guarded(0, [&] {
-      return As<Self>(self)->HitTest(mode, x, y, cursor, part);
-    });
+    return Guarded(
+        0, [&] { return As<Self>(self)->HitTest(mode, x, y, cursor, part); });
   }
   static void ZARVEK_REGISTER Edit(void* self, int32_t op, int32_t part,
                                    int32_t downY, int32_t y, int32_t downX,
@@ -122,21 +121,21 @@ const DistTable kDistInfoTable = {
 template <typename Self>
 DistTable MeasureTable(const DistTable& self, const uint8_t* name) {
   using E = Entries<Self>;
-  return {classes::Head(self.Slots, name, sizeof(Self), &DistInfoRef,
-                        Code(&DistDestroy)),
-          {Code(&classes::Abstract<0>), Code(&classes::Abstract<1>),
-           Code(&classes::Abstract<2>), Code(&classes::Abstract<3>),
-           Code(&classes::Abstract<4>), Code(&E::Draw),
-           Code(&classes::CombiCreate), Code(&E::BuildText),
-           Code(&E::PartAction), Code(&E::CreateWith), Code(&E::DrawPreview),
-           Code(&E::Assign), Code(&E::HitTest), Code(&E::Edit),
-           Code(&E::Calculate)}};
+  return {
+      classes::Head(self.Slots, name, sizeof(Self), &DistInfoRef,
+                    Code(&DistDestroy)),
+      {Code(&classes::Abstract<0>), Code(&classes::Abstract<1>),
+       Code(&classes::Abstract<2>), Code(&classes::Abstract<3>),
+       Code(&classes::Abstract<4>), Code(&E::Draw), Code(&classes::CombiCreate),
+       Code(&E::BuildText), Code(&E::PartAction), Code(&E::CreateWith),
+       Code(&E::DrawPreview), Code(&E::Assign), Code(&E::HitTest),
+       Code(&E::Edit), Code(&E::Calculate)}};
 }
 
-const DistTable kDist2Table = MeasureTable<TDist2Info>(kDist2Table,
-                                                       &kDist2Name.Length);
-const DistTable kDist3Table = MeasureTable<TDist3Info>(kDist3Table,
-                                                       &kDist3Name.Length);
+const DistTable kDist2Table =
+    MeasureTable<TDist2Info>(kDist2Table, &kDist2Name.Length);
+const DistTable kDist3Table =
+    MeasureTable<TDist3Info>(kDist3Table, &kDist3Name.Length);
 
 }  // namespace
 

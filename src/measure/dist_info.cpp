@@ -13,7 +13,6 @@
 namespace zarvek {
 namespace {
 
-
 // Our object of class T behind object, or null.
 template <typename T>
 T* AsClass(void* object) {
@@ -167,9 +166,8 @@ int32_t TDistShape<Self, N>::PartAction(int32_t part) {
 }
 
 template <typename Self, int N>
-int32_t TDistShape<Self, N>::HitTest(int32_t mode, int32_t x,
-                                                    int32_t y, int16_t* cursor,
-                                                    int32_t* part) {
+int32_t TDistShape<Self, N>::HitTest(int32_t mode, int32_t x, int32_t y,
+                                     int16_t* cursor, int32_t* part) {
   return Guarded<int32_t>(0, [&] {
     return HitTestMeasurement(this, OwnPoints(), mode, x, y, cursor, part);
   });
@@ -177,9 +175,8 @@ int32_t TDistShape<Self, N>::HitTest(int32_t mode, int32_t x,
 
 // Slot 13: begin, move and end a drag, or set one coordinate.
 template <typename Self, int N>
-void TDistShape<Self, N>::Edit(int32_t op, int32_t part,
-                                              int32_t x, int32_t downX,
-                                              int32_t y, int32_t downY) {
+void TDistShape<Self, N>::Edit(int32_t op, int32_t part, int32_t x,
+                               int32_t downX, int32_t y, int32_t downY) {
   GuardedVoid([&] {
     switch (op) {
       case kEditBegin: {

@@ -101,9 +101,9 @@ namespace {
 bool HostFits(HostStartInfo* start, vcl::List* images) {
   std::string why;
   if (CheckHostShape(images, &why)) return true;
-  HWND host = start ? reinterpret_cast<HWND>(
-                          static_cast<intptr_t>(start->HostWnd))
-                    : nullptr;
+  HWND host =
+      start ? reinterpret_cast<HWND>(static_cast<intptr_t>(start->HostWnd))
+            : nullptr;
   const std::string text =
       "Zarvek cannot work with this host: its objects are not of the "
       "shape Zarvek is built for.\n\n" +

@@ -75,7 +75,8 @@ struct ComList {
     const void* del;
   };
   static void __stdcall Nothing(void*) {}
-  Table table{{}, reinterpret_cast<const void*>(&Nothing),
+  Table table{{},
+              reinterpret_cast<const void*>(&Nothing),
               reinterpret_cast<const void*>(&Nothing)};
   const void* vtable = &table.add;
   void** items = nullptr;
@@ -108,8 +109,10 @@ class HostShapeTest : public HostTest {
     vcl::Object* bitmap = rec->DisplayBitmap;
     const int32_t countBefore = objects->Count;
     const int growsBefore = host.Objects(0)->Grows();
-    if (where == Case::Objects) rec->Objects = static_cast<vcl::ObjectList*>(obj);
-    if (where == Case::Bitmap) rec->DisplayBitmap = static_cast<vcl::Object*>(obj);
+    if (where == Case::Objects)
+      rec->Objects = static_cast<vcl::ObjectList*>(obj);
+    if (where == Case::Bitmap)
+      rec->DisplayBitmap = static_cast<vcl::Object*>(obj);
 
     MessageBoxAnswerer answer(host.HostWindow());
     ASSERT_EQ(host.OpenWith(where == Case::ImageList ? obj : host.Images()), 1);

@@ -54,7 +54,7 @@ void HostDestroy(void* obj) {
 void* HostCreateWith(void* obj, int32_t kind, int32_t sub) {
   const void* cls = ClassOf(obj);
   return reinterpret_cast<CreateWithFn>(Slot(cls, slot::CreateWith))(cls, 1,
-                                                                    kind, sub);
+                                                                     kind, sub);
 }
 void* HostCreate(void* obj) {
   const void* cls = ClassOf(obj);
@@ -62,7 +62,7 @@ void* HostCreate(void* obj) {
 }
 void HostAssign(void* target, void* source) {
   reinterpret_cast<AssignFn>(Slot(ClassOf(target), slot::Assign))(target,
-                                                                   source, 0);
+                                                                  source, 0);
 }
 
 struct ClassLayout {
@@ -153,11 +153,15 @@ TEST(MeasurementLayout, ClassTablesOfTheClassicLayout) {
     const char* name;
     int32_t size;
   };
-  const Level chain2[] = {{"TDist2Info", 292}, {"TDistInfo", 248},
-                          {"TAnaCombiBase", 232}, {"TAnaBase", 24},
+  const Level chain2[] = {{"TDist2Info", 292},
+                          {"TDistInfo", 248},
+                          {"TAnaCombiBase", 232},
+                          {"TAnaBase", 24},
                           {"TObject", 4}};
-  const Level chain3[] = {{"TDist3Info", 316}, {"TDistInfo", 248},
-                          {"TAnaCombiBase", 232}, {"TAnaBase", 24},
+  const Level chain3[] = {{"TDist3Info", 316},
+                          {"TDistInfo", 248},
+                          {"TAnaCombiBase", 232},
+                          {"TAnaBase", 24},
                           {"TObject", 4}};
   const struct {
     TDistInfo* (*make)();

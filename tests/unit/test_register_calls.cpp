@@ -13,6 +13,7 @@
 #include "dist_test_objects.h"
 #include "family/object_classes.h"
 #include "measure/dist_info.h"
+#include "support/fpu.h"
 #include "test_support.h"
 
 // The call's set-up and what came back, shared with the assembly below.
@@ -25,18 +26,22 @@ struct RawCall {
   int32_t stackCount;  // +16
   uint32_t stack[4];   // +20, pushed stack[0] first
   // Results.
-  uint32_t outEax;      // +36
-  int32_t espChange;    // +40: ESP after the call minus ESP before the pushes
-  uint32_t outEbx;      // +44
-  uint32_t outEsi;      // +48
-  uint32_t outEdi;      // +52
-  uint32_t outEbp;      // +56
-  uint32_t outFlags;    // +60
-  uint16_t fpuTags;     // +64: the x87 tag word (0xFFFF: empty)
-  uint16_t fpuStatus;   // +66
+  uint32_t outEax;        // +36
+  int32_t espChange;      // +40: ESP after the call minus ESP before the pushes
+  uint32_t outEbx;        // +44
+  uint32_t outEsi;        // +48
+  uint32_t outEdi;        // +52
+  uint32_t outEbp;        // +56
+  uint32_t outFlags;      // +60
+  uint16_t fpuTags;       // +64: the x87 tag word (0xFFFF: empty)
+  uint16_t fpuStatus;     // +66
+  uint16_t fpuControlIn;  // +68: the host's x87 word for the call
+  uint16_t fpuControlOut;  // +70: the word after it
 };
-static_assert(offsetof(RawCall, stack) == 20 && offsetof(RawCall, outEax) == 36 &&
-                  offsetof(RawCall, fpuTags) == 64,
+static_assert(offsetof(RawCall, stack) == 20 &&
+                  offsetof(RawCall, outEax) == 36 &&
+                  offsetof(RawCall, fpuTags) == 64 &&
+                  offsetof(RawCall, fpuControlIn) == 68,
               "the assembly reads these offsets");
 void RawRegisterCall(RawCall* call);
 RawCall* g_rawCall;
@@ -66,6 +71,7 @@ _RawRegisterCall:
     mov esi, 0x22222222
     mov edi, 0x33333333
     mov ebp, 0x44444444
+    fldcw [ecx + 68]
     mov eax, [ecx + 4]
     mov edx, [ecx + 8]
     push dword ptr [ecx]
@@ -84,6 +90,7 @@ _RawRegisterCall:
     mov [eax + 40], ecx
     pushfd
     pop dword ptr [eax + 60]
+    fnstcw [eax + 70]
     fnstenv [_g_rawFpuEnv]
     fldenv [_g_rawFpuEnv]
     mov cx, word ptr [_g_rawFpuEnv + 8]
@@ -123,7 +130,12 @@ RawCall Call(const void* cls, int offset, uint32_t eax, uint32_t edx,
   c.edx = edx;
   c.ecx = ecx;
   for (uint32_t v : stack) c.stack[c.stackCount++] = v;
+  // A host word of 53-bit precision with the invalid-operation and
+  // zero-divide exceptions unmasked.
+  c.fpuControlIn = 0x0272;
+  const uint16_t before = FpuScope::ControlWord();
   RawRegisterCall(&c);
+  FpuScope::SetControlWord(before);
   EXPECT_EQ(c.espChange, 0) << "the callee removes its own stack arguments";
   EXPECT_EQ(c.outEbx, 0x11111111u);
   EXPECT_EQ(c.outEsi, 0x22222222u);
@@ -131,6 +143,9 @@ RawCall Call(const void* cls, int offset, uint32_t eax, uint32_t edx,
   EXPECT_EQ(c.outEbp, 0x44444444u);
   EXPECT_EQ(c.outFlags & 0x400u, 0u) << "direction flag clear";
   EXPECT_EQ(c.fpuTags, 0xFFFF) << "x87 stack empty";
+  // The word reads back with bit 6 set.
+  EXPECT_EQ(c.fpuControlOut | 0x40, 0x0272 | 0x40)
+      << "the host's x87 word back";
   return c;
 }
 
@@ -203,15 +218,15 @@ TEST_F(RegisterCalls, EverySlotAndTheDestructor) {
     // 12 HitTest: EDX mode, ECX X; Y, Cursor, Part pushed in that order.
     int16_t cursor = 0x5555;
     int32_t part = 0x55555555;
-    RawCall hit =
-        CallSlot(m, slot::HitTest, 0, 50, {20, U(&cursor), U(&part)});
+    RawCall hit = CallSlot(m, slot::HitTest, 0, 50, {20, U(&cursor), U(&part)});
     EXPECT_EQ(hit.outEax, 1u);
     EXPECT_EQ(part, kPartLeg);
     EXPECT_EQ(cursor, -22);
     // X and Y swapped, (20, 50) lies off every leg.
     cursor = 0x5555;
-    EXPECT_EQ(CallSlot(m, slot::HitTest, 0, 20, {50, U(&cursor), U(&part)}).outEax,
-              0u);
+    EXPECT_EQ(
+        CallSlot(m, slot::HitTest, 0, 20, {50, U(&cursor), U(&part)}).outEax,
+        0u);
     EXPECT_EQ(cursor, 0);
 
     // 13 Edit: EDX op, ECX part; x, DownX, y, DownY pushed in that order.

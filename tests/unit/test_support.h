@@ -115,9 +115,9 @@ class FakeFamilyObject final : public TAnaCombiBase {
   FakeFamilyObject(int32_t kindId, const char* className,
                    int* destroyed = nullptr)
       : TAnaCombiBase(), destroyed_(destroyed) {
-    ClassPtr = refhost::FamilyClass(className, sizeof *this,
-                                    vcl::CodeOf(&DrawEntry), vcl::CodeOf(&CreateEntry),
-                                    vcl::CodeOf(&DestroyEntry));
+    ClassPtr = refhost::FamilyClass(
+        className, sizeof *this, vcl::CodeOf(&DrawEntry),
+        vcl::CodeOf(&CreateEntry), vcl::CodeOf(&DestroyEntry));
     KindId = kindId;
     TextPos = LabelIndex = -1;
   }
@@ -127,11 +127,12 @@ class FakeFamilyObject final : public TAnaCombiBase {
   static bool ZARVEK_REGISTER DrawEntry(void*, int32_t, int32_t) noexcept {
     return true;
   }
-  static void* ZARVEK_REGISTER CreateEntry(const void*, int32_t, int32_t) noexcept {
+  static void* ZARVEK_REGISTER CreateEntry(const void*, int32_t,
+                                           int32_t) noexcept {
     return nullptr;
   }
   static void ZARVEK_REGISTER DestroyEntry(void* self, int32_t outer,
-                                      int32_t) noexcept {
+                                           int32_t) noexcept {
     auto* obj = static_cast<FakeFamilyObject*>(static_cast<TAnaBase*>(self));
     if (obj->destroyed_) ++*obj->destroyed_;
     if (outer & 0xFF) delete obj;
