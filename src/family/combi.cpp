@@ -143,14 +143,17 @@ char LabelLetter(const TAnaCombiBase* obj) {
 
 bool DrawTextBlock(TAnaCombiBase* obj) {
   ImageRecord* image = obj->OwnerImage;
+  if (!image || !image->DisplayBitmap) return true;
+  CanvasDc canvas(image->DisplayBitmap);
+  return DrawTextBlockOn(canvas.get(), obj);
+}
+
+bool DrawTextBlockOn(HDC dc, TAnaCombiBase* obj) {
+  ImageRecord* image = obj->OwnerImage;
   // A block without a position of its own (not numbered yet, or beyond
   // the four the image has places for) is not drawn.
-  if (!image || !image->DisplayBitmap || obj->TextPos < 0 ||
-      obj->TextPos >= kTextBlockCount)
+  if (!dc || !image || obj->TextPos < 0 || obj->TextPos >= kTextBlockCount)
     return true;
-  CanvasDc canvas(image->DisplayBitmap);
-  HDC dc = canvas.get();
-  if (!dc) return true;
 
   UniqueGdiObject brush(CreateSolidBrush(CanvasBrushColor(dc)));
   if (!brush) return true;

@@ -2,6 +2,8 @@
 // lettering and numbering them, adding them to and removing them from an
 // image, drawing the text block, and the shared background setting.
 #pragma once
+#include <windows.h>
+
 #include "family/ana_base.h"
 #include "family/host_records.h"
 
@@ -26,6 +28,8 @@ void RemoveFromImage(ImageRecord* image, int32_t index);
 char LabelLetter(const TAnaCombiBase* obj);
 // The text block on the owner image's canvas; always true.
 bool DrawTextBlock(TAnaCombiBase* obj);
+// The same on the canvas's device context the caller has already found.
+bool DrawTextBlockOn(HDC dc, TAnaCombiBase* obj);
 // Empties the six lines.
 void ClearText(TAnaCombiBase* obj);
 // Sets one line from text, cut to 32 characters.

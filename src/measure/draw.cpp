@@ -96,7 +96,7 @@ bool DrawMeasurement(TDistInfo* m, int32_t x1, Overlay&& overlay) {
       PenPosGuard pos(dc);
       overlay(dc, BuildViewTransform(m->OwnerImage));
     }
-    return DrawTextBlock(m);
+    return DrawTextBlockOn(dc, m);
   });
 }
 
