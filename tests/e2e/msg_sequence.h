@@ -158,13 +158,6 @@ inline ::testing::AssertionResult MatchSequence(
                                        << expect;
 }
 
-// The same as EXPECT_SEQUENCE, as a function (failures point here; the
-// message carries the recorded sequence).
-inline void ExpectSequence(const std::vector<refhost::LoggedMessage>& log,
-                           const std::vector<Expected>& expected) {
-  EXPECT_TRUE(MatchSequence(log, expected));
-}
-
 }  // namespace msgseq
 
 #define EXPECT_SEQUENCE(log, ...) \

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "family/combi.h"
 #include "measure/dist_info.h"
@@ -334,49 +335,49 @@ class AssignTest : public ::testing::Test {
   TestImage other_;
 };
 
-TEST_F(AssignTest, SameClassGivesAnEqualMeasurement3) {
-  TDist3Info* src = FinishedDist3();
-  auto* dst = new TDist3Info(kKindDistance, 0);
-  Personalise(dst, own_.Record());
-  OwnPart before = OwnPartOf(dst);
+// Assign within one class copies state, points and every byte of the
+// results, and keeps the target's own part.
+TEST_F(AssignTest, SameClassGivesAnEqualMeasurement) {
+  const struct {
+    const char* name;
+    TDistInfo* (*target)();
+    int32_t measureKind;
+    int32_t updateState;
+    std::vector<int32_t> coords;  // x1, y1, x2, ... of the source
+    std::vector<size_t> results;  // offsets of the 80-bit results
+  } cases[] = {
+      {"TDist3Info",
+       MakeDist3,
+       kMeasureDist3,
+       2,
+       {10, 11, 12, 13, 14, 15},
+       {248, 264, 280}},
+      {"TDist2Info", MakeDist2, kMeasureDist2, 1, {20, 21, 22, 23}, {248, 264}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TDistInfo* src = c.coords.size() == 6
+                         ? static_cast<TDistInfo*>(FinishedDist3())
+                         : static_cast<TDistInfo*>(FinishedDist2());
+    TDistInfo* dst = c.target();
+    Personalise(dst, own_.Record());
+    OwnPart before = OwnPartOf(dst);
 
-  HostAssign(dst, src);
-  EXPECT_EQ(dst->MeasureKind, kMeasureDist3);
-  EXPECT_EQ(dst->PlaceState, kPlaceFinished);
-  EXPECT_EQ(dst->UpdateState, 2);
-  EXPECT_EQ(dst->X1, 10);
-  EXPECT_EQ(dst->Y1, 11);
-  EXPECT_EQ(dst->X2, 12);
-  EXPECT_EQ(dst->Y2, 13);
-  EXPECT_EQ(dst->X3, 14);
-  EXPECT_EQ(dst->Y3, 15);
-  EXPECT_TRUE(Same(dst->Distance12, src->Distance12));
-  EXPECT_TRUE(Same(dst->Distance13, src->Distance13));
-  EXPECT_TRUE(Same(dst->VertexAngle, src->VertexAngle));
-  ExpectOwnPartKept(dst, before);
-  src->Destroy();
-  dst->Destroy();
-}
-
-TEST_F(AssignTest, SameClassGivesAnEqualMeasurement2) {
-  TDist2Info* src = FinishedDist2();
-  auto* dst = new TDist2Info(kKindDistance, 0);
-  Personalise(dst, own_.Record());
-  OwnPart before = OwnPartOf(dst);
-
-  HostAssign(dst, src);
-  EXPECT_EQ(dst->MeasureKind, kMeasureDist2);
-  EXPECT_EQ(dst->PlaceState, kPlaceFinished);
-  EXPECT_EQ(dst->UpdateState, 1);
-  EXPECT_EQ(dst->X1, 20);
-  EXPECT_EQ(dst->Y1, 21);
-  EXPECT_EQ(dst->X2, 22);
-  EXPECT_EQ(dst->Y2, 23);
-  EXPECT_TRUE(Same(dst->Distance, src->Distance));
-  EXPECT_TRUE(Same(dst->LineAngle, src->LineAngle));
-  ExpectOwnPartKept(dst, before);
-  src->Destroy();
-  dst->Destroy();
+    HostAssign(dst, src);
+    EXPECT_EQ(dst->MeasureKind, c.measureKind);
+    EXPECT_EQ(dst->PlaceState, kPlaceFinished);
+    EXPECT_EQ(dst->UpdateState, c.updateState);
+    const PointView points = dst->Points();
+    ASSERT_EQ(2 * points.Count(), static_cast<int>(c.coords.size()));
+    for (int k = 0; k < 2 * points.Count(); ++k)
+      EXPECT_EQ(points.Coord(k), c.coords[k]) << "coordinate " << k;
+    for (size_t off : c.results)
+      EXPECT_TRUE(Same(At<Ext80>(dst, off), At<Ext80>(src, off)))
+          << "result at +" << off;
+    ExpectOwnPartKept(dst, before);
+    src->Destroy();
+    dst->Destroy();
+  }
 }
 
 TEST_F(AssignTest, OtherClassCopiesOnlyTheState) {
