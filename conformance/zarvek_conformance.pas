@@ -1139,89 +1139,73 @@ end;
 
 procedure CheckCreate;
 var
-  classes: array[0..1] of Pointer;
-  names: array[0..1] of string;
-  ci, size, i, coords, firstCoord: Integer;
-  cls, obj: Pointer;
+  size: Integer;
   want: array of Byte;
-  h0, h1, h2: THeapCount;
-  allocated: Int64;
-  f: string;
+
+  { One constructor on one class: the object's bytes against want, its heap
+    block, and Free giving that block back. }
+  procedure Constructed(cls: Pointer; withIds: Boolean; const what: string);
+  var
+    obj: Pointer;
+    h0, h1, h2: THeapCount;
+    allocated: Int64;
+    f: string;
+  begin
+    h0 := CountHeaps;
+    if withIds then
+      // KindId in ECX, SubId on the stack.
+      obj := TCreateWithSlot(Guarded(TableEntry(cls, 4 * slotCreateWith), 4))(
+        cls, 1, HostKindId, HostSubId)
+    else
+      obj := TCreateSlot(Guarded(TableEntry(cls, 4 * slotCreate), 0))(cls, 1);
+    h1 := CountHeaps;
+    Track(what);
+    allocated := h1.Bytes - h0.Bytes;
+    f := 'nil';
+    if obj <> nil then f := BytesDiffer(obj, want, size);
+    Check(what + ': the new object''s bytes', (obj <> nil) and (f = ''), f);
+    Check(what + ' allocates one block of at least InstanceSize',
+      (h1.Blocks = h0.Blocks + 1) and (allocated >= size),
+      Format('%d blocks, %d bytes more', [h1.Blocks - h0.Blocks, allocated]));
+    if obj = nil then Exit;
+    h1 := CountHeaps;
+    FreeObjectRaw(obj);
+    h2 := CountHeaps;
+    Track('Destroy');
+    Check('Free through [class - 4] gives back the block of ' + what,
+      (h2.Blocks = h1.Blocks - 1) and (h1.Bytes - h2.Bytes = allocated),
+      Format('%d blocks, %d bytes less', [h1.Blocks - h2.Blocks, h1.Bytes - h2.Bytes]));
+  end;
+
+const
+  Names: array[0..1] of string = ('TDist2Info', 'TDist3Info');
+  Coords: array[0..1] of Integer = (4, 6);
+  FirstCoord: array[0..1] of Integer = (offPoints2, offPoints3);
+var
+  ci, i: Integer;
+  cls: Pointer;
 begin
-  classes[0] := Dist2Class; names[0] := 'TDist2Info';
-  classes[1] := Dist3Class; names[1] := 'TDist3Info';
   for ci := 0 to 1 do
   begin
-    cls := classes[ci];
+    if ci = 0 then cls := Dist2Class else cls := Dist3Class;
     if cls = nil then Continue;
     size := LongInt(PtrUInt(TableEntry(cls, vmtInstanceSize)));
-    if ci = 0 then
-    begin
-      coords := 4; firstCoord := offPoints2;
-    end
-    else
-    begin
-      coords := 6; firstCoord := offPoints3;
-    end;
     SetLength(want, size);
 
-    // Create (slot 6): the argument-less constructor.
-    h0 := CountHeaps;
-    obj := TCreateSlot(Guarded(TableEntry(cls, 4 * slotCreate), 0))(cls, 1);
-    h1 := CountHeaps;
-    Track('Create');
-    allocated := h1.Bytes - h0.Bytes;
+    // The argument-less Create: zero-filled, TextPos and LabelIndex -1.
     FillChar(want[0], size, 0);
     PPointer(@want[0])^ := cls;
     PLongInt(@want[offTextPos])^ := -1;
     PLongInt(@want[offLabelIndex])^ := -1;
-    f := 'nil';
-    if obj <> nil then f := BytesDiffer(obj, want, size);
-    Check('Create on the ' + names[ci] + ' class: a new object, zero-filled but TextPos and LabelIndex -1',
-      (obj <> nil) and (f = ''), f);
-    Check('Create on the ' + names[ci] + ' class allocates one block of at least InstanceSize',
-      (h1.Blocks = h0.Blocks + 1) and (h1.Bytes - h0.Bytes >= size),
-      Format('%d blocks, %d bytes more', [h1.Blocks - h0.Blocks, h1.Bytes - h0.Bytes]));
-    if obj <> nil then
-    begin
-      h1 := CountHeaps;
-      FreeObjectRaw(obj);
-      h2 := CountHeaps;
-      Track('Destroy');
-      Check('Free through [class - 4] gives back the block of ' + names[ci],
-        (h2.Blocks = h1.Blocks - 1) and (h1.Bytes - h2.Bytes = allocated),
-        Format('%d blocks, %d bytes less', [h1.Blocks - h2.Blocks, h1.Bytes - h2.Bytes]));
-    end;
+    Constructed(cls, False, 'Create on the ' + Names[ci] + ' class');
 
-    // CreateWith (slot 9): KindId in ECX, SubId on the stack.
-    h0 := CountHeaps;
-    obj := TCreateWithSlot(Guarded(TableEntry(cls, 4 * slotCreateWith), 4))(
-      cls, 1, HostKindId, HostSubId);
-    h1 := CountHeaps;
-    Track('CreateWith');
-    allocated := h1.Bytes - h0.Bytes;
+    // CreateWith: also the ids, PlaceState -1, the kind and absent points.
     PLongInt(@want[offKindId])^ := HostKindId;
     PLongInt(@want[offSubId])^ := HostSubId;
     PLongInt(@want[offPlaceState])^ := -1;
     PLongInt(@want[offMeasureKind])^ := 10 * (ci + 1);
-    for i := 0 to coords - 1 do PLongInt(@want[firstCoord + 4 * i])^ := Absent;
-    f := 'nil';
-    if obj <> nil then f := BytesDiffer(obj, want, size);
-    Check('CreateWith(8, 77) on the ' + names[ci] + ' class: kind, ids, PlaceState -1, coordinates -9999, the rest zero',
-      (obj <> nil) and (f = ''), f);
-    Check('CreateWith on the ' + names[ci] + ' class allocates one block of at least InstanceSize',
-      (h1.Blocks = h0.Blocks + 1) and (h1.Bytes - h0.Bytes >= size),
-      Format('%d blocks, %d bytes more', [h1.Blocks - h0.Blocks, h1.Bytes - h0.Bytes]));
-    if obj <> nil then
-    begin
-      h1 := CountHeaps;
-      FreeObjectRaw(obj);
-      h2 := CountHeaps;
-      Track('Destroy');
-      Check('Free through [class - 4] gives back the block of a CreateWith ' + names[ci],
-        (h2.Blocks = h1.Blocks - 1) and (h1.Bytes - h2.Bytes = allocated),
-        Format('%d blocks, %d bytes less', [h1.Blocks - h2.Blocks, h1.Bytes - h2.Bytes]));
-    end;
+    for i := 0 to Coords[ci] - 1 do PLongInt(@want[FirstCoord[ci] + 4 * i])^ := Absent;
+    Constructed(cls, True, 'CreateWith(8, 77) on the ' + Names[ci] + ' class');
   end;
 end;
 
