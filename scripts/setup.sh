@@ -1,10 +1,15 @@
 #!/usr/bin/env bash
-# Installs everything the build and the tests need on a Debian machine.
-# Idempotent: when every package is present it returns at once.
+# Installs everything the build and the tests need on a Debian machine,
+# then builds the Free Pascal cross compiler for i386-win32 once into the
+# build folder ($ZARVEK_BUILD, default build/; scripts/fpc-win32.sh).
+# Idempotent: when every package and the compiler are present it returns
+# at once.
 set -euo pipefail
+ROOT="$(cd "$(dirname "$0")/.." && pwd)"
 
 PACKAGES=(cmake make g++-mingw-w64-i686-posix mingw-w64-i686-dev googletest
-          wine wine32:i386 xvfb xauth fonts-ipafont-gothic xdotool zip unzip)
+          wine wine32:i386 xvfb xauth fonts-ipafont-gothic xdotool zip unzip
+          fp-compiler-3.2.2 fp-utils-3.2.2 fpc-source-3.2.2)
 
 missing=()
 for p in "${PACKAGES[@]}"; do
@@ -12,13 +17,15 @@ for p in "${PACKAGES[@]}"; do
     missing+=("$p")
   fi
 done
-[ ${#missing[@]} -eq 0 ] && exit 0
-
-SUDO=""
-[ "$(id -u)" -ne 0 ] && SUDO="sudo"
-echo "setup: installing ${missing[*]}" >&2
-if ! dpkg --print-foreign-architectures | grep -qx i386; then
-  $SUDO dpkg --add-architecture i386
+if [ ${#missing[@]} -gt 0 ]; then
+  SUDO=""
+  [ "$(id -u)" -ne 0 ] && SUDO="sudo"
+  echo "setup: installing ${missing[*]}" >&2
+  if ! dpkg --print-foreign-architectures | grep -qx i386; then
+    $SUDO dpkg --add-architecture i386
+  fi
+  $SUDO apt-get update -q
+  DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -q "${missing[@]}"
 fi
-$SUDO apt-get update -q
-DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -q "${missing[@]}"
+
+bash "$ROOT/scripts/fpc-win32.sh" "${ZARVEK_BUILD:-$ROOT/build}/fpc-win32"
