@@ -29,7 +29,8 @@
 namespace refhost {
 
 // Byte offsets of the distance plug-in's measurement fields, as this host
-// reads them from objects in its lists.
+// reads them from objects in its lists (tied to the classes' declarations
+// at compile time by the unit tests, test_host_copies.cpp).
 namespace off {
 constexpr int PlaceState = 232;
 constexpr int EditCopy = 236;
