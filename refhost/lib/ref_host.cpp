@@ -205,18 +205,18 @@ LRESULT Host::Impl::OnHostMessage(UINT msg, WPARAM wp, LPARAM lp) {
       lastCursor = static_cast<int32_t>(wp);
       break;
     case kMsgRedrawPanel: {
-      int32_t panel = m.I32(0);
+      int32_t panel = m.As<zarvek::RedrawPanelRequest>().Panel;
       if (panel >= 0 && panel < view->PanelCount && panel < kMaxPanels)
         Repaint(panel, true);
       break;
     }
-    case kMsgRedrawPanels:
-      for (int p = 0; p < kMaxPanels; ++p) {
-        int32_t panel = m.I32(4 * p);
+    case kMsgRedrawPanels: {
+      const auto r = m.As<zarvek::RedrawPanelsRequest>();
+      for (int32_t panel : r.Panels)
         if (panel >= 0 && panel < view->PanelCount && panel < kMaxPanels)
           Repaint(panel, true);
-      }
       break;
+    }
   }
   if (observer) observer(m);
   return 0;
@@ -275,11 +275,11 @@ int16_t LoggedMessage::I16(int offset) const {
 std::string Describe(const LoggedMessage& m) {
   using namespace zarvek;
   char buf[512];
-  auto flags = [&](int at) {
+  auto flags = [&](const uint8_t(&f)[kRedrawFlagCount]) {
     std::string s;
     for (int i = 0; i < kRedrawFlagCount; ++i) {
       if (i) s += ',';
-      s += std::to_string(m.block[at + i]);
+      s += std::to_string(f[i]);
     }
     return s;
   };
@@ -290,34 +290,38 @@ std::string Describe(const LoggedMessage& m) {
                     static_cast<long>(m.wParam), static_cast<long>(m.lParam));
       return buf;
     case kMsgHostControls: {
+      const auto b = m.As<HostControlStates>();
       std::string states;
       for (int i = 0; i < 8; ++i) {
         if (i) states += ',';
-        states += std::to_string(m.block[i]);
+        states += std::to_string(b.States[i]);
       }
       std::snprintf(buf, sizeof buf, "0x1402 HostControls wParam=%ld states=%s",
                     static_cast<long>(m.wParam), states.c_str());
       return buf;
     }
-    case kMsgRedrawPanel:
+    case kMsgRedrawPanel: {
+      const auto b = m.As<RedrawPanelRequest>();
       std::snprintf(buf, sizeof buf,
                     "0x1410 RedrawPanel panel=%d reserved=%d codes=%d,%d,%d,%d "
                     "flags=%s",
-                    m.I32(0), m.I32(4), m.I32(8), m.I32(12), m.I32(16),
-                    m.I32(20), flags(28).c_str());
+                    b.Panel, b.Reserved, b.Code1, b.Code2, b.Code3, b.Code4,
+                    flags(b.Flags).c_str());
       return buf;
+    }
     case kMsgSetCursor:
       std::snprintf(buf, sizeof buf, "0x1415 SetCursor cursor=%d",
                     static_cast<int32_t>(m.wParam));
       return buf;
     case kMsgRedrawPanels: {
+      const auto b = m.As<RedrawPanelsRequest>();
       // The panel list with its run of trailing -1 entries folded.
       int last = kMaxPanels - 1;
-      while (last >= 0 && m.I32(4 * last) == -1) --last;
+      while (last >= 0 && b.Panels[last] == -1) --last;
       std::string list;
       for (int p = 0; p <= last; ++p) {
         if (p) list += ',';
-        list += std::to_string(m.I32(4 * p));
+        list += std::to_string(b.Panels[p]);
       }
       int rest = kMaxPanels - 1 - last;
       if (rest > 0) {
@@ -326,8 +330,8 @@ std::string Describe(const LoggedMessage& m) {
       }
       std::snprintf(buf, sizeof buf,
                     "0x1416 RedrawPanels panels=%s codes=%d,%d,%d,%d flags=%s",
-                    list.c_str(), m.I16(100), m.I16(102), m.I16(104),
-                    m.I16(106), flags(112).c_str());
+                    list.c_str(), b.Code1, b.Code2, b.Code3, b.Code4,
+                    flags(b.Flags).c_str());
       return buf;
     }
     default:

@@ -12,6 +12,7 @@
 
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <string>
@@ -126,6 +127,14 @@ struct LoggedMessage {
 
   int32_t I32(int offset) const;
   int16_t I16(int offset) const;
+  // The block as the family's struct of its message.
+  template <typename Block>
+  Block As() const {
+    static_assert(sizeof(Block) == zarvek::kMessageBlockSize, "a whole block");
+    Block b;
+    std::memcpy(&b, block.data(), sizeof b);
+    return b;
+  }
 };
 
 // Readable form of one message with its decoded block, one line.
