@@ -170,10 +170,43 @@ struct WheelEventRecord {
 };
 ZARVEK_ASSERT_OFFSET(WheelEventRecord, WheelFlag, 33);
 
-constexpr uint8_t kShiftKeyBit = 0x01;
+// The shift state of the event records, bits in the VCL's order.
+namespace shift {
+constexpr uint8_t Shift = 0x01;
+constexpr uint8_t Alt = 0x02;
+constexpr uint8_t Ctrl = 0x04;
+constexpr uint8_t Left = 0x08;
+constexpr uint8_t Right = 0x10;
+constexpr uint8_t Middle = 0x20;
+constexpr uint8_t Double = 0x40;
+}  // namespace shift
+constexpr uint8_t kShiftKeyBit = shift::Shift;
 constexpr uint8_t kRightButton = 1;
 constexpr uint16_t kVkDelete = 46;
 
 #pragma pack(pop)
+
+namespace shift {
+// Shift, Alt and Ctrl as the keyboard holds them now.
+inline uint8_t FromKeyboard() {
+  uint8_t s = 0;
+  if (GetKeyState(VK_SHIFT) < 0) s |= Shift;
+  if (GetKeyState(VK_MENU) < 0) s |= Alt;
+  if (GetKeyState(VK_CONTROL) < 0) s |= Ctrl;
+  return s;
+}
+// The same from a mouse message's key flags (Alt, which they lack, from
+// the keyboard), with the buttons held.
+inline uint8_t FromMouse(WPARAM mk) {
+  uint8_t s = 0;
+  if (mk & MK_SHIFT) s |= Shift;
+  if (GetKeyState(VK_MENU) < 0) s |= Alt;
+  if (mk & MK_CONTROL) s |= Ctrl;
+  if (mk & MK_LBUTTON) s |= Left;
+  if (mk & MK_RBUTTON) s |= Right;
+  if (mk & MK_MBUTTON) s |= Middle;
+  return s;
+}
+}  // namespace shift
 
 }  // namespace zarvek

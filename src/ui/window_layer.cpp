@@ -1,5 +1,7 @@
 #include "ui/window_layer.h"
 
+#include "family/host_records.h"
+
 #include <commctrl.h>
 #include <imm.h>
 
@@ -93,13 +95,7 @@ COLORREF ColorToRgb(int32_t color) {
   return static_cast<COLORREF>(color);
 }
 
-uint8_t CurrentShiftState() {
-  uint8_t s = 0;
-  if (GetKeyState(VK_SHIFT) < 0) s |= 0x01;
-  if (GetKeyState(VK_MENU) < 0) s |= 0x02;
-  if (GetKeyState(VK_CONTROL) < 0) s |= 0x04;
-  return s;
-}
+uint8_t CurrentShiftState() { return shift::FromKeyboard(); }
 
 namespace {
 struct FindState {
