@@ -1,5 +1,7 @@
 #include "fuzz.h"
 
+#include "family/export_table.h"
+
 #include <windows.h>
 
 #include <algorithm>
@@ -137,13 +139,31 @@ const std::wstring kTexts[] = {L"",     L"-",
                                L"0"};
 const uint16_t kKeys[] = {46,  46,  46, 27,     13, 8,      9,
                           'A', '0', 0,  0xFFFF, 16, 0x2E00, 32};
-const char* const kAnswerExports[] = {
-    "CallBack01",   "CallBack02",  "CallBack03",    "CallBack04",
-    "CallBack05",   "CallBack06",  "CallBack07",    "CallBack08",
-    "CallBack09",   "CallBack10",  "ResumeReq",     "SuspendReq",
-    "KeyUp",        "KeyPress",    "ImageDblClick", "ImageClick",
-    "ChangeLevWin", "ChangeImage", "EditOpenAna",   "GetNowImage",
-    "CreateAnaObj"};
+// The exports that only answer, from the family's export table.
+enum class Role { Work, Answer };
+struct ExportRow {
+  const char* name;
+  Role role;
+};
+#define ZV_ROW(name, ordinal, bytes, result, role) {#name, Role::role},
+constexpr ExportRow kExportRows[] = {ZARVEK_EXPORT_TABLE(ZV_ROW)};
+#undef ZV_ROW
+constexpr int CountAnswers() {
+  int n = 0;
+  for (const ExportRow& r : kExportRows) n += r.role == Role::Answer;
+  return n;
+}
+struct AnswerList {
+  const char* names[CountAnswers()] = {};
+  constexpr AnswerList() {
+    int n = 0;
+    for (const ExportRow& r : kExportRows)
+      if (r.role == Role::Answer) names[n++] = r.name;
+  }
+};
+constexpr AnswerList kAnswerList;
+constexpr const char* const (&kAnswerExports)[CountAnswers()] =
+    kAnswerList.names;
 
 int32_t Coord(Rng& r) {
   if (r.Chance(78)) return r.Below(560) - 20;

@@ -42,7 +42,7 @@ constexpr bool Returns(R(ZARVEK_STDCALL*)(A...) noexcept, const char* kind) {
   return ResultIs<R>(kind);
 }
 
-#define ZV_PIN(name, ordinal, bytes, result)                           \
+#define ZV_PIN(name, ordinal, bytes, result, role)                           \
   static_assert(StackBytes(&::name) == (bytes),                        \
                 #name " must remove " #bytes " bytes from the stack"); \
   static_assert(Returns(&::name, #result), #name " must return " #result);

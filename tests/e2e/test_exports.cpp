@@ -52,7 +52,7 @@ struct ExportCase {
 };
 
 // The family's export table, in ordinal order.
-#define ZV_CASE(name, ordinal, bytes, result) \
+#define ZV_CASE(name, ordinal, bytes, result, role) \
   {ordinal, #name, (bytes) / 4, Result::result},
 const ExportCase kExports[] = {ZARVEK_EXPORT_TABLE(ZV_CASE)};
 #undef ZV_CASE
