@@ -115,8 +115,9 @@ int32_t AddToImage(TAnaCombiBase* obj, bool letterWanted) {
     if (first < 0) first = i;
     ++count;
   }
-  // The oldest block makes room, whichever plug-in made it.
-  if (count >= kMaxCombiObjects) objects->Delete(first);
+  // The oldest block makes room, whichever plug-in made it, but only for
+  // an object that takes a block itself.
+  if (count >= kMaxCombiObjects && IsCombiObject(obj)) objects->Delete(first);
 
   obj->LabelIndex = letterWanted ? LowestFreeLabel(image) : -1;
   obj->TextBackground = CurrentBkSts;

@@ -182,6 +182,35 @@ TEST(AddToImage, ObjectOfUnknownKindIsNotCounted) {
   EXPECT_EQ(m->TextPos, -1);
 }
 
+// Only an object that takes a block itself makes room: one that is no
+// combination object (our class under a kind other than 8) evicts
+// nothing, however many blocks the image holds.
+TEST(AddToImage, ObjectThatIsNoBlockEvictsNothing) {
+  struct Case {
+    int blocks;
+    int32_t kindId;  // of the added measurement
+  };
+  const Case cases[] = {{4, 9}, {4, 10}, {4, 3}, {5, 9}, {2, 9}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message()
+                 << c.blocks << " blocks, kind " << c.kindId);
+    TestImage image;
+    int destroyed[5] = {};
+    for (int32_t i = 0; i < c.blocks; ++i)
+      PushForeign(image, i % 2 ? 9 : 10, i % 2 ? "TOvRoiInfo" : "TCrossScale",
+                  i, &destroyed[i]);
+    image.Record()->CombiCount = std::min(c.blocks, 4);
+    TDist2Info* m = NewDist2(image, c.kindId);
+    EXPECT_EQ(AddToImage(m, true), c.blocks);
+    EXPECT_EQ(image.Objects().Count, c.blocks + 1);
+    for (int i = 0; i < c.blocks; ++i) EXPECT_EQ(destroyed[i], 0) << i;
+    EXPECT_EQ(image.Record()->CombiCount, std::min(c.blocks, 4));
+    EXPECT_EQ(m->TextPos, -1);
+    for (int32_t i = 0; i < c.blocks; ++i)
+      EXPECT_EQ(Block(image, i)->TextPos, i);
+  }
+}
+
 // ---- removing ----
 
 TEST(RemoveFromImage, RenumbersAndLowersTheCount) {
