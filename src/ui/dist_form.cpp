@@ -371,7 +371,14 @@ void TDistForm::UpdateView() {
   // While the owner is minimised the system has hidden this window with
   // it and shows it again on the owner's restore: its visibility is the
   // system's then.
-  if (!Visible() && !OwnerMinimised()) Show();
+  if (!Visible() && !OwnerMinimised()) {
+    // The first show takes the activation, as a window opened for the
+    // user does (its activation handler leaves the focus on the window
+    // and refreshes it); a later one, after the host hid the window,
+    // leaves the activation where it is.
+    Show(!shownBefore_);
+    shownBefore_ = true;
+  }
 
   TDistInfo* found = nullptr;
   int32_t image = -1;

@@ -111,6 +111,7 @@ class TDistForm final : public Form, public ToolView {
   Edit* AddEdit(Container* page, int id, Bounds b, int32_t tag);
 
   std::unique_ptr<TPasteForm> paste_;
+  bool shownBefore_ = false;  // UpdateView has shown the window once
   std::unique_ptr<Glyph> pointerGlyph_, lineGlyph_, angleGlyph_, resetGlyph_,
       closeGlyph_;
 

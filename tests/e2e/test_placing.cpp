@@ -147,6 +147,30 @@ TEST_F(PlacingTest, FifthBlockEvictsTheFirstAndTakesItsLetter) {
   EXPECT_EQ(refhost::Host::ForeignAlive(), 3);
 }
 
+// Opened with a kind other than 8, the plug-in's measurements are no
+// result blocks of the family: placing one among four blocks of other
+// plug-ins destroys none of them and leaves CombiCount as it is.
+TEST_F(PlacingTest, MeasurementThatIsNoBlockEvictsNone) {
+  int image = AddShownImage();
+  host.AddForeignObject(image, 9, "TOvRoiInfo");
+  host.AddForeignObject(image, 10, "TCrossScale");
+  host.AddForeignObject(image, 9, "TMnRoiInfo");
+  host.AddForeignObject(image, 10, "TGridScale");
+  ASSERT_EQ(host.Image(image)->CombiCount, 4);
+  ASSERT_EQ(host.Open(9, 77), 1);
+  host.Start();
+  host.MouseDown(0, 50, 50);
+  ASSERT_EQ(Count(image), 5);
+  EXPECT_EQ(refhost::Host::ForeignAlive(), 4);
+  EXPECT_EQ(host.Image(image)->CombiCount, 4);
+  void* m = Obj(image, 4);
+  EXPECT_STREQ(ClassOf(m), "TDist2Info");
+  EXPECT_EQ(I32(m, kTextPos), -1);
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(I32(Obj(image, i), kTextPos), i);
+  host.MouseMove(0, 90, 70);  // CurObject names the new entry
+  EXPECT_EQ(Points2(m), (std::vector<int32_t>{50, 50, 90, 70}));
+}
+
 class ThreePointTest : public PlacingTest {
  protected:
   void SetUp() override {
@@ -181,6 +205,24 @@ TEST_F(ThreePointTest, PressReleaseMovePressReleaseCompletes) {
   EXPECT_SEQUENCE(host.TakeLog(), PlacementDone({0, 1}));
   EXPECT_EQ(I32(m, refhost::off::PlaceState), 0);
   EXPECT_EQ(SelectedCount(), 1);
+}
+
+// The press that completes a three-point measurement on its own image
+// changes nothing of it but asks for its image to be redrawn; the
+// release then completes it.
+TEST_F(ThreePointTest, CompletingPressRedrawsItsImage) {
+  host.MouseDown(0, 100, 100);
+  host.MouseMove(0, 200, 100);
+  host.MouseUp(0, 200, 100);
+  host.MouseMove(0, 100, 30);
+  void* m = Obj(0, 0);
+  host.TakeLog();
+  host.MouseDown(0, 100, 30);
+  EXPECT_SEQUENCE(host.TakeLog(), {{kMsgRedrawPanel, 0, PanelBlock(0)}});
+  EXPECT_EQ(Count(0), 1);
+  EXPECT_EQ(I32(m, refhost::off::PlaceState), 2);
+  EXPECT_EQ(Points3(m), (std::vector<int32_t>{100, 100, 200, 100, 100, 30}));
+  EXPECT_FALSE(host.ControlsEnabled());
 }
 
 TEST_F(ThreePointTest, PressOnASecondImageDoesNothingAtAll) {

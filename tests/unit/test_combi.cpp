@@ -629,6 +629,35 @@ TEST_F(Settings, SavedInPlaceWhenNoTemporaryFileCanBeMade) {
   }
 }
 
+// Writing the value the file already holds (another plug-in of the
+// family wrote it meanwhile) still rewrites the file, through the
+// temporary file or in place, and keeps every byte.
+TEST_F(Settings, WritingTheValueTheFileHoldsStillRewritesIt) {
+  const std::wstring temp = TemporaryPathFor(kSettingsPath);
+  TestList images(false);
+  for (bool blocked : {false, true}) {
+    SCOPED_TRACE(blocked ? "in place" : "through the temporary file");
+    if (blocked) {
+      ASSERT_TRUE(CreateDirectoryW(temp.c_str(), nullptr));
+    }
+    WriteBytes(kSettingsPath, kFamilyFileAfter);  // BkSts=1 already
+    HANDLE f = CreateFileW(kSettingsPath, GENERIC_WRITE, 0, nullptr,
+                           OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(f, INVALID_HANDLE_VALUE);
+    const FILETIME dated = {0x10000000, 0x01C00000};  // in 1999
+    SetFileTime(f, nullptr, nullptr, &dated);
+    CloseHandle(f);
+    WriteBkSts(&images, 1);
+    EXPECT_EQ(ReadBytes(kSettingsPath), kFamilyFileAfter);
+    WIN32_FILE_ATTRIBUTE_DATA d = {};
+    ASSERT_TRUE(
+        GetFileAttributesExW(kSettingsPath, GetFileExInfoStandard, &d));
+    EXPECT_GT(CompareFileTime(&d.ftLastWriteTime, &dated), 0);
+    DeleteFileW(kSettingsPath);
+  }
+  RemoveDirectoryW(temp.c_str());
+}
+
 // A read-only file is the user's "do not change": it stays as it is, and
 // the write goes on quietly for the objects and the module's setting.
 TEST_F(Settings, ReadOnlyFileIsLeftAsItIs) {
