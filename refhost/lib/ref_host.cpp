@@ -671,8 +671,8 @@ uint8_t Host::MouseDown(int panel, int x, int y, uint8_t button,
 
 uint8_t Host::MouseMove(int panel, int x, int y, uint8_t shift) {
   Impl& d = *impl_;
-  zarvek::MouseMoveRecord rec{static_cast<uint8_t>(shift | d.buttonsHeld), x,
-                              y, panel};
+  zarvek::MouseMoveRecord rec{static_cast<uint8_t>(shift | d.buttonsHeld), x, y,
+                              panel};
   return d.Call("ImageMouseMove", Addr(&rec), Addr(&d.images),
                 Addr(d.view.get()), 0, 0, Addr(&d.map), 0);
 }

@@ -64,8 +64,8 @@ TEST_F(LifecycleTest, StartActivatesTheToolWindowWithTheFocusOnItself) {
   EXPECT_EQ(GetActiveWindow(), host.ToolWnd());
   EXPECT_EQ(v.focus, 0) << refhost::ControlName(v.focus);
   EXPECT_EQ(v.page, refhost::toolctl::Dist2TabSheet);
-  EXPECT_EQ(v.edits, (std::vector<std::wstring>{L"-156", L"156", L"-56",
-                                                L"106"}));
+  EXPECT_EQ(v.edits,
+            (std::vector<std::wstring>{L"-156", L"156", L"-56", L"106"}));
   // The Delete key pressed in the window removes the selected one.
   SendMessageW(GetFocus(), WM_KEYDOWN, VK_DELETE, 0);
   EXPECT_EQ(host.Objects(image)->Count, 0);
@@ -75,7 +75,8 @@ TEST_F(LifecycleTest, StartActivatesTheToolWindowWithTheFocusOnItself) {
 // minimised, the system hides the tool window with it; a refresh then
 // leaves it hidden, and the restore shows it again. A tool window the
 // host hid itself comes back with the next refresh.
-TEST_F(LifecycleTest, RefreshLeavesTheToolWindowToTheSystemWhileTheOwnerIsMinimised) {
+TEST_F(LifecycleTest,
+       RefreshLeavesTheToolWindowToTheSystemWhileTheOwnerIsMinimised) {
   struct Case {
     const char* name;
     bool minimise;  // otherwise the host hides the tool window itself
@@ -115,9 +116,9 @@ TEST_F(LifecycleTest, RefreshLeavesTheToolWindowToTheSystemWhileTheOwnerIsMinimi
 // children.
 BOOL CALLBACK Touch(HWND w, LPARAM) {
   SendMessageW(w, WM_NULL, 0, 0);
-  RedrawWindow(w, nullptr, nullptr,
-               RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_UPDATENOW |
-                   RDW_ALLCHILDREN);
+  RedrawWindow(
+      w, nullptr, nullptr,
+      RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_UPDATENOW | RDW_ALLCHILDREN);
   return TRUE;
 }
 

@@ -650,8 +650,7 @@ TEST_F(Settings, WritingTheValueTheFileHoldsStillRewritesIt) {
     WriteBkSts(&images, 1);
     EXPECT_EQ(ReadBytes(kSettingsPath), kFamilyFileAfter);
     WIN32_FILE_ATTRIBUTE_DATA d = {};
-    ASSERT_TRUE(
-        GetFileAttributesExW(kSettingsPath, GetFileExInfoStandard, &d));
+    ASSERT_TRUE(GetFileAttributesExW(kSettingsPath, GetFileExInfoStandard, &d));
     EXPECT_GT(CompareFileTime(&d.ftLastWriteTime, &dated), 0);
     DeleteFileW(kSettingsPath);
   }

@@ -97,8 +97,8 @@ class ControllerOrder : public ::testing::Test {
     a_ = Add(0, true);
     keep_ = Add(0, false);
     other_ = Add(1, false);
-    foreign_ = Img(1).Objects().Push(
-        new FakeFamilyObject(kKindScale, "TCrossScale"));
+    foreign_ =
+        Img(1).Objects().Push(new FakeFamilyObject(kKindScale, "TCrossScale"));
     foreign_->Selected = 1;
     b_ = Add(2, true);
     c_ = Add(2, true);
@@ -150,10 +150,9 @@ TEST_F(ControllerOrder, DeleteRedrawsEachChangedImageOnceThenRefreshesOnce) {
 // tells the host last. Another plug-in's selection stays.
 TEST_F(ControllerOrder, NormalCloseDeselectsAndRedrawsEachImageOnce) {
   proc_->Close(0);
-  EXPECT_EQ(recorder_.Events(),
-            (std::vector<std::string>{"hide", "redraw panel 0",
-                                      "redraw panel 3", "redraw panel 2",
-                                      "ended"}));
+  EXPECT_EQ(recorder_.Events(), (std::vector<std::string>{
+                                    "hide", "redraw panel 0", "redraw panel 3",
+                                    "redraw panel 2", "ended"}));
   for (TDist2Info* m : {a_, keep_, other_, b_, c_}) EXPECT_EQ(m->Selected, 0);
   EXPECT_EQ(foreign_->Selected, 1);
   EXPECT_EQ(Img(0).Objects().Count, 2);
