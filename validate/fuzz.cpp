@@ -558,6 +558,9 @@ class Runner {
   // message disabled them, and no quiet close handed them back to the
   // host since.
   bool locked_ = false;
+  // How this step's host-controls messages broke their pairing; "" when
+  // they did not.
+  std::string pairing_;
   bool endedBefore_ = false;
   bool ended_ = false;  // this step ended the analysis in the normal way
   std::wstring ini_;
@@ -871,8 +874,17 @@ void Runner::Exec(const Step& s) {
 // deletes the oldest ones (as a user clearing an image would), which
 // keeps a long run's steps equally cheap. Its message log goes likewise.
 void Runner::Trim() {
-  for (const refhost::LoggedMessage& m : host_.Log())
-    if (m.msg == zarvek::kMsgHostControls) locked_ = m.wParam == 1;
+  for (const refhost::LoggedMessage& m : host_.Log()) {
+    if (m.msg != zarvek::kMsgHostControls) continue;
+    // The messages pair: an enabling one only after a disabling one, and
+    // no second disabling one before the enabling one.
+    const bool disabling = m.wParam == 1;
+    if (disabling == locked_ && pairing_.empty())
+      pairing_ = disabling ? "the host's controls were disabled twice"
+                           : "the host's controls were enabled without a "
+                             "disabling message before";
+    locked_ = disabling;
+  }
   host_.TakeLog();
   for (int image = 0; image < Images(); ++image) {
     refhost::RefList* list = host_.Objects(image);
@@ -901,6 +913,7 @@ bool Runner::Check() {
   if (ended_ && locked_)
     return Fail("host-locked",
                 "the analysis ended with the host's controls still disabled");
+  if (!pairing_.empty()) return Fail("host-controls", pairing_);
   if (host_.ListErrors() != 0)
     return Fail("list", "a Delete call named an index outside its list");
   const bool pasting = pasteOpenBefore_ || host_.PasteWnd() != nullptr;
@@ -1003,6 +1016,7 @@ double Clock() {
 bool Runner::Run(const Step& s) {
   const double t0 = Clock();
   badResult_.clear();
+  pairing_.clear();
   // Each step runs with the host's words loaded, as a host's own code
   // would leave them.
   WriteMxcsr(mxcsr_);

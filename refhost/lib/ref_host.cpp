@@ -114,6 +114,8 @@ struct Host::Impl {
   // procedure has taken it.
   const MSG* dispatching = nullptr;
   bool controlsEnabled = true;
+  // Shift-state bits of the buttons pressed and not released yet.
+  uint8_t buttonsHeld = 0;
   int32_t lastCursor = 0;
   bool analysisEnded = false;
   int repaints = 0;
@@ -616,6 +618,8 @@ bool Host::Load(const std::wstring& path) {
 
 HMODULE Host::Module() const { return impl_->module.get(); }
 
+void Host::Unload() { impl_->module.reset(); }
+
 FARPROC Host::Export(const char* name) const {
   return impl_->module ? GetProcAddress(impl_->module.get(), name) : nullptr;
 }
@@ -656,9 +660,17 @@ uint8_t Host::Close(uint8_t mode) {
   return r;
 }
 
+namespace {
+// The shift-state bit of a button: left 0, right 1, middle 2.
+uint8_t ButtonBit(uint8_t button) {
+  return button <= 2 ? static_cast<uint8_t>(0x08 << button) : 0;
+}
+}  // namespace
+
 uint8_t Host::MouseDown(int panel, int x, int y, uint8_t button,
                         uint8_t shift) {
   Impl& d = *impl_;
+  d.buttonsHeld |= ButtonBit(button);
   zarvek::MouseButtonRecord rec{button, shift, x, y, panel};
   return d.Call("ImageMouseOn", Addr(&rec), Addr(d.images.AsList()),
                 Addr(d.view.get()), 0, 0, Addr(&d.map), 0);
@@ -666,16 +678,22 @@ uint8_t Host::MouseDown(int panel, int x, int y, uint8_t button,
 
 uint8_t Host::MouseMove(int panel, int x, int y, uint8_t shift) {
   Impl& d = *impl_;
-  zarvek::MouseMoveRecord rec{shift, x, y, panel};
+  zarvek::MouseMoveRecord rec{static_cast<uint8_t>(shift | d.buttonsHeld), x, y,
+                              panel};
   return d.Call("ImageMouseMove", Addr(&rec), Addr(d.images.AsList()),
                 Addr(d.view.get()), 0, 0, Addr(&d.map), 0);
 }
 
 uint8_t Host::MouseUp(int panel, int x, int y, uint8_t button, uint8_t shift) {
   Impl& d = *impl_;
+  d.buttonsHeld &= static_cast<uint8_t>(~ButtonBit(button));
   zarvek::MouseButtonRecord rec{button, shift, x, y, panel};
   return d.Call("ImageMouseOff", Addr(&rec), Addr(d.images.AsList()),
                 Addr(d.view.get()), 0, 0, Addr(&d.map), 0);
+}
+
+void Host::ReleaseOutside(uint8_t button) {
+  impl_->buttonsHeld &= static_cast<uint8_t>(~ButtonBit(button));
 }
 
 uint8_t Host::KeyDown(uint16_t vk, uint8_t shift) {

@@ -218,6 +218,10 @@ class Host {
   // ---- the plug-in ----
   bool Load(const std::wstring& path = L"Zarvek.dll");
   HMODULE Module() const;
+  // Frees the plug-in (FreeLibrary) as a host unloading it would, with
+  // an open analysis, the plug-in's windows and the objects in the lists
+  // left as they are. Load takes it again.
+  void Unload();
   // Raw access to the exports, for ABI tests.
   FARPROC Export(const char* name) const;
   FARPROC ExportAt(int ordinal) const;
@@ -231,11 +235,18 @@ class Host {
                    int32_t subId = 77);
   uint8_t Start();
   uint8_t Close(uint8_t mode = 0);
+  // The shift state of a move also holds the buttons pressed and not yet
+  // released (bits 3 to 5, left, right, middle), as the host's own shift
+  // state does.
   uint8_t MouseDown(int panel, int x, int y, uint8_t button = 0,
                     uint8_t shift = 0);
   uint8_t MouseMove(int panel, int x, int y, uint8_t shift = 0);
   uint8_t MouseUp(int panel, int x, int y, uint8_t button = 0,
                   uint8_t shift = 0);
+  // The button goes up outside every panel: no event reaches the plug-in
+  // (its release is lost), and the moves after it hold the button no
+  // more.
+  void ReleaseOutside(uint8_t button = 0);
   uint8_t KeyDown(uint16_t vk, uint8_t shift = 0);
   // The events the plug-in only answers, passed as a host passes them:
   // KeyUp with a key record, KeyPress with the character in one, the

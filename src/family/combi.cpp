@@ -114,8 +114,10 @@ int32_t AddToImage(TAnaCombiBase* obj, bool letterWanted) {
     if (first < 0) first = i;
     ++count;
   }
-  // The oldest block makes room, whichever plug-in made it.
-  if (count >= kMaxCombiObjects) vcl::ListDelete(objects, first);
+  // The oldest block makes room, whichever plug-in made it, but only for
+  // an object that takes a block itself.
+  if (count >= kMaxCombiObjects && IsCombiObject(obj))
+    vcl::ListDelete(objects, first);
 
   obj->LabelIndex = letterWanted ? LowestFreeLabel(image) : -1;
   obj->TextBackground = CurrentBkSts;

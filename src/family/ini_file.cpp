@@ -363,8 +363,8 @@ bool MemIniFile::UpdateFile() const {
   if (attributes != INVALID_FILE_ATTRIBUTES &&
       (attributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_DIRECTORY)))
     return false;
-  if (text_.Bytes() == loadedBytes_ && attributes != INVALID_FILE_ATTRIBUTES)
-    return true;  // nothing to change
+  // Written even when the text is what was loaded: every write asked for
+  // rewrites the file.
   if (attributes == INVALID_FILE_ATTRIBUTES || !HasOtherNames(path_.c_str())) {
     if (ReplaceFromTemporary(attributes)) return true;
   }
@@ -421,6 +421,8 @@ bool MemIniFile::WriteInPlace() const {
   while (same < bytes.size() && same < current.size() &&
          bytes[same] == current[same])
     ++same;
+  // Unchanged text is written all the same, from its first byte.
+  if (same == bytes.size() && bytes.size() == current.size()) same = 0;
   LARGE_INTEGER at;
   at.QuadPart = static_cast<LONGLONG>(same);
   if (!SetFilePointerEx(file.get(), at, nullptr, FILE_BEGIN) ||

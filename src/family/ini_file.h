@@ -43,10 +43,11 @@ class MemIniFile {
   bool Loaded() const { return loaded_; }
   IniText& Text() { return text_; }
 
-  // Writes the text back. The whole text goes to a temporary file beside
-  // the target first, which then takes the target's place keeping its
-  // attributes and security, so a failed write leaves the old file
-  // complete. Where no temporary file can be made there or it cannot
+  // Writes the text back, also when it is unchanged (the file is then
+  // rewritten with the same bytes). The whole text goes to a temporary
+  // file beside the target first, which then takes the target's place
+  // keeping its attributes and security, so a failed write leaves the old
+  // file complete. Where no temporary file can be made there or it cannot
   // take the file's place (a folder that allows writing the file but not
   // creating or renaming others, a name taken by a folder), and
   // for a file with more than one name (a replacement would part them),

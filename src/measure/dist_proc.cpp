@@ -11,6 +11,11 @@ namespace zarvek {
 
 TDistProc* DistProc = nullptr;
 
+namespace {
+// Shift-state bits of the mouse buttons held: left, right, middle.
+constexpr uint8_t kButtonsHeld = 0x38;
+}  // namespace
+
 TDistProc::TDistProc(AnalysisOwner& owner, const HostStartInfo& start,
                      vcl::List* images, ViewState* view, DisplayMap* map)
     : owner_(owner) {
@@ -193,6 +198,9 @@ bool TDistProc::MouseMove(int32_t image, uint8_t shift, int32_t x, int32_t y) {
 
   if (s_.PasteActive == 1) return true;
   if (s_.DrawMode == kModeNone) return EditMove(image, x, y, shift);
+  // No button held while a two-point measurement is drawn: its release
+  // was lost.
+  if ((shift & kButtonsHeld) == 0) EndUnreleasedPlacement();
   return DrawMove(image, x, y);
 }
 

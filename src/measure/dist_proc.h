@@ -156,6 +156,9 @@ class TDistProc {
   void RefreshView();
   // Placing: the placement's object is gone from its list.
   void EndLostPlacement();
+  // Placing: a two-point placement whose release never came ends where
+  // it stands.
+  void EndUnreleasedPlacement();
   // Selecting and moving.
   TDistInfo* DraggedObject() const;
   void EndDrag();

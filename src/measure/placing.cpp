@@ -16,7 +16,32 @@ void TDistProc::EndLostPlacement() {
   RefreshView();
 }
 
+// The first leg of a two-point measurement ends only with its release.
+// When that never came (the button went up outside every panel, or over
+// an image no tool works on), the next press or a move with no button
+// held ends the placement as it stands: finished where the last move
+// put it, its image redrawn, the host's controls back. The tool stays.
+void TDistProc::EndUnreleasedPlacement() {
+  if (s_.CurImage < 0 || s_.DrawMode != kModeDist2) return;
+  TDistInfo* m = CurrentPlacement();
+  if (!m) {
+    EndLostPlacement();
+    return;
+  }
+  if (!AsDist2(m) || m->PlaceState != kPlaceFirstLeg) return;
+  const int32_t image = s_.CurImage;
+  m->PlaceState = kPlaceFinished;
+  s_.CurImage = -1;
+  s_.CurObject = -1;
+  s_.CurPlaced = nullptr;
+  RedrawImage(image);
+  UnlockHost();
+  RefreshView();
+}
+
 bool TDistProc::DrawDown(int32_t image, int32_t x, int32_t y, uint8_t) {
+  // A press while a two-point measurement is drawn: its release was lost.
+  EndUnreleasedPlacement();
   ImageRecord* rec = Image(image);
   if (!IsEligibleImage(rec) || !rec->Objects) return true;
   IntPoint p = ViewToImage(x, y, BuildViewTransform(rec));

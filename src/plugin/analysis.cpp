@@ -1,5 +1,7 @@
 #include "plugin/analysis.h"
 
+#include <windows.h>
+
 #include <memory>
 
 #include "measure/dist_proc.h"
@@ -73,10 +75,24 @@ TheAnalysis& Owner() {
   return *owner;
 }
 
+// From the first analysis on, the module stays mapped until the process
+// ends, whatever the host's FreeLibrary calls: its windows (and their
+// classes and tooltips) and the measurements it leaves in the host's
+// lists run its code for as long as they exist.
+void PinModule() {
+  static bool pinned = false;
+  if (pinned) return;
+  HMODULE self = nullptr;
+  pinned = GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_PIN |
+                                  GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS,
+                              reinterpret_cast<LPCWSTR>(&pinned), &self) != 0;
+}
+
 }  // namespace
 
 void OpenTheAnalysis(HostStartInfo* start, vcl::List* images, ViewState* view,
                      DisplayMap* map) {
+  PinModule();
   Owner().Open(start, images, view, map);
 }
 

@@ -368,7 +368,17 @@ void TDistForm::UpdateView() {
   }
   const bool wasUpdating = Updating;
   Updating = true;
-  if (!Visible()) Show();
+  // While the owner is minimised the system has hidden this window with
+  // it and shows it again on the owner's restore: its visibility is the
+  // system's then.
+  if (!Visible() && !OwnerMinimised()) {
+    // The first show takes the activation, as a window opened for the
+    // user does (its activation handler leaves the focus on the window
+    // and refreshes it); a later one, after the host hid the window,
+    // leaves the activation where it is.
+    Show(!shownBefore_);
+    shownBefore_ = true;
+  }
 
   TDistInfo* found = nullptr;
   int32_t image = -1;
@@ -451,6 +461,11 @@ void TDistForm::PaintPreview(PreviewBitmap* image, TDistInfo* m) {
   }
   if (m) m->DrawPreview(image->AsBitmap());
   image->Repaint();
+}
+
+bool TDistForm::OwnerMinimised() const {
+  HWND owner = GetWindow(Handle(), GW_OWNER);
+  return owner && IsIconic(owner);
 }
 
 bool TDistForm::ShownObjectPresent(TDistProc& proc) const {
@@ -602,9 +617,6 @@ void TDistForm::PasteButtonClick() {
     return;
   }
   PasteForm->Show(true);  // takes the activation, as a newly opened window does
-  if (proc->State().DrawMode == kModeDist2 ||
-      proc->State().DrawMode == kModeDist3)
-    RestoreCursor = static_cast<int16_t>(kCursorPasteDone);
   PastedMarks.assign(static_cast<size_t>(proc->ImageCount()), 0);
   if (ShownImage >= 0 && ShownImage < proc->ImageCount())
     PastedMarks[static_cast<size_t>(ShownImage)] = 1;
@@ -612,33 +624,39 @@ void TDistForm::PasteButtonClick() {
   proc->SendCursor(kCursorDefault);
 }
 
-void TDistForm::PasteTo(int32_t imageIndex) {
+bool TDistForm::PasteTo(int32_t imageIndex) {
   TDistProc* proc = DistProc;
-  if (!proc || !ShownObject || imageIndex == ShownImage) return;
-  if (imageIndex < 0 || imageIndex >= proc->ImageCount()) return;
+  if (!proc || !ShownObject || imageIndex == ShownImage) return false;
+  if (imageIndex < 0 || imageIndex >= proc->ImageCount()) return false;
   // Images added since the paste window opened have no mark yet; they
   // get one now.
   if (static_cast<size_t>(imageIndex) >= PastedMarks.size())
     PastedMarks.resize(static_cast<size_t>(imageIndex) + 1, 0);
-  if (PastedMarks[static_cast<size_t>(imageIndex)] != 0) return;
+  if (PastedMarks[static_cast<size_t>(imageIndex)] != 0) return false;
   // The source must still be in its image: the host may have deleted it.
-  if (!ShownObjectPresent(*proc)) return;
+  if (!ShownObjectPresent(*proc)) return false;
   PastedMarks[static_cast<size_t>(imageIndex)] = 1;
   TDistInfo* copy =
       ShownObject->CreateWith(proc->State().KindId, proc->State().SubId);
-  if (!copy) return;
+  if (!copy) return false;
   copy->OwnerImage = proc->Image(imageIndex);
   copy->Assign(ShownObject);
   copy->Selected = 0;
   AddToImage(copy, true);
   copy->UpdateState = 2;
+  return true;
 }
 
 void TDistForm::PasteClosed() {
   TDistProc* proc = DistProc;
   if (proc) proc->SetPasteActive(false);
   SetEnabled(true);
-  if (proc) proc->SendCursor(RestoreCursor);
+  if (!proc) return;
+  // The host gets back the cursor of the tool as it is now, as choosing
+  // the tool gave it.
+  RestoreCursor = static_cast<int16_t>(
+      proc->State().DrawMode != kModeNone ? kCursorTool : kCursorDefault);
+  proc->SendCursor(RestoreCursor);
 }
 
 LRESULT TDistForm::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {

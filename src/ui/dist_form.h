@@ -62,8 +62,9 @@ class TDistForm final : public Form, public ToolView {
   // Clears a thumbnail and draws ShownObject into it, when its image
   // still holds it.
   void ShowPreview(PreviewBitmap* image);
-  // The paste window's work on the tool window's state.
-  void PasteTo(int32_t imageIndex);
+  // The paste window's work on the tool window's state. PasteTo tells
+  // whether the image received a copy.
+  bool PasteTo(int32_t imageIndex);
   void PasteClosed();
   // The paste window asks to go: it is released (destroyed once the
   // messages queued for it are handled).
@@ -105,9 +106,12 @@ class TDistForm final : public Form, public ToolView {
   void PaintPreview(PreviewBitmap* image, TDistInfo* m);
   // ShownObject is still an entry of ShownImage's list.
   bool ShownObjectPresent(TDistProc& proc) const;
+  // The window's owner (the host's application window) is minimised.
+  bool OwnerMinimised() const;
   Edit* AddEdit(Container* page, int id, Bounds b, int32_t tag);
 
   std::unique_ptr<TPasteForm> paste_;
+  bool shownBefore_ = false;  // UpdateView has shown the window once
   std::unique_ptr<Glyph> pointerGlyph_, lineGlyph_, angleGlyph_, resetGlyph_,
       closeGlyph_;
 

@@ -96,8 +96,8 @@ bool TPasteForm::ImageClicked(int32_t imageIndex) {
   if (!Live() || SelectMode != 0 || !proc || !DistForm) return true;
   if (imageIndex < 0 || imageIndex >= proc->ImageCount()) return true;
   if (!IsEligibleImage(proc->Image(imageIndex))) return true;
-  DistForm->PasteTo(imageIndex);
-  proc->RedrawImage(imageIndex);
+  // Only an image that received its copy is redrawn.
+  if (DistForm->PasteTo(imageIndex)) proc->RedrawImage(imageIndex);
   return true;
 }
 
@@ -107,8 +107,7 @@ void TPasteForm::PasteSelImgExecButtonClick() {
   for (int32_t i = 0; i < proc->ImageCount(); ++i) {
     ImageRecord* rec = proc->Image(i);
     if (rec->HostSelected == 0 || !IsEligibleImage(rec)) continue;
-    DistForm->PasteTo(i);
-    proc->RedrawImage(i);
+    if (DistForm->PasteTo(i)) proc->RedrawImage(i);
   }
 }
 

@@ -27,7 +27,9 @@ inline std::vector<msgseq::Expected> DragDone(
   return {{kMsgRedrawPanels, 0, PanelsBlock(panels)}, {kMsgSetCursor, 0}};
 }
 
-// The DLL is loaded fresh for every test, so its globals start as at load.
+// Every test loads the DLL and ends what it opened. The DLL pins itself
+// at the first OpenAnalysis, so from then on a test finds it still loaded,
+// with no analysis open.
 class HostTest : public ::testing::Test {
  protected:
   void SetUp() override { ASSERT_TRUE(host.Load()) << "Zarvek.dll not found"; }

@@ -352,6 +352,37 @@ TEST_F(EventTest, PasteButtonAfterTheHostDeletedTheShownMeasurement) {
   }
 }
 
+// Text typed into a coordinate edit and not applied yet stays unapplied
+// when a refresh of the tool window switches the page and the edit loses
+// the focus on the way: a press in the host selects a measurement of the
+// other kind, and its page is shown with its own values.
+TEST_F(EventTest, PageSwitchOfARefreshAppliesNoPendingText) {
+  const int image = AddShownImage();
+  OpenStarted();
+  PlaceTwoPoint(0, 100, 100, 200, 100);
+  PlaceThreePoint(0, 300, 300, 400, 300, 300, 400);  // the tool goes off
+  void* two = host.Objects(image)->At(0);
+  host.MouseDown(0, 150, 100);  // the two-point's leg: it alone is selected
+  host.MouseUp(0, 150, 100);
+  ASSERT_EQ(host.ReadTool().page, refhost::toolctl::Dist2TabSheet);
+  ASSERT_EQ(host.TypeTool(refhost::toolctl::Dist2SXEdit, L"0",
+                          refhost::TypeEnd::None),
+            refhost::UiResult::Done);
+  ASSERT_EQ(host.ReadTool().focus, refhost::toolctl::Dist2SXEdit);
+  host.TakeLog();
+
+  host.MouseDown(0, 350, 300);  // the three-point's first leg
+  host.MouseUp(0, 350, 300);
+  const refhost::ToolView v = host.ReadTool();
+  EXPECT_EQ(v.page, refhost::toolctl::Dist3TabSheet);
+  EXPECT_NE(v.focus, refhost::toolctl::Dist2SXEdit);
+  EXPECT_EQ(v.edits, (std::vector<std::wstring>{L"44", L"-44", L"144", L"-44",
+                                                L"44", L"-144"}));
+  EXPECT_EQ(I32(two, refhost::off::D2X1), 100);
+  // Only the change of selection was redrawn: no point moved.
+  EXPECT_SEQUENCE(host.TakeLog(), {{kMsgRedrawPanels, 0, PanelsBlock({0})}});
+}
+
 constexpr uint8_t kRight = 1, kMiddle = 2;
 
 // With a tool active the right button neither starts nor completes a

@@ -46,6 +46,111 @@ TEST_F(LifecycleTest, OpenHandsOverAHiddenToolWindowAndTheToolCursor) {
   EXPECT_TRUE(host.ControlsEnabled());
 }
 
+// StartAnalysis shows the tool window; showing it activates it, and the
+// activation leaves the focus on the window itself (no control holds
+// it, so the Delete key reaches the window) and refreshes it: a
+// measurement the user selected before the analysis opened is shown.
+TEST_F(LifecycleTest, StartActivatesTheToolWindowWithTheFocusOnItself) {
+  int image = AddShownImage();
+  host.Open();
+  PlaceTwoPoint(0, 100, 100, 200, 150);
+  host.Close(1);  // quietly: the measurement stays selected
+  ASSERT_EQ(host.Objects(image)->Count, 1);
+  ASSERT_EQ(host.Open(), 1);
+  ASSERT_FALSE(IsWindowVisible(host.ToolWnd()));
+  ASSERT_EQ(host.Start(), 1);
+  const refhost::ToolView v = host.ReadTool();
+  EXPECT_TRUE(v.shown);
+  EXPECT_EQ(GetActiveWindow(), host.ToolWnd());
+  EXPECT_EQ(v.focus, 0) << refhost::ControlName(v.focus);
+  EXPECT_EQ(v.page, refhost::toolctl::Dist2TabSheet);
+  EXPECT_EQ(v.edits,
+            (std::vector<std::wstring>{L"-156", L"156", L"-56", L"106"}));
+  // The Delete key pressed in the window removes the selected one.
+  SendMessageW(GetFocus(), WM_KEYDOWN, VK_DELETE, 0);
+  EXPECT_EQ(host.Objects(image)->Count, 0);
+}
+
+// While the host's application window (the tool window's owner) is
+// minimised, the system hides the tool window with it; a refresh then
+// leaves it hidden, and the restore shows it again. A tool window the
+// host hid itself comes back with the next refresh.
+TEST_F(LifecycleTest,
+       RefreshLeavesTheToolWindowToTheSystemWhileTheOwnerIsMinimised) {
+  struct Case {
+    const char* name;
+    bool minimise;  // otherwise the host hides the tool window itself
+  };
+  AddShownImage();
+  for (const Case& c :
+       {Case{"owner minimised", true}, Case{"hidden by the host", false}}) {
+    SCOPED_TRACE(c.name);
+    OpenStarted();
+    HWND tool = host.ToolWnd();
+    HWND app = host.AppWindow();
+    ASSERT_TRUE(IsWindowVisible(tool));
+    if (c.minimise) {
+      ShowWindow(app, SW_SHOWMINNOACTIVE);
+      ASSERT_TRUE(IsIconic(app));
+      // What minimising does to the owned windows, should the system
+      // not have done it already.
+      ShowOwnedPopups(app, FALSE);
+    } else {
+      ShowWindow(tool, SW_HIDE);
+    }
+    ASSERT_FALSE(IsWindowVisible(tool));
+    host.KeyDown(kVkDelete);  // the Delete key refreshes the window
+    EXPECT_EQ(IsWindowVisible(tool) != FALSE, !c.minimise);
+    if (c.minimise) {
+      ShowWindow(app, SW_RESTORE);
+      ShowOwnedPopups(app, TRUE);
+      EXPECT_TRUE(IsWindowVisible(tool));
+      ShowWindow(app, SW_HIDE);
+    }
+    host.Close(0);
+    host.Pump();
+  }
+}
+
+// A message to the window's procedure, and a repaint of it and of its
+// children.
+BOOL CALLBACK Touch(HWND w, LPARAM) {
+  SendMessageW(w, WM_NULL, 0, 0);
+  RedrawWindow(
+      w, nullptr, nullptr,
+      RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_UPDATENOW | RDW_ALLCHILDREN);
+  return TRUE;
+}
+
+// Unloading the plug-in with an analysis open leaves its code in place:
+// its windows (the tool window with its tooltips) and its measurements
+// in the host's lists go on working, and loading it again gives the
+// same module, with the analysis still open.
+TEST_F(LifecycleTest, UnloadingWithAnAnalysisOpenKeepsTheCodeInPlace) {
+  int image = AddShownImage();
+  OpenStarted();
+  PlaceTwoPoint(0, 100, 100, 200, 150);
+  const HMODULE module = host.Module();
+  HWND tool = host.ToolWnd();
+  host.Unload();
+  EXPECT_EQ(GetModuleHandleW(L"Zarvek.dll"), module);
+  ASSERT_TRUE(IsWindow(tool));
+  // Every window of this thread, the plug-in's included, gets a message
+  // to its procedure and a repaint; the host draws its panel.
+  EnumThreadWindows(GetCurrentThreadId(), &Touch, 0);
+  host.Repaint(0);
+  host.Pump();
+  EXPECT_EQ(host.Objects(image)->Count, 1);
+
+  ASSERT_TRUE(host.Load());
+  EXPECT_EQ(host.Module(), module);
+  host.TakeLog();
+  EXPECT_EQ(host.Close(0), 1);
+  host.Pump();
+  EXPECT_TRUE(host.AnalysisEnded());
+  EXPECT_FALSE(IsWindow(tool));
+}
+
 struct CloseCase {
   const char* name;
   uint8_t mode;

@@ -146,6 +146,30 @@ TEST_F(PlacingTest, FifthBlockEvictsTheFirstAndTakesItsLetter) {
   EXPECT_EQ(refhost::Host::ForeignAlive(), 3);
 }
 
+// Opened with a kind other than 8, the plug-in's measurements are no
+// result blocks of the family: placing one among four blocks of other
+// plug-ins destroys none of them and leaves CombiCount as it is.
+TEST_F(PlacingTest, MeasurementThatIsNoBlockEvictsNone) {
+  int image = AddShownImage();
+  host.AddForeignObject(image, 9, "TOvRoiInfo");
+  host.AddForeignObject(image, 10, "TCrossScale");
+  host.AddForeignObject(image, 9, "TMnRoiInfo");
+  host.AddForeignObject(image, 10, "TGridScale");
+  ASSERT_EQ(host.Image(image)->CombiCount, 4);
+  ASSERT_EQ(host.Open(9, 77), 1);
+  host.Start();
+  host.MouseDown(0, 50, 50);
+  ASSERT_EQ(Count(image), 5);
+  EXPECT_EQ(refhost::Host::ForeignAlive(), 4);
+  EXPECT_EQ(host.Image(image)->CombiCount, 4);
+  void* m = Obj(image, 4);
+  EXPECT_EQ(ClassOf(m), "TDist2Info");
+  EXPECT_EQ(I32(m, kTextPos), -1);
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(I32(Obj(image, i), kTextPos), i);
+  host.MouseMove(0, 90, 70);  // CurObject names the new entry
+  EXPECT_EQ(Points2(m), (std::vector<int32_t>{50, 50, 90, 70}));
+}
+
 class ThreePointTest : public PlacingTest {
  protected:
   void SetUp() override {
@@ -180,6 +204,24 @@ TEST_F(ThreePointTest, PressReleaseMovePressReleaseCompletes) {
   EXPECT_SEQUENCE(host.TakeLog(), PlacementDone({0, 1}));
   EXPECT_EQ(I32(m, refhost::off::PlaceState), 0);
   EXPECT_EQ(SelectedCount(), 1);
+}
+
+// The press that completes a three-point measurement on its own image
+// changes nothing of it but asks for its image to be redrawn; the
+// release then completes it.
+TEST_F(ThreePointTest, CompletingPressRedrawsItsImage) {
+  host.MouseDown(0, 100, 100);
+  host.MouseMove(0, 200, 100);
+  host.MouseUp(0, 200, 100);
+  host.MouseMove(0, 100, 30);
+  void* m = Obj(0, 0);
+  host.TakeLog();
+  host.MouseDown(0, 100, 30);
+  EXPECT_SEQUENCE(host.TakeLog(), {{kMsgRedrawPanel, 0, PanelBlock(0)}});
+  EXPECT_EQ(Count(0), 1);
+  EXPECT_EQ(I32(m, refhost::off::PlaceState), 2);
+  EXPECT_EQ(Points3(m), (std::vector<int32_t>{100, 100, 200, 100, 100, 30}));
+  EXPECT_FALSE(host.ControlsEnabled());
 }
 
 TEST_F(ThreePointTest, PressOnASecondImageDoesNothingAtAll) {
@@ -224,19 +266,63 @@ TEST_F(PlacingTest, CompletionLeavesOnlyTheNewMeasurementSelected) {
   EXPECT_EQ(Count(0), 1);
 }
 
-TEST_F(PlacingTest, LostReleaseLeavesTheFirstAndStartsAnother) {
-  int image = AddShownImage();
-  OpenStarted();
-  host.MouseDown(0, 10, 10);
-  host.MouseMove(0, 40, 40);
-  // Released outside every panel: no MouseUp reaches the plug-in.
-  host.MouseDown(0, 100, 100);
-  ASSERT_EQ(Count(image), 2);
-  EXPECT_EQ(I32(Obj(image, 0), refhost::off::PlaceState), 1);
-  EXPECT_EQ(Points2(Obj(image, 0)), (std::vector<int32_t>{10, 10, 40, 40}));
-  host.MouseMove(0, 130, 100);
-  EXPECT_EQ(Points2(Obj(image, 0)), (std::vector<int32_t>{10, 10, 40, 40}));
-  EXPECT_EQ(Points2(Obj(image, 1)), (std::vector<int32_t>{100, 100, 130, 100}));
+// A two-point measurement whose release was lost (the button went up
+// outside every panel) ends where it stands at the next press, or at the
+// next move with no button held: finished, its image redrawn, the host's
+// controls back; the tool stays, and the press goes on to start another.
+TEST_F(PlacingTest, LostReleaseEndsThePlacementAtTheNextPressOrMove) {
+  struct Case {
+    const char* name;
+    bool press;  // the next event: a press, or a move with no button
+  };
+  for (const Case& c : {Case{"press", true}, Case{"move", false}}) {
+    SCOPED_TRACE(c.name);
+    refhost::Host h;
+    ASSERT_TRUE(h.Load());
+    const int image = h.AddImage({});
+    h.SetPanels({image});
+    h.Open();
+    h.Start();
+    h.Pump();
+    h.MouseDown(0, 10, 10);
+    h.MouseMove(0, 40, 40);
+    h.ReleaseOutside();
+    h.TakeLog();
+    if (c.press)
+      h.MouseDown(0, 100, 100);
+    else
+      h.MouseMove(0, 100, 100);
+    std::vector<msgseq::Expected> want = {
+        {kMsgRedrawPanel, 0, PanelBlock(0)},
+        {kMsgHostControls, 0, ControlStates(1)}};
+    if (c.press) {
+      want.push_back({kMsgHostControls, 1, ControlStates(0)});
+      want.push_back({kMsgRedrawPanel, 0, PanelBlock(0)});
+    }
+    EXPECT_SEQUENCE(h.TakeLog(), want);
+    void* first = h.Objects(image)->At(0);
+    EXPECT_EQ(I32(first, refhost::off::PlaceState), 0);
+    EXPECT_EQ(U8(first, kSelected), 0);
+    EXPECT_EQ(Points2(first), (std::vector<int32_t>{10, 10, 40, 40}));
+    EXPECT_EQ(h.ControlsEnabled(), !c.press);
+    ASSERT_EQ(h.Objects(image)->Count, c.press ? 2 : 1);
+    if (c.press) {
+      void* second = h.Objects(image)->At(1);
+      EXPECT_EQ(I32(second, refhost::off::PlaceState), 1);
+      h.MouseMove(0, 130, 100);
+      EXPECT_EQ(Points2(first), (std::vector<int32_t>{10, 10, 40, 40}));
+      EXPECT_EQ(Points2(second), (std::vector<int32_t>{100, 100, 130, 100}));
+    } else {
+      // Nothing is being drawn now: the tool window's page can be used,
+      // and the tool is still the two-point one.
+      EXPECT_TRUE(h.ReadTool().pageControlEnabled);
+      EXPECT_TRUE(h.ReadTool().dist2Down);
+      h.MouseDown(0, 100, 100);
+      EXPECT_EQ(h.Objects(image)->Count, 2);
+    }
+    h.Close(1);
+    h.Pump();
+  }
 }
 
 // While a two-point measurement is drawn, moves over another image leave
@@ -278,9 +364,12 @@ TEST_F(PlacingTest, TwoPointMovesAndReleaseOverAnotherImage) {
       EXPECT_SEQUENCE(h.TakeLog(), PlacementDone({0, 1}));
     } else {
       EXPECT_SEQUENCE(h.TakeLog(), {});
-      // Still placing: the next move over its own image moves point 2.
+      // The release was lost: the next move, with no button held, ends
+      // the placement where it stands.
       h.MouseMove(0, 170, 130);
-      EXPECT_EQ(Points2(m), (std::vector<int32_t>{100, 100, 170, 130}));
+      EXPECT_EQ(Points2(m), (std::vector<int32_t>{100, 100, 150, 120}));
+      EXPECT_EQ(I32(m, refhost::off::PlaceState), 0);
+      EXPECT_TRUE(h.ControlsEnabled());
     }
     EXPECT_EQ(h.Objects(1)->Count, 0);
     h.Close(1);

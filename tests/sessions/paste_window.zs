@@ -26,7 +26,7 @@ png-paste paste-window.png
 down 0 150 150        # the source image: nothing
 down 1 10 10          # a copy onto image 1
 up 1 10 10            # ignored
-down 1 20 20          # already has its copy: redrawn only
+down 1 20 20          # already has its copy: nothing
 down 2 10 10          # ".BMP": nothing
 click 1031            # the tool window is disabled
 key delete            # Delete does nothing while the window is open
@@ -39,17 +39,17 @@ dump paste
 down 3 10 10          # clicks paste nothing in this mode
 select 4              # the user selects image 4 in the host meanwhile
 paste-exec            # images 3 and 4; image 2 is skipped
-paste-exec            # no further copies, images 3 and 4 redrawn again
+paste-exec            # no further copies, no redraw
 dump messages
 paste-mode click
-down 3 10 10          # marked already: redrawn only
+down 3 10 10          # marked already: nothing
 paste-close
 dump paste
 dump tool
 dump messages
 
 # Opened again with the two-point tool active: the marks start afresh, a
-# press pastes instead of placing, and closing sends cursor 37.
+# press pastes instead of placing, and closing sends the tool cursor 38.
 click 1011
 paste-open
 dump tool

@@ -182,6 +182,35 @@ TEST(AddToImage, ObjectOfUnknownKindIsNotCounted) {
   EXPECT_EQ(m->TextPos, -1);
 }
 
+// Only an object that takes a block itself makes room: one that is no
+// combination object (our class under a kind other than 8) evicts
+// nothing, however many blocks the image holds.
+TEST(AddToImage, ObjectThatIsNoBlockEvictsNothing) {
+  struct Case {
+    int blocks;
+    int32_t kindId;  // of the added measurement
+  };
+  const Case cases[] = {{4, 9}, {4, 10}, {4, 3}, {5, 9}, {2, 9}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message()
+                 << c.blocks << " blocks, kind " << c.kindId);
+    TestImage image;
+    int destroyed[5] = {};
+    for (int32_t i = 0; i < c.blocks; ++i)
+      PushForeign(image, i % 2 ? 9 : 10, i % 2 ? "TOvRoiInfo" : "TCrossScale",
+                  i, &destroyed[i]);
+    image.Record()->CombiCount = std::min(c.blocks, 4);
+    TDist2Info* m = NewDist2(image, c.kindId);
+    EXPECT_EQ(AddToImage(m, true), c.blocks);
+    EXPECT_EQ(image.Objects().Count, c.blocks + 1);
+    for (int i = 0; i < c.blocks; ++i) EXPECT_EQ(destroyed[i], 0) << i;
+    EXPECT_EQ(image.Record()->CombiCount, std::min(c.blocks, 4));
+    EXPECT_EQ(m->TextPos, -1);
+    for (int32_t i = 0; i < c.blocks; ++i)
+      EXPECT_EQ(Block(image, i)->TextPos, i);
+  }
+}
+
 // ---- removing ----
 
 TEST(RemoveFromImage, RenumbersAndLowersTheCount) {
@@ -598,6 +627,34 @@ TEST_F(Settings, SavedInPlaceWhenNoTemporaryFileCanBeMade) {
     EXPECT_EQ(GetFileAttributesW(temp.c_str()) & FILE_ATTRIBUTE_DIRECTORY,
               DWORD{FILE_ATTRIBUTE_DIRECTORY});
   }
+}
+
+// Writing the value the file already holds (another plug-in of the
+// family wrote it meanwhile) still rewrites the file, through the
+// temporary file or in place, and keeps every byte.
+TEST_F(Settings, WritingTheValueTheFileHoldsStillRewritesIt) {
+  const std::wstring temp = TemporaryPathFor(kSettingsPath);
+  TestList images(false);
+  for (bool blocked : {false, true}) {
+    SCOPED_TRACE(blocked ? "in place" : "through the temporary file");
+    if (blocked) {
+      ASSERT_TRUE(CreateDirectoryW(temp.c_str(), nullptr));
+    }
+    WriteBytes(kSettingsPath, kFamilyFileAfter);  // BkSts=1 already
+    HANDLE f = CreateFileW(kSettingsPath, GENERIC_WRITE, 0, nullptr,
+                           OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(f, INVALID_HANDLE_VALUE);
+    const FILETIME dated = {0x10000000, 0x01C00000};  // in 1999
+    SetFileTime(f, nullptr, nullptr, &dated);
+    CloseHandle(f);
+    WriteBkSts(&images, 1);
+    EXPECT_EQ(ReadBytes(kSettingsPath), kFamilyFileAfter);
+    WIN32_FILE_ATTRIBUTE_DATA d = {};
+    ASSERT_TRUE(GetFileAttributesExW(kSettingsPath, GetFileExInfoStandard, &d));
+    EXPECT_GT(CompareFileTime(&d.ftLastWriteTime, &dated), 0);
+    DeleteFileW(kSettingsPath);
+  }
+  RemoveDirectoryW(temp.c_str());
 }
 
 // A read-only file is the user's "do not change": it stays as it is, and

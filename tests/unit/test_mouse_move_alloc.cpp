@@ -112,9 +112,14 @@ struct MoveCase {
   void (*setUp)(Analysis& s);
   // View position of move i over image 0.
   IntPoint (*at)(int i);
+  // Shift state of the moves: the left button is held while a leg is
+  // drawn or a measurement dragged.
+  uint8_t shift;
   // The moves did the work they stand for.
   void (*check)(Analysis& s, const PaintingHost& host, IntPoint last);
 };
+
+constexpr uint8_t kLeftHeld = 0x08;
 
 void PressToPlace(int32_t mode) {
   DistProc->SetDrawMode(mode);
@@ -127,6 +132,7 @@ const MoveCase kCases[] = {
      [](int i) {
        return IntPoint{120 + 3 * i, 110 + i % 7};
      },
+     kLeftHeld,
      [](Analysis&, const PaintingHost& host, IntPoint last) {
        TDist2Info* m = AsDist2(DistProc->CurrentPlacement());
        ASSERT_NE(m, nullptr);
@@ -139,6 +145,7 @@ const MoveCase kCases[] = {
      [](int i) {
        return IntPoint{200 - 2 * i, 90 + i};
      },
+     kLeftHeld,
      [](Analysis&, const PaintingHost& host, IntPoint last) {
        TDist3Info* m = AsDist3(DistProc->CurrentPlacement());
        ASSERT_NE(m, nullptr);
@@ -149,12 +156,13 @@ const MoveCase kCases[] = {
     {"placing point 3 of a three-point measurement",
      [](Analysis&) {
        PressToPlace(kModeDist3);
-       DistProc->MouseMove(0, 0, 180, 100);
+       DistProc->MouseMove(0, kLeftHeld, 180, 100);
        DistProc->MouseUp(0, 0, 0, 180, 100);
      },
      [](int i) {
        return IntPoint{100 + i % 5, 160 + 2 * i};
      },
+     0,
      [](Analysis&, const PaintingHost& host, IntPoint last) {
        TDist3Info* m = AsDist3(DistProc->CurrentPlacement());
        ASSERT_NE(m, nullptr);
@@ -174,6 +182,7 @@ const MoveCase kCases[] = {
      [](int i) {
        return IntPoint{160 + i, 60 + i % 3};
      },
+     kLeftHeld,
      [](Analysis& s, const PaintingHost& host, IntPoint last) {
        EXPECT_EQ(DistProc->State().Dragging, 2);
        TDist2Info* a = AsDist2(s.Img(0).Objects().At(0));
@@ -195,6 +204,7 @@ const MoveCase kCases[] = {
        const IntPoint round[3] = {{150, 51}, {50, 50}, {150, 200}};
        return round[i % 3];
      },
+     0,
      [](Analysis&, const PaintingHost& host, IntPoint) {
        EXPECT_EQ(host.cursors, kMoves);
        EXPECT_TRUE(host.sawCursor[0] && host.sawCursor[1] && host.sawCursor[2]);
@@ -216,13 +226,13 @@ TEST(MouseMovePath, AllocatesNothingAfterTheFirstMoves) {
 
     for (int i = 0; i < kWarmUp; ++i) {
       const IntPoint p = c.at(i);
-      DistProc->MouseMove(0, 0, p.x, p.y);
+      DistProc->MouseMove(0, c.shift, p.x, p.y);
     }
     host.Reset();
     const int64_t before = AllocationCount();
     for (int i = kWarmUp; i < kWarmUp + kMoves; ++i) {
       const IntPoint p = c.at(i);
-      DistProc->MouseMove(0, 0, p.x, p.y);
+      DistProc->MouseMove(0, c.shift, p.x, p.y);
     }
     EXPECT_EQ(AllocationCount() - before, 0);
 

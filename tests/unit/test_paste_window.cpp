@@ -55,7 +55,7 @@ TEST(PasteWindow, OpeningDisablesTheToolWindowAndClosingRestoresIt) {
     int32_t restored;
   };
   for (const Case& c :
-       {Case{kModeDist2, kCursorPasteDone}, Case{kModeNone, kCursorDefault}}) {
+       {Case{kModeDist2, kCursorTool}, Case{kModeNone, kCursorDefault}}) {
     SCOPED_TRACE(c.mode);
     PasteSession p;
     if (c.mode == kModeNone) p.s.Click(ctl::Dist2SpeedButton);
@@ -104,8 +104,9 @@ TEST(PasteWindow, ClickModeCopiesOncePerImageAndNeverOntoTheSource) {
   EXPECT_EQ(copy->UpdateState, 2);
   EXPECT_EQ(copy->LabelIndex, 0);
   EXPECT_EQ(p.source->Selected, 1);  // the source stays as it was
-  // Every eligible press asks for a redraw, also where nothing was added.
-  EXPECT_EQ(RedrawnPanels(p.s.Take()), (std::vector<int32_t>{0, 1, 1}));
+  // Only the press that added a copy asks for a redraw: the source and
+  // the image that holds its copy already are left alone.
+  EXPECT_EQ(RedrawnPanels(p.s.Take()), (std::vector<int32_t>{1}));
 }
 
 TEST(PasteWindow, BitmapFilesNeverReceiveACopy) {
@@ -148,7 +149,8 @@ TEST(PasteWindow, SelectedImagesModePastesOnButtonOnly) {
   EXPECT_EQ(p.s.Img(1).Objects().Count, 1);
   EXPECT_EQ(p.s.Img(2).Objects().Count, 0);
   EXPECT_EQ(p.s.Img(3).Objects().Count, 1);
-  EXPECT_EQ(RedrawnPanels(p.s.Take()), (std::vector<int32_t>{1, 3, 1, 3}));
+  // The second press added nothing and redraws nothing.
+  EXPECT_EQ(RedrawnPanels(p.s.Take()), (std::vector<int32_t>{1, 3}));
 
   // Back in click mode the marks still hold.
   PasteClick(pastectl::ClickImgRadioButton);
@@ -204,32 +206,38 @@ TEST(PasteWindow, EndingTheAnalysisDestroysItFirst) {
     Log log = p.s.Take();
     ASSERT_FALSE(log.empty());
     EXPECT_EQ(log[0].msg, kMsgSetCursor);  // the paste window's own
-    EXPECT_EQ(log[0].wp, kCursorPasteDone);
+    EXPECT_EQ(log[0].wp, kCursorTool);
     if (quiet) {
       EXPECT_EQ(log.size(), 1u);
     }
   }
 }
 
-// The cursor the host gets back at closing is 37 from the first opening
-// with a tool active on: a later opening without a tool does not set it
-// back.
-TEST(PasteWindow, CursorAfterClosingStaysOnceAToolWasActiveAtAnOpening) {
+// The cursor the host gets back at closing is the one of the tool as it
+// is at that moment: an earlier opening with a tool active leaves no
+// trace.
+TEST(PasteWindow, ClosingSendsTheCursorOfTheToolAsItIsNow) {
   PasteSession p;  // the two-point tool is active
-  p.OpenPaste();
-  p.s.Take();
-  PasteClick(pastectl::CloseButton);
-  EXPECT_EQ(HostWindow::Cursors(p.s.Take()),
-            std::vector<int32_t>{kCursorPasteDone});
-
-  p.s.Click(ctl::Dist2SpeedButton);  // no tool now
-  ASSERT_EQ(DistProc->State().DrawMode, kModeNone);
-  p.OpenPaste();
-  p.s.Take();
-  PasteClick(pastectl::CloseButton);
-  EXPECT_EQ(HostWindow::Cursors(p.s.Take()),
-            std::vector<int32_t>{kCursorPasteDone});
-  EXPECT_EQ(PasteForm, nullptr);
+  struct Step {
+    int toolButton;  // clicked before the opening; 0 none
+    int32_t mode;
+    int32_t cursor;
+  };
+  const Step steps[] = {{0, kModeDist2, kCursorTool},
+                        {ctl::Dist2SpeedButton, kModeNone, kCursorDefault},
+                        {ctl::Dist3SpeedButton, kModeDist3, kCursorTool},
+                        {ctl::NoSetSpeedButton, kModeNone, kCursorDefault}};
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.mode);
+    if (step.toolButton) p.s.Click(step.toolButton);
+    ASSERT_EQ(DistProc->State().DrawMode, step.mode);
+    p.OpenPaste();
+    p.s.Take();
+    PasteClick(pastectl::CloseButton);
+    EXPECT_EQ(HostWindow::Cursors(p.s.Take()),
+              std::vector<int32_t>{step.cursor});
+    EXPECT_EQ(PasteForm, nullptr);
+  }
 }
 
 }  // namespace
