@@ -6,18 +6,6 @@ namespace refhost {
 
 namespace {
 
-struct FindState {
-  int id;
-  HWND found;
-};
-
-BOOL CALLBACK FindChild(HWND h, LPARAM lp) {
-  auto* st = reinterpret_cast<FindState*>(lp);
-  if (GetDlgCtrlID(h) != st->id) return TRUE;
-  st->found = h;
-  return FALSE;
-}
-
 struct OwnedState {
   HWND owner;
   const wchar_t* caption;
@@ -89,13 +77,6 @@ const char* UiResultText(UiResult r) {
       return "no focus";
   }
   return "?";
-}
-
-HWND FindById(HWND root, int id) {
-  if (!root || !IsWindow(root)) return nullptr;
-  FindState st = {id, nullptr};
-  EnumChildWindows(root, &FindChild, reinterpret_cast<LPARAM>(&st));
-  return st.found;
 }
 
 UiResult Reachable(HWND control) {

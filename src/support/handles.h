@@ -8,7 +8,19 @@
 
 namespace zarvek {
 
-template <typename T, typename Closer>
+// What a handle holds when it owns nothing. Most kinds are empty when
+// null; files and find handles are empty at INVALID_HANDLE_VALUE, which
+// CreateFileW and FindFirstFileW answer on failure (null is then a value
+// the owner must not mistake for empty, nor close).
+template <typename T>
+struct NullIsEmpty {
+  static T Empty() { return nullptr; }
+};
+struct InvalidIsEmpty {
+  static HANDLE Empty() { return INVALID_HANDLE_VALUE; }
+};
+
+template <typename T, typename Closer, typename Rule = NullIsEmpty<T>>
 class UniqueHandle {
  public:
   UniqueHandle() = default;
@@ -22,15 +34,15 @@ class UniqueHandle {
     return *this;
   }
   T get() const { return h_; }
-  explicit operator bool() const { return h_ != nullptr; }
-  T release() { return std::exchange(h_, nullptr); }
-  void reset(T h = nullptr) {
+  explicit operator bool() const { return h_ != Rule::Empty(); }
+  T release() { return std::exchange(h_, Rule::Empty()); }
+  void reset(T h = Rule::Empty()) {
     T old = std::exchange(h_, h);
-    if (old) Closer()(old);
+    if (old != Rule::Empty()) Closer()(old);
   }
 
  private:
-  T h_ = nullptr;
+  T h_ = Rule::Empty();
 };
 
 struct WindowCloser {
@@ -45,6 +57,21 @@ struct DcCloser {
 struct ModuleCloser {
   void operator()(HMODULE h) const { FreeLibrary(h); }
 };
+struct MenuCloser {
+  void operator()(HMENU h) const { DestroyMenu(h); }
+};
+struct AcceleratorCloser {
+  void operator()(HACCEL h) const { DestroyAcceleratorTable(h); }
+};
+struct CursorCloser {
+  void operator()(HCURSOR h) const { DestroyCursor(h); }
+};
+struct KernelCloser {
+  void operator()(HANDLE h) const { CloseHandle(h); }
+};
+struct FindCloser {
+  void operator()(HANDLE h) const { FindClose(h); }
+};
 
 using UniqueWindow = UniqueHandle<HWND, WindowCloser>;
 using UniqueGdiObject = UniqueHandle<HGDIOBJ, GdiCloser>;
@@ -54,6 +81,16 @@ using UniqueFont = UniqueHandle<HFONT, GdiCloser>;
 using UniqueBitmap = UniqueHandle<HBITMAP, GdiCloser>;
 using UniqueMemoryDc = UniqueHandle<HDC, DcCloser>;
 using UniqueModule = UniqueHandle<HMODULE, ModuleCloser>;
+using UniqueMenu = UniqueHandle<HMENU, MenuCloser>;
+using UniqueAccelerators = UniqueHandle<HACCEL, AcceleratorCloser>;
+using UniqueCursor = UniqueHandle<HCURSOR, CursorCloser>;
+// Kernel objects that are empty when null (processes, threads, events).
+using UniqueKernelHandle = UniqueHandle<HANDLE, KernelCloser>;
+// CreateFileW's handle: empty at INVALID_HANDLE_VALUE.
+using UniqueFile = UniqueHandle<HANDLE, KernelCloser, InvalidIsEmpty>;
+// FindFirstFileW's handle: empty at INVALID_HANDLE_VALUE, closed with
+// FindClose.
+using UniqueFind = UniqueHandle<HANDLE, FindCloser, InvalidIsEmpty>;
 
 // A window's (or the screen's, for null) device context, released on
 // scope exit.
