@@ -142,6 +142,7 @@ class Workbench {
   static LRESULT CALLBACK PanelProc(HWND, UINT, WPARAM, LPARAM) noexcept;
   LRESULT OnMain(UINT msg, WPARAM wp, LPARAM lp);
   LRESULT OnPanel(int panel, HWND h, UINT msg, WPARAM wp, LPARAM lp);
+  LRESULT OnQuery(WPARAM query);
   void OnCommand(int id);
   bool AddImage(const std::wstring& path, std::wstring* error, bool grow);
   void OnHostMessage(const refhost::LoggedMessage& m);
