@@ -87,20 +87,11 @@ void Workbench::OnCommand(int id) {
 
 LRESULT CALLBACK Workbench::MainProc(HWND h, UINT msg, WPARAM wp,
                                      LPARAM lp) noexcept {
-  if (msg == WM_NCCREATE) {
-    auto* cs = reinterpret_cast<CREATESTRUCTW*>(lp);
-    SetWindowLongPtrW(h, GWLP_USERDATA,
-                      reinterpret_cast<LONG_PTR>(cs->lpCreateParams));
-  }
-  auto* self =
-      reinterpret_cast<Workbench*>(GetWindowLongPtrW(h, GWLP_USERDATA));
-  if (!self) return DefWindowProcW(h, msg, wp, lp);
-  try {
-    if (!self->main_) self->main_ = h;
-    return self->OnMain(msg, wp, lp);
-  } catch (...) {
-    return DefWindowProcW(h, msg, wp, lp);
-  }
+  return BoundProc("workbench main window", h, msg, wp, lp,
+                   [&](Workbench& self) {
+                     if (!self.main_) self.main_ = h;
+                     return self.OnMain(msg, wp, lp);
+                   });
 }
 
 LRESULT Workbench::OnMain(UINT msg, WPARAM wp, LPARAM lp) {
@@ -118,10 +109,8 @@ LRESULT Workbench::OnMain(UINT msg, WPARAM wp, LPARAM lp) {
       return 0;
     }
     case WM_PAINT: {
-      PAINTSTRUCT ps;
-      HDC dc = BeginPaint(main_, &ps);
-      PaintFrames(dc);
-      EndPaint(main_, &ps);
+      zarvek::PaintDc paint(main_);
+      PaintFrames(paint.get());
       return 0;
     }
     case WM_COMMAND:
@@ -142,6 +131,5 @@ LRESULT Workbench::OnMain(UINT msg, WPARAM wp, LPARAM lp) {
   }
   return DefWindowProcW(main_, msg, wp, lp);
 }
-
 
 }  // namespace workbench

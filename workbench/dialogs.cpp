@@ -3,13 +3,13 @@
 #include <cmath>
 #include <cwchar>
 
+#include "host_guard.h"
 #include "resource.h"
 #include "workbench_internal.h"
 
 namespace workbench {
 
 namespace {
-
 
 bool ParseDouble(const std::wstring& s, double* v) {
   wchar_t* end = nullptr;
@@ -47,84 +47,88 @@ bool ReadCalibration(HWND dlg, float* cal, int16_t* mag) {
   return true;
 }
 
-INT_PTR CALLBACK CalibrationProc(HWND dlg, UINT msg, WPARAM wp,
-                                 LPARAM lp) noexcept {
+INT_PTR OnCalibration(HWND dlg, UINT msg, WPARAM wp, LPARAM lp) {
   auto* st =
       reinterpret_cast<CalibrationState*>(GetWindowLongPtrW(dlg, DWLP_USER));
-  try {
-    switch (msg) {
-      case WM_INITDIALOG: {
-        st = reinterpret_cast<CalibrationState*>(lp);
-        SetWindowLongPtrW(dlg, DWLP_USER, lp);
+  switch (msg) {
+    case WM_INITDIALOG: {
+      st = reinterpret_cast<CalibrationState*>(lp);
+      SetWindowLongPtrW(dlg, DWLP_USER, lp);
+      const zarvek::ImageRecord& rec = *st->bench->Host().Image(st->image);
+      const OpenImage& o = st->bench->Image(st->image);
+      SetDlgItemTextW(dlg, IDC_CAL_IMAGE,
+                      (L"Image: " + o.path + L" (" +
+                       std::to_wstring(rec.ImageHdr.Width) + L" pixels wide)")
+                          .c_str());
+      SetDlgItemTextW(dlg, IDC_CAL_VALUE,
+                      FormatNumber(rec.ImageHdr.Calibration).c_str());
+      SetDlgItemTextW(dlg, IDC_CAL_MAG,
+                      std::to_wstring(rec.ImageHdr.Magnification).c_str());
+      SetDlgItemTextW(dlg, IDC_CAL_FILE,
+                      o.hasPixelSize ? (L"The file records " +
+                                        FormatNumber(o.pixelMicrometres) +
+                                        L" micrometres per pixel.")
+                                           .c_str()
+                                     : L"The file records no pixel size.");
+      EnableWindow(GetDlgItem(dlg, IDC_CAL_FROMFILE), o.hasPixelSize);
+      return TRUE;
+    }
+    case WM_COMMAND: {
+      const int id = LOWORD(wp);
+      if ((id == IDC_CAL_VALUE || id == IDC_CAL_MAG) &&
+          HIWORD(wp) == EN_CHANGE) {
         const zarvek::ImageRecord& rec = *st->bench->Host().Image(st->image);
-        const OpenImage& o = st->bench->Image(st->image);
-        SetDlgItemTextW(dlg, IDC_CAL_IMAGE,
-                        (L"Image: " + o.path + L" (" +
-                         std::to_wstring(rec.ImageHdr.Width) + L" pixels wide)")
-                            .c_str());
-        SetDlgItemTextW(dlg, IDC_CAL_VALUE,
-                        FormatNumber(rec.ImageHdr.Calibration).c_str());
-        SetDlgItemTextW(dlg, IDC_CAL_MAG,
-                        std::to_wstring(rec.ImageHdr.Magnification).c_str());
-        SetDlgItemTextW(dlg, IDC_CAL_FILE,
-                        o.hasPixelSize ? (L"The file records " +
-                                          FormatNumber(o.pixelMicrometres) +
-                                          L" micrometres per pixel.")
-                                             .c_str()
-                                       : L"The file records no pixel size.");
-        EnableWindow(GetDlgItem(dlg, IDC_CAL_FROMFILE), o.hasPixelSize);
+        float c;
+        int16_t m;
+        const bool usable = ReadCalibration(dlg, &c, &m);
+        std::wstring text =
+            usable ? L"One pixel is " +
+                         FormatNumber(PixelLength(c, m, rec.ImageHdr.Width)) +
+                         L" long (in the calibration's unit)."
+                   : L"Enter a calibration above 0 and a magnification of "
+                     L"1 to 32767.";
+        SetDlgItemTextW(dlg, IDC_CAL_PIXEL, text.c_str());
+        EnableWindow(GetDlgItem(dlg, IDOK), usable);
         return TRUE;
       }
-      case WM_COMMAND: {
-        const int id = LOWORD(wp);
-        if ((id == IDC_CAL_VALUE || id == IDC_CAL_MAG) &&
-            HIWORD(wp) == EN_CHANGE) {
-          const zarvek::ImageRecord& rec = *st->bench->Host().Image(st->image);
-          float c;
-          int16_t m;
-          std::wstring text =
-              ReadCalibration(dlg, &c, &m)
-                  ? L"One pixel is " +
-                        FormatNumber(PixelLength(c, m, rec.ImageHdr.Width)) +
-                        L" long (in the calibration's unit)."
-                  : L"Enter a calibration above 0 and a magnification of "
-                    L"1 to 32767.";
-          SetDlgItemTextW(dlg, IDC_CAL_PIXEL, text.c_str());
-          EnableWindow(GetDlgItem(dlg, IDOK), text[0] == L'O');
-          return TRUE;
-        }
-        if (id == IDC_CAL_FROMFILE) {
-          const zarvek::ImageRecord& rec = *st->bench->Host().Image(st->image);
-          const OpenImage& o = st->bench->Image(st->image);
-          float c;
-          int16_t m;
-          if (!ReadCalibration(dlg, &c, &m)) m = 1000;
-          SetDlgItemTextW(dlg, IDC_CAL_MAG, std::to_wstring(m).c_str());
-          SetDlgItemTextW(dlg, IDC_CAL_VALUE,
-                          FormatNumber(CalibrationFor(o.pixelMicrometres, m,
-                                                      rec.ImageHdr.Width))
-                              .c_str());
-          return TRUE;
-        }
-        if (id == IDOK) {
-          if (!ReadCalibration(dlg, &st->calibration, &st->magnification))
-            return TRUE;
-          EndDialog(dlg, IDOK);
-          return TRUE;
-        }
-        if (id == IDCANCEL) {
-          EndDialog(dlg, IDCANCEL);
-          return TRUE;
-        }
-        break;
+      if (id == IDC_CAL_FROMFILE) {
+        const zarvek::ImageRecord& rec = *st->bench->Host().Image(st->image);
+        const OpenImage& o = st->bench->Image(st->image);
+        float c;
+        int16_t m;
+        if (!ReadCalibration(dlg, &c, &m)) m = 1000;
+        SetDlgItemTextW(dlg, IDC_CAL_MAG, std::to_wstring(m).c_str());
+        SetDlgItemTextW(dlg, IDC_CAL_VALUE,
+                        FormatNumber(CalibrationFor(o.pixelMicrometres, m,
+                                                    rec.ImageHdr.Width))
+                            .c_str());
+        return TRUE;
       }
+      if (id == IDOK) {
+        if (!ReadCalibration(dlg, &st->calibration, &st->magnification))
+          return TRUE;
+        EndDialog(dlg, IDOK);
+        return TRUE;
+      }
+      if (id == IDCANCEL) {
+        EndDialog(dlg, IDCANCEL);
+        return TRUE;
+      }
+      break;
     }
-  } catch (...) {
   }
   return FALSE;
 }
 
-INT_PTR CALLBACK AngleProc(HWND dlg, UINT msg, WPARAM wp, LPARAM lp) noexcept {
+INT_PTR CALLBACK CalibrationProc(HWND dlg, UINT msg, WPARAM wp,
+                                 LPARAM lp) noexcept {
+  return refhost::GuardedProc(
+      "workbench calibration dialog",
+      [&] { return OnCalibration(dlg, msg, wp, lp); },
+      [] { return INT_PTR{FALSE}; });
+}
+
+INT_PTR OnAngle(HWND dlg, UINT msg, WPARAM wp, LPARAM lp) {
   auto* angle = reinterpret_cast<double*>(GetWindowLongPtrW(dlg, DWLP_USER));
   switch (msg) {
     case WM_INITDIALOG:
@@ -152,6 +156,12 @@ INT_PTR CALLBACK AngleProc(HWND dlg, UINT msg, WPARAM wp, LPARAM lp) noexcept {
   return FALSE;
 }
 
+INT_PTR CALLBACK AngleProc(HWND dlg, UINT msg, WPARAM wp, LPARAM lp) noexcept {
+  return refhost::GuardedProc(
+      "workbench free angle dialog", [&] { return OnAngle(dlg, msg, wp, lp); },
+      [] { return INT_PTR{FALSE}; });
+}
+
 }  // namespace
 
 void Workbench::CalibrationDialog() {
@@ -173,6 +183,5 @@ void Workbench::FreeAngleDialog() {
                       reinterpret_cast<LPARAM>(&angle)) == IDOK)
     SetFreeAngle(angle);
 }
-
 
 }  // namespace workbench

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "image_file.h"
+#include "support/code_page.h"
 #include "workbench_internal.h"
 
 namespace workbench {
@@ -19,14 +20,7 @@ namespace {
 // the path as given when it fits, else the file's own name, else its
 // last 127 bytes, so the extension always stays at the end.
 std::string RecordFileName(const std::wstring& path) {
-  auto ansi = [](const std::wstring& w) {
-    int n = WideCharToMultiByte(CP_ACP, 0, w.c_str(), -1, nullptr, 0, nullptr,
-                                nullptr);
-    std::string s(n > 0 ? n - 1 : 0, '\0');
-    if (n > 1)
-      WideCharToMultiByte(CP_ACP, 0, w.c_str(), -1, &s[0], n, nullptr, nullptr);
-    return s;
-  };
+  auto ansi = [](const std::wstring& w) { return zarvek::FromWide(w, CP_ACP); };
   const size_t limit = zarvek::kFileNameLength - 1;
   std::string full = ansi(path);
   if (full.size() <= limit) return full;
@@ -36,6 +30,25 @@ std::string RecordFileName(const std::wstring& path) {
 }
 
 }  // namespace
+
+bool AskSavePath(HWND owner, const wchar_t* filter, const wchar_t* ext,
+                 const wchar_t* title, wchar_t (&name)[MAX_PATH]) {
+  OPENFILENAMEW ofn = {};
+  ofn.lStructSize = sizeof ofn;
+  ofn.hwndOwner = owner;
+  ofn.lpstrFilter = filter;
+  ofn.lpstrFile = name;
+  ofn.nMaxFile = MAX_PATH;
+  ofn.lpstrDefExt = ext;
+  ofn.lpstrTitle = title;
+  ofn.Flags = OFN_OVERWRITEPROMPT | OFN_PATHMUSTEXIST | OFN_HIDEREADONLY;
+  return GetSaveFileNameW(&ofn) != FALSE;
+}
+
+void TellCannotWrite(HWND owner, const wchar_t* path) {
+  MessageBoxW(owner, (L"Cannot write " + std::wstring(path)).c_str(), kTitle,
+              MB_OK | MB_ICONWARNING);
+}
 
 // ---- images ----
 
@@ -89,11 +102,11 @@ bool Workbench::AddImage(const std::wstring& path, std::wstring* error,
   ApplyImageView(image);
   if (panel >= 0) ShowInPanel(panel, image);
   // The image menu of the panels.
-  while (GetMenuItemCount(panelImageMenu_) > 0)
-    DeleteMenu(panelImageMenu_, 0, MF_BYPOSITION);
+  HMENU menu = PanelImageMenu();
+  while (GetMenuItemCount(menu) > 0) DeleteMenu(menu, 0, MF_BYPOSITION);
   for (int i = 0; i < ImageCount(); ++i)
     AppendMenuW(
-        panelImageMenu_, MF_STRING, cmd::PanelImage0 + i,
+        menu, MF_STRING, cmd::PanelImage0 + i,
         (std::to_wstring(i + 1) + L" " + BaseName(images_[i].path)).c_str());
   UpdateMenuChecks();
   UpdateStatus();
@@ -148,20 +161,10 @@ void Workbench::SavePanelDialog() {
   base += L"-panel" + std::to_wstring(active_ + 1) + L".png";
   wchar_t name[MAX_PATH] = {};
   wcsncpy(name, base.c_str(), MAX_PATH - 1);
-  OPENFILENAMEW ofn = {};
-  ofn.lStructSize = sizeof ofn;
-  ofn.hwndOwner = main_;
-  ofn.lpstrFilter = L"PNG pictures\0*.png\0";
-  ofn.lpstrFile = name;
-  ofn.nMaxFile = MAX_PATH;
-  ofn.lpstrDefExt = L"png";
-  ofn.lpstrTitle = L"Save panel";
-  ofn.Flags = OFN_OVERWRITEPROMPT | OFN_PATHMUSTEXIST | OFN_HIDEREADONLY;
-  if (!GetSaveFileNameW(&ofn)) return;
-  if (!SavePanel(active_, name))
-    MessageBoxW(main_, (L"Cannot write " + std::wstring(name)).c_str(), kTitle,
-                MB_OK | MB_ICONWARNING);
+  if (!AskSavePath(main_, L"PNG pictures\0*.png\0", L"png", L"Save panel",
+                   name))
+    return;
+  if (!SavePanel(active_, name)) TellCannotWrite(main_, name);
 }
-
 
 }  // namespace workbench

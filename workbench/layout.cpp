@@ -134,64 +134,61 @@ void Workbench::ApplyImageView(int image) {
   ApplyView(v, rec);
 }
 
-void Workbench::Zoom(double factor) {
+// Every view command: change the active image's view, apply it to the
+// image's record, repaint the image's panels and update the status line.
+// Nothing happens while the active panel shows no image.
+template <typename Change>
+void Workbench::ChangeView(Change&& change) {
   const int image = ActiveImage();
   if (image < 0) return;
-  SetZoom(images_[image].view.zoom * factor);
+  change(images_[image].view, *host_->Image(image));
+  ApplyImageView(image);
+  RepaintImage(image);
+  UpdateStatus();
+}
+
+namespace {
+void SetFixedZoom(ImageView& v, double zoom) {
+  v.fit = false;
+  v.zoom = std::clamp(zoom, 1.0 / 64, 32.0);
+}
+}  // namespace
+
+void Workbench::Zoom(double factor) {
+  ChangeView([&](ImageView& v, const zarvek::ImageRecord&) {
+    SetFixedZoom(v, v.zoom * factor);
+  });
 }
 
 void Workbench::SetZoom(double zoom) {
-  const int image = ActiveImage();
-  if (image < 0) return;
-  ImageView& v = images_[image].view;
-  v.fit = false;
-  v.zoom = std::clamp(zoom, 1.0 / 64, 32.0);
-  ApplyImageView(image);
-  RepaintImage(image);
-  UpdateStatus();
+  ChangeView(
+      [&](ImageView& v, const zarvek::ImageRecord&) { SetFixedZoom(v, zoom); });
 }
 
 void Workbench::FitView() {
-  const int image = ActiveImage();
-  if (image < 0) return;
-  ImageView& v = images_[image].view;
-  const zarvek::ImageRecord& rec = *host_->Image(image);
-  v.fit = true;
-  v.centreX = (rec.ImageHdr.Width - 1) / 2.0;
-  v.centreY = (rec.ImageHdr.Height - 1) / 2.0;
-  ApplyImageView(image);
-  RepaintImage(image);
-  UpdateStatus();
+  ChangeView([](ImageView& v, const zarvek::ImageRecord& rec) {
+    v.fit = true;
+    v.centreX = (rec.ImageHdr.Width - 1) / 2.0;
+    v.centreY = (rec.ImageHdr.Height - 1) / 2.0;
+  });
 }
 
 void Workbench::Turn(int quarters) {
-  const int image = ActiveImage();
-  if (image < 0) return;
-  ImageView& v = images_[image].view;
-  v.orientation = Turned(v.orientation, quarters);
-  ApplyImageView(image);
-  RepaintImage(image);
-  UpdateStatus();
+  ChangeView([&](ImageView& v, const zarvek::ImageRecord&) {
+    v.orientation = Turned(v.orientation, quarters);
+  });
 }
 
 void Workbench::Mirror() {
-  const int image = ActiveImage();
-  if (image < 0) return;
-  ImageView& v = images_[image].view;
-  v.orientation = Mirrored(v.orientation);
-  ApplyImageView(image);
-  RepaintImage(image);
-  UpdateStatus();
+  ChangeView([](ImageView& v, const zarvek::ImageRecord&) {
+    v.orientation = Mirrored(v.orientation);
+  });
 }
 
 void Workbench::SetFreeAngle(double degrees) {
-  const int image = ActiveImage();
-  if (image < 0) return;
-  ImageView& v = images_[image].view;
-  v.freeAngle = std::fmod(std::fmod(degrees, 360.0) + 360.0, 360.0);
-  ApplyImageView(image);
-  RepaintImage(image);
-  UpdateStatus();
+  ChangeView([&](ImageView& v, const zarvek::ImageRecord&) {
+    v.freeAngle = std::fmod(std::fmod(degrees, 360.0) + 360.0, 360.0);
+  });
 }
 
 void Workbench::SetCalibration(int image, float calibration,
@@ -246,54 +243,54 @@ void Workbench::RepaintImage(int image) {
 void Workbench::BlitPanel(int panel) {
   HWND h = panels_[panel];
   if (!h || !IsWindowVisible(h)) return;
-  HDC dc = GetDC(h);
-  if (!dc) return;
-  RECT c;
-  GetClientRect(h, &c);
-  const int image = panelImage_[panel];
-  HDC src = image >= 0 ? host_->Canvas(image) : nullptr;
-  if (src) {
-    GdiFlush();
-    BitBlt(dc, 0, 0, std::min<LONG>(c.right, host_->BitmapWidth(image)),
-           std::min<LONG>(c.bottom, host_->BitmapHeight(image)), src, 0, 0,
-           SRCCOPY);
-  } else {
-    HBRUSH b = CreateSolidBrush(kOutside);
-    FillRect(dc, &c, b);
-    DeleteObject(b);
+  {
+    zarvek::UniqueWindowDc dc(h);
+    if (!dc.get()) return;
+    RECT c;
+    GetClientRect(h, &c);
+    const int image = panelImage_[panel];
+    HDC src = image >= 0 ? host_->Canvas(image) : nullptr;
+    if (src) {
+      GdiFlush();
+      BitBlt(dc.get(), 0, 0, std::min<LONG>(c.right, host_->BitmapWidth(image)),
+             std::min<LONG>(c.bottom, host_->BitmapHeight(image)), src, 0, 0,
+             SRCCOPY);
+    } else {
+      zarvek::UniqueBrush outside(CreateSolidBrush(kOutside));
+      FillRect(dc.get(), &c, outside.get());
+    }
   }
-  ReleaseDC(h, dc);
   ValidateRect(h, nullptr);
 }
 
 void Workbench::PaintFrames(HDC dc) {
   RECT c;
   GetClientRect(main_, &c);
-  HBRUSH bg = CreateSolidBrush(kBackground);
-  RECT band = {0, kToolbarH, c.right, c.bottom};
-  FillRect(dc, &band, bg);
+  {
+    zarvek::UniqueBrush bg(CreateSolidBrush(kBackground));
+    RECT band = {0, kToolbarH, c.right, c.bottom};
+    FillRect(dc, &band, bg.get());
+  }
   RECT top = {0, 0, c.right, kToolbarH};
   FillRect(dc, &top, GetSysColorBrush(COLOR_BTNFACE));
   RECT bottom = {0, c.bottom - kStatusH, c.right, c.bottom};
   FillRect(dc, &bottom, GetSysColorBrush(COLOR_BTNFACE));
-  DeleteObject(bg);
   for (int p = 0; p < layout_; ++p) {
     const int image = panelImage_[p];
     const bool selected = image >= 0 && host_->Image(image)->HostSelected != 0;
     if (p != active_ && !selected) continue;
-    HBRUSH b = CreateSolidBrush(selected ? kSelectedFrame : kActiveFrame);
+    zarvek::UniqueBrush b(
+        CreateSolidBrush(selected ? kSelectedFrame : kActiveFrame));
     RECT r = panelRect_[p];
     InflateRect(&r, 3, 3);
-    FrameRect(dc, &r, b);
+    FrameRect(dc, &r, b.get());
     InflateRect(&r, -1, -1);
-    FrameRect(dc, &r, b);
+    FrameRect(dc, &r, b.get());
     if (p == active_ && selected) {
-      HBRUSH a = CreateSolidBrush(kActiveFrame);
+      zarvek::UniqueBrush a(CreateSolidBrush(kActiveFrame));
       InflateRect(&r, -1, -1);
-      FrameRect(dc, &r, a);
-      DeleteObject(a);
+      FrameRect(dc, &r, a.get());
     }
-    DeleteObject(b);
   }
 }
 
@@ -319,6 +316,5 @@ void Workbench::UpdateStatus() {
                       : L"   |   drag pans, wheel zooms, Ctrl+click selects";
   SetWindowTextW(status_, s.c_str());
 }
-
 
 }  // namespace workbench

@@ -19,15 +19,9 @@ uint8_t Workbench::ShiftState(WPARAM wp) const {
 
 LRESULT CALLBACK Workbench::PanelProc(HWND h, UINT msg, WPARAM wp,
                                       LPARAM lp) noexcept {
-  auto* self =
-      reinterpret_cast<Workbench*>(GetWindowLongPtrW(h, GWLP_USERDATA));
-  if (!self) return DefWindowProcW(h, msg, wp, lp);
-  try {
-    const int panel = GetDlgCtrlID(h) - kPanelId0;
-    return self->OnPanel(panel, h, msg, wp, lp);
-  } catch (...) {
-    return DefWindowProcW(h, msg, wp, lp);
-  }
+  return BoundProc("workbench panel", h, msg, wp, lp, [&](Workbench& self) {
+    return self.OnPanel(GetDlgCtrlID(h) - kPanelId0, h, msg, wp, lp);
+  });
 }
 
 LRESULT Workbench::OnPanel(int panel, HWND h, UINT msg, WPARAM wp, LPARAM lp) {
@@ -35,13 +29,11 @@ LRESULT Workbench::OnPanel(int panel, HWND h, UINT msg, WPARAM wp, LPARAM lp) {
   const int y = static_cast<short>(HIWORD(lp));
   const bool open = AnalysisOpen();
   switch (msg) {
-    case WM_PAINT: {
-      PAINTSTRUCT ps;
-      BeginPaint(h, &ps);
-      EndPaint(h, &ps);
+    case WM_PAINT:
+      // The panel's pixels come from the display bitmap, after the paint.
+      { zarvek::PaintDc paint(h); }
       BlitPanel(panel);
       return 0;
-    }
     case WM_ERASEBKGND:
       return 1;
     case WM_SETCURSOR:
@@ -170,6 +162,5 @@ LRESULT Workbench::OnPanel(int panel, HWND h, UINT msg, WPARAM wp, LPARAM lp) {
   }
   return DefWindowProcW(h, msg, wp, lp);
 }
-
 
 }  // namespace workbench

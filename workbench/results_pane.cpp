@@ -3,7 +3,6 @@
 // written), copied to the clipboard as text and written as CSV.
 #include <windows.h>
 #include <commctrl.h>
-#include <commdlg.h>
 
 #include <cstring>
 
@@ -56,13 +55,13 @@ void Workbench::RefreshResults() {
 
 bool Workbench::WriteResults(const std::wstring& csvPath) {
   const std::string csv = ResultsCsv(Results());
-  HANDLE h = CreateFileW(csvPath.c_str(), GENERIC_WRITE, 0, nullptr,
-                         CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (h == INVALID_HANDLE_VALUE) return false;
+  zarvek::UniqueFile file(CreateFileW(csvPath.c_str(), GENERIC_WRITE, 0,
+                                      nullptr, CREATE_ALWAYS,
+                                      FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!file) return false;
   DWORD wrote = 0;
-  const BOOL ok =
-      WriteFile(h, csv.data(), static_cast<DWORD>(csv.size()), &wrote, nullptr);
-  CloseHandle(h);
+  const BOOL ok = WriteFile(file.get(), csv.data(),
+                            static_cast<DWORD>(csv.size()), &wrote, nullptr);
   return ok && wrote == csv.size();
 }
 
@@ -83,20 +82,10 @@ void Workbench::CopyResults() {
 
 void Workbench::ExportDialog() {
   wchar_t name[MAX_PATH] = L"results.csv";
-  OPENFILENAMEW ofn = {};
-  ofn.lStructSize = sizeof ofn;
-  ofn.hwndOwner = main_;
-  ofn.lpstrFilter = L"CSV files\0*.csv\0All files\0*.*\0";
-  ofn.lpstrFile = name;
-  ofn.nMaxFile = MAX_PATH;
-  ofn.lpstrDefExt = L"csv";
-  ofn.lpstrTitle = L"Export results";
-  ofn.Flags = OFN_OVERWRITEPROMPT | OFN_PATHMUSTEXIST | OFN_HIDEREADONLY;
-  if (!GetSaveFileNameW(&ofn)) return;
-  if (!WriteResults(name))
-    MessageBoxW(main_, (L"Cannot write " + std::wstring(name)).c_str(), kTitle,
-                MB_OK | MB_ICONWARNING);
+  if (!AskSavePath(main_, L"CSV files\0*.csv\0All files\0*.*\0", L"csv",
+                   L"Export results", name))
+    return;
+  if (!WriteResults(name)) TellCannotWrite(main_, name);
 }
-
 
 }  // namespace workbench

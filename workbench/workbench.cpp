@@ -65,9 +65,8 @@ Workbench::~Workbench() {
   host_->SetMessageObserver(nullptr);
   if (main_ && IsWindow(main_)) DestroyWindow(main_);
   host_.reset();
-  if (menu_ && !main_) DestroyMenu(menu_);
-  if (accel_) DestroyAcceleratorTable(accel_);
-  if (font_) DeleteObject(font_);
+  // The menu bar went with the main window; the font and the keys go
+  // after it (their owners are members).
 }
 
 bool Workbench::Create(bool show, std::wstring* error) {
@@ -117,15 +116,17 @@ bool Workbench::Create(bool show, std::wstring* error) {
   NONCLIENTMETRICSW ncm = {};
   ncm.cbSize = sizeof ncm;
   if (SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof ncm, &ncm, 0))
-    font_ = CreateFontIndirectW(&ncm.lfMessageFont);
-  BuildMenu();
+    font_.reset(CreateFontIndirectW(&ncm.lfMessageFont));
+  // The main window owns its menu bar once it is made with it.
+  zarvek::UniqueMenu bar = BuildMenu();
   main_ = CreateWindowExW(0, kMainClass, kTitle,
                           WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, 0, 0, 1000,
-                          720, nullptr, menu_, inst, this);
+                          720, nullptr, bar.get(), inst, this);
   if (!main_) {
     *error = L"cannot create the main window";
     return false;
   }
+  bar.release();
   host_->UseAppWindow(main_);
   ACCEL keys[] = {
       {FCONTROL | FVIRTKEY, 'O', cmd::Open},
@@ -142,14 +143,13 @@ bool Workbench::Create(bool show, std::wstring* error) {
       {FCONTROL | FVIRTKEY, 'L', cmd::TurnLeft},
       {FCONTROL | FVIRTKEY, 'M', cmd::Mirror},
   };
-  accel_ = CreateAcceleratorTableW(keys, static_cast<int>(std::size(keys)));
+  accel_.reset(
+      CreateAcceleratorTableW(keys, static_cast<int>(std::size(keys))));
   for (int p = 0; p < zarvek::kMaxPanels; ++p) {
     panels_[p] = CreateWindowExW(
         0, kPanelClass, L"", WS_CHILD | WS_CLIPSIBLINGS, 0, 0, 10, 10, main_,
         reinterpret_cast<HMENU>(static_cast<INT_PTR>(kPanelId0 + p)), inst,
-        nullptr);
-    SetWindowLongPtrW(panels_[p], GWLP_USERDATA,
-                      reinterpret_cast<LONG_PTR>(this));
+        this);
   }
   BuildToolbar();
   results_ = CreateWindowExW(
@@ -173,8 +173,9 @@ bool Workbench::Create(bool show, std::wstring* error) {
       10, main_, reinterpret_cast<HMENU>(static_cast<INT_PTR>(kStatusId)), inst,
       nullptr);
   if (font_) {
-    SendMessageW(results_, WM_SETFONT, reinterpret_cast<WPARAM>(font_), FALSE);
-    SendMessageW(status_, WM_SETFONT, reinterpret_cast<WPARAM>(font_), FALSE);
+    const auto font = reinterpret_cast<WPARAM>(font_.get());
+    SendMessageW(results_, WM_SETFONT, font, FALSE);
+    SendMessageW(status_, WM_SETFONT, font, FALSE);
   }
   SetLayout(options_.layout ? options_.layout : 1);
   if (show) {
@@ -185,7 +186,7 @@ bool Workbench::Create(bool show, std::wstring* error) {
   return true;
 }
 
-void Workbench::BuildMenu() {
+zarvek::UniqueMenu Workbench::BuildMenu() {
   HMENU file = CreatePopupMenu();
   AppendMenuW(file, MF_STRING, cmd::Open, L"&Open...\tCtrl+O");
   AppendMenuW(file, MF_STRING, cmd::SavePanel, L"&Save panel...\tCtrl+S");
@@ -195,18 +196,18 @@ void Workbench::BuildMenu() {
   AppendMenuW(file, MF_STRING, cmd::Exit, L"E&xit");
   HMENU edit = CreatePopupMenu();
   AppendMenuW(edit, MF_STRING, cmd::CopyResults, L"&Copy results\tCtrl+C");
-  layoutMenu_ = CreatePopupMenu();
+  HMENU layout = CreatePopupMenu();
   for (int i = 0; i < 6; ++i)
-    AppendMenuW(layoutMenu_, MF_STRING, cmd::Layout1 + i,
+    AppendMenuW(layout, MF_STRING, cmd::Layout1 + i,
                 (std::to_wstring(kLayouts[i]) +
                  (kLayouts[i] == 1 ? L" panel" : L" panels"))
                     .c_str());
-  panelImageMenu_ = CreatePopupMenu();
-  AppendMenuW(panelImageMenu_, MF_STRING | MF_GRAYED, 0, L"(no image open)");
+  HMENU panelImage = CreatePopupMenu();
+  AppendMenuW(panelImage, MF_STRING | MF_GRAYED, 0, L"(no image open)");
   HMENU view = CreatePopupMenu();
-  AppendMenuW(view, MF_POPUP, reinterpret_cast<UINT_PTR>(layoutMenu_),
-              L"&Layout");
-  AppendMenuW(view, MF_POPUP, reinterpret_cast<UINT_PTR>(panelImageMenu_),
+  // The image menu at kPanelImageItem.
+  AppendMenuW(view, MF_POPUP, reinterpret_cast<UINT_PTR>(layout), L"&Layout");
+  AppendMenuW(view, MF_POPUP, reinterpret_cast<UINT_PTR>(panelImage),
               L"&Image in this panel");
   AppendMenuW(view, MF_SEPARATOR, 0, nullptr);
   AppendMenuW(view, MF_STRING, cmd::ZoomIn, L"Zoom &in\tCtrl++");
@@ -224,13 +225,21 @@ void Workbench::BuildMenu() {
               L"&Selected (Ctrl+click in a panel)");
   HMENU analysis = CreatePopupMenu();
   AppendMenuW(analysis, MF_STRING, cmd::Analysis, kAnalysisName);
-  menu_ = CreateMenu();
-  AppendMenuW(menu_, MF_POPUP, reinterpret_cast<UINT_PTR>(file), L"&File");
-  AppendMenuW(menu_, MF_POPUP, reinterpret_cast<UINT_PTR>(edit), L"&Edit");
-  AppendMenuW(menu_, MF_POPUP, reinterpret_cast<UINT_PTR>(view), L"&View");
-  AppendMenuW(menu_, MF_POPUP, reinterpret_cast<UINT_PTR>(image), L"&Image");
-  AppendMenuW(menu_, MF_POPUP, reinterpret_cast<UINT_PTR>(analysis),
-              L"&Analysis");
+  // The bar owns its pop-up menus; View is at kViewMenu.
+  zarvek::UniqueMenu bar(CreateMenu());
+  HMENU b = bar.get();
+  AppendMenuW(b, MF_POPUP, reinterpret_cast<UINT_PTR>(file), L"&File");
+  AppendMenuW(b, MF_POPUP, reinterpret_cast<UINT_PTR>(edit), L"&Edit");
+  AppendMenuW(b, MF_POPUP, reinterpret_cast<UINT_PTR>(view), L"&View");
+  AppendMenuW(b, MF_POPUP, reinterpret_cast<UINT_PTR>(image), L"&Image");
+  AppendMenuW(b, MF_POPUP, reinterpret_cast<UINT_PTR>(analysis), L"&Analysis");
+  return bar;
+}
+
+HMENU Workbench::MenuBar() const { return main_ ? GetMenu(main_) : nullptr; }
+
+HMENU Workbench::PanelImageMenu() const {
+  return GetSubMenu(GetSubMenu(MenuBar(), kViewMenu), kPanelImageItem);
 }
 
 void Workbench::BuildToolbar() {
@@ -243,7 +252,8 @@ void Workbench::BuildToolbar() {
         b.width, kToolbarH - 6, main_,
         reinterpret_cast<HMENU>(static_cast<INT_PTR>(b.command)), inst,
         nullptr);
-    if (font_) SendMessageW(h, WM_SETFONT, reinterpret_cast<WPARAM>(font_), 0);
+    if (font_)
+      SendMessageW(h, WM_SETFONT, reinterpret_cast<WPARAM>(font_.get()), 0);
     toolbar_.push_back(h);
     x += b.width + 2;
   }
@@ -333,24 +343,27 @@ void Workbench::ScheduleResults() {
 void Workbench::SetControlsEnabled(bool enabled) {
   locked_ = !enabled;
   const UINT flag = MF_BYPOSITION | (enabled ? MF_ENABLED : MF_GRAYED);
-  const int n = GetMenuItemCount(menu_);
-  for (int i = 0; i < n; ++i) EnableMenuItem(menu_, i, flag);
+  HMENU bar = MenuBar();
+  const int n = GetMenuItemCount(bar);
+  for (int i = 0; i < n; ++i) EnableMenuItem(bar, i, flag);
   if (main_) DrawMenuBar(main_);
   for (HWND b : toolbar_) EnableWindow(b, enabled ? TRUE : FALSE);
 }
 
 bool Workbench::MenusEnabled() const {
-  const int n = GetMenuItemCount(menu_);
+  HMENU bar = MenuBar();
+  const int n = GetMenuItemCount(bar);
   for (int i = 0; i < n; ++i)
-    if (GetMenuState(menu_, i, MF_BYPOSITION) & (MF_GRAYED | MF_DISABLED))
+    if (GetMenuState(bar, i, MF_BYPOSITION) & (MF_GRAYED | MF_DISABLED))
       return false;
   return n > 0;
 }
 
 bool Workbench::MenusDisabled() const {
-  const int n = GetMenuItemCount(menu_);
+  HMENU bar = MenuBar();
+  const int n = GetMenuItemCount(bar);
   for (int i = 0; i < n; ++i)
-    if (!(GetMenuState(menu_, i, MF_BYPOSITION) & (MF_GRAYED | MF_DISABLED)))
+    if (!(GetMenuState(bar, i, MF_BYPOSITION) & (MF_GRAYED | MF_DISABLED)))
       return false;
   return n > 0;
 }
@@ -369,20 +382,22 @@ bool Workbench::ToolbarDisabled() const {
 
 // ---- menus and status ----
 
+// Items are found by command in the bar's pop-up menus.
 void Workbench::UpdateMenuChecks() {
-  if (!menu_) return;
+  HMENU bar = MenuBar();
+  if (!bar) return;
   for (int i = 0; i < 6; ++i)
     CheckMenuItem(
-        layoutMenu_, cmd::Layout1 + i,
+        bar, cmd::Layout1 + i,
         MF_BYCOMMAND | (kLayouts[i] == layout_ ? MF_CHECKED : MF_UNCHECKED));
   const int image = ActiveImage();
   for (int i = 0; i < ImageCount(); ++i)
-    CheckMenuItem(panelImageMenu_, cmd::PanelImage0 + i,
+    CheckMenuItem(bar, cmd::PanelImage0 + i,
                   MF_BYCOMMAND | (i == image ? MF_CHECKED : MF_UNCHECKED));
   const bool sel = image >= 0 && host_->Image(image)->HostSelected;
-  CheckMenuItem(menu_, cmd::SelectImage,
+  CheckMenuItem(bar, cmd::SelectImage,
                 MF_BYCOMMAND | (sel ? MF_CHECKED : MF_UNCHECKED));
-  CheckMenuItem(menu_, cmd::Analysis,
+  CheckMenuItem(bar, cmd::Analysis,
                 MF_BYCOMMAND | (AnalysisOpen() ? MF_CHECKED : MF_UNCHECKED));
 }
 
@@ -392,7 +407,8 @@ int Workbench::Run() {
     // The host's keys are the host's windows' only: the plug-in's windows
     // keep theirs (Ctrl+C in an edit copies the edit's text).
     const bool ours = m.hwnd == main_ || IsChild(main_, m.hwnd);
-    if (accel_ && ours && TranslateAcceleratorW(main_, accel_, &m)) continue;
+    if (accel_ && ours && TranslateAcceleratorW(main_, accel_.get(), &m))
+      continue;
     TranslateMessage(&m);
     DispatchMessageW(&m);
   }

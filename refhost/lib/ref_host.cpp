@@ -5,11 +5,13 @@
 #include <cstring>
 
 #include "foreign_object.h"
+#include "host_guard.h"
 #include "host_list.h"
 #include "picture.h"
 #include "png_file.h"
 #include "view_map.h"
 #include "support/fpu.h"
+#include "support/window_binding.h"
 #include "win_owner.h"
 
 namespace refhost {
@@ -156,16 +158,15 @@ bool RegisterClasses() {
 
 LRESULT CALLBACK Host::Impl::WndProc(HWND h, UINT msg, WPARAM wp,
                                      LPARAM lp) noexcept {
-  auto* self = reinterpret_cast<Impl*>(GetWindowLongPtrW(h, GWLP_USERDATA));
+  auto* self = zarvek::BoundObject<Impl>(h, msg, lp);
   if (self && msg >= zarvek::kMsgAnalysisEnded &&
       msg <= zarvek::kMsgRedrawPanels) {
     LARGE_INTEGER t0, t1;
     QueryPerformanceCounter(&t0);
-    LRESULT r = 0;
-    try {
-      r = self->OnHostMessage(msg, wp, lp);
-    } catch (...) {
-    }
+    const LRESULT r = GuardedProc(
+        "reference host window",
+        [&] { return self->OnHostMessage(msg, wp, lp); },
+        [] { return LRESULT{0}; });
     QueryPerformanceCounter(&t1);
     self->hostTicks += t1.QuadPart - t0.QuadPart;
     return r;
@@ -355,10 +356,7 @@ Host::Host() : impl_(new Impl) {
                                  nullptr, inst, nullptr));
   d.hostWnd.reset(CreateWindowExW(0, kHostClass, L"Reference host window",
                                   WS_OVERLAPPEDWINDOW, 0, 0, 320, 200, nullptr,
-                                  nullptr, inst, nullptr));
-  if (d.hostWnd)
-    SetWindowLongPtrW(d.hostWnd.get(), GWLP_USERDATA,
-                      reinterpret_cast<LONG_PTR>(&d));
+                                  nullptr, inst, &d));
 }
 
 Host::~Host() {
@@ -375,7 +373,7 @@ Host::~Host() {
   d.appWnd.reset();
   Pump();
   d.module.reset();
-  if (d.hostWnd) SetWindowLongPtrW(d.hostWnd.get(), GWLP_USERDATA, 0);
+  zarvek::Unbind(d.hostWnd.get());
 }
 
 HWND Host::HostWindow() const { return impl_->hostWnd.get(); }
@@ -592,9 +590,9 @@ zarvek::TAnaCombiBase* Host::AddForeignObject(int image, int32_t kindId,
   r.CombiCount =
       before.size() >= 4 ? 4 : static_cast<int32_t>(before.size()) + 1;
   if (label >= 0 && label < 26)
-    obj->SetLine(0, std::string(1, static_cast<char>('A' + label)) + " " +
-                        std::string(obj->ClassName().chars,
-                                    obj->ClassName().length));
+    obj->SetLine(
+        0, std::string(1, static_cast<char>('A' + label)) + " " +
+               std::string(obj->ClassName().chars, obj->ClassName().length));
   return obj;
 }
 
@@ -656,8 +654,8 @@ uint8_t Host::MouseDown(int panel, int x, int y, uint8_t button,
                         uint8_t shift) {
   Impl& d = *impl_;
   zarvek::MouseButtonRecord rec{button, shift, x, y, panel};
-  return d.Call("ImageMouseOn", Addr(&rec), Addr(d.images.AsList()), Addr(d.view.get()),
-                0, 0, Addr(&d.map), 0);
+  return d.Call("ImageMouseOn", Addr(&rec), Addr(d.images.AsList()),
+                Addr(d.view.get()), 0, 0, Addr(&d.map), 0);
 }
 
 uint8_t Host::MouseMove(int panel, int x, int y, uint8_t shift) {
@@ -692,8 +690,8 @@ uint8_t Host::KeyPress(uint16_t ch, uint8_t shift) {
 uint8_t Host::Click(int panel, int x, int y, uint8_t shift) {
   Impl& d = *impl_;
   zarvek::MouseButtonRecord rec{0, shift, x, y, panel};
-  return d.Call("ImageClick", Addr(&rec), Addr(d.images.AsList()), Addr(d.view.get()),
-                0, 0, Addr(&d.map), 0);
+  return d.Call("ImageClick", Addr(&rec), Addr(d.images.AsList()),
+                Addr(d.view.get()), 0, 0, Addr(&d.map), 0);
 }
 
 uint8_t Host::DblClick(int panel, int x, int y, uint8_t shift) {

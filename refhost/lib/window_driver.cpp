@@ -159,11 +159,12 @@ bool CaptureWindow(HWND w, Pixels* out) {
   // WM_PRINT would depend on every control printing its children.
   RedrawWindow(w, nullptr, nullptr,
                RDW_INVALIDATE | RDW_FRAME | RDW_ALLCHILDREN | RDW_UPDATENOW);
-  HDC window = GetWindowDC(w);
-  if (!window) return false;
-  const BOOL copied =
-      BitBlt(s.Dc(), 0, 0, width, height, window, 0, 0, SRCCOPY);
-  ReleaseDC(w, window);
+  BOOL copied = FALSE;
+  {
+    zarvek::UniqueWindowDc window(w, zarvek::DcArea::WholeWindow);
+    if (!window.get()) return false;
+    copied = BitBlt(s.Dc(), 0, 0, width, height, window.get(), 0, 0, SRCCOPY);
+  }
   if (!copied) return false;
   s.CopyTo(out, width, height);
   return true;

@@ -13,8 +13,7 @@ namespace zarvek {
 inline std::wstring ToWide(std::string_view text, UINT codePage) {
   if (text.empty()) return {};
   const int size = static_cast<int>(text.size());
-  const int n =
-      MultiByteToWideChar(codePage, 0, text.data(), size, nullptr, 0);
+  const int n = MultiByteToWideChar(codePage, 0, text.data(), size, nullptr, 0);
   if (n <= 0) return {};
   std::wstring out(static_cast<size_t>(n), L'\0');
   MultiByteToWideChar(codePage, 0, text.data(), size, &out[0], n);
@@ -26,8 +25,8 @@ inline std::wstring ToWide(std::string_view text, UINT codePage) {
 inline std::string FromWide(std::wstring_view text, UINT codePage) {
   if (text.empty()) return {};
   const int size = static_cast<int>(text.size());
-  const int n = WideCharToMultiByte(codePage, 0, text.data(), size, nullptr,
-                                    0, nullptr, nullptr);
+  const int n = WideCharToMultiByte(codePage, 0, text.data(), size, nullptr, 0,
+                                    nullptr, nullptr);
   if (n <= 0) return {};
   std::string out(static_cast<size_t>(n), '\0');
   WideCharToMultiByte(codePage, 0, text.data(), size, &out[0], n, nullptr,

@@ -93,10 +93,13 @@ using UniqueFile = UniqueHandle<HANDLE, KernelCloser, InvalidIsEmpty>;
 using UniqueFind = UniqueHandle<HANDLE, FindCloser, InvalidIsEmpty>;
 
 // A window's (or the screen's, for null) device context, released on
-// scope exit.
+// scope exit: its client area (GetDC), or the whole window with its frame
+// (GetWindowDC).
+enum class DcArea { Client, WholeWindow };
 class UniqueWindowDc {
  public:
-  explicit UniqueWindowDc(HWND w) : w_(w), dc_(GetDC(w)) {}
+  explicit UniqueWindowDc(HWND w, DcArea area = DcArea::Client)
+      : w_(w), dc_(area == DcArea::Client ? GetDC(w) : GetWindowDC(w)) {}
   ~UniqueWindowDc() {
     if (dc_) ReleaseDC(w_, dc_);
   }

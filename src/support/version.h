@@ -13,12 +13,12 @@
 #define ZARVEK_VERSION_STR2(n) #n
 #define ZARVEK_VERSION_STR(n) ZARVEK_VERSION_STR2(n)
 /* FILEVERSION and PRODUCTVERSION: 1,1,1,0 */
-#define ZARVEK_VERSION_NUMBERS                                        \
+#define ZARVEK_VERSION_NUMBERS                                      \
   ZARVEK_VERSION_MAJOR, ZARVEK_VERSION_MINOR, ZARVEK_VERSION_PATCH, \
       ZARVEK_VERSION_BUILD
 /* "1.1.1.0" */
-#define ZARVEK_VERSION_TEXT                                      \
-  ZARVEK_VERSION_STR(ZARVEK_VERSION_MAJOR)                       \
+#define ZARVEK_VERSION_TEXT                                            \
+  ZARVEK_VERSION_STR(ZARVEK_VERSION_MAJOR)                             \
   "." ZARVEK_VERSION_STR(ZARVEK_VERSION_MINOR) "." ZARVEK_VERSION_STR( \
       ZARVEK_VERSION_PATCH) "." ZARVEK_VERSION_STR(ZARVEK_VERSION_BUILD)
 
