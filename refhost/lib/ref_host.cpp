@@ -590,9 +590,9 @@ zarvek::TAnaCombiBase* Host::AddForeignObject(int image, int32_t kindId,
   r.CombiCount =
       before.size() >= 4 ? 4 : static_cast<int32_t>(before.size()) + 1;
   if (label >= 0 && label < 26)
-    obj->SetLine(
-        0, std::string(1, static_cast<char>('A' + label)) + " " +
-               std::string(obj->ClassName().chars, obj->ClassName().length));
+    obj->SetLine(0, std::string(1, static_cast<char>('A' + label)) + " " +
+                        std::string(obj->ClassName().chars,
+                                    obj->ClassName().length));
   return obj;
 }
 
@@ -654,8 +654,8 @@ uint8_t Host::MouseDown(int panel, int x, int y, uint8_t button,
                         uint8_t shift) {
   Impl& d = *impl_;
   zarvek::MouseButtonRecord rec{button, shift, x, y, panel};
-  return d.Call("ImageMouseOn", Addr(&rec), Addr(d.images.AsList()),
-                Addr(d.view.get()), 0, 0, Addr(&d.map), 0);
+  return d.Call("ImageMouseOn", Addr(&rec), Addr(d.images.AsList()), Addr(d.view.get()),
+                0, 0, Addr(&d.map), 0);
 }
 
 uint8_t Host::MouseMove(int panel, int x, int y, uint8_t shift) {
@@ -690,8 +690,8 @@ uint8_t Host::KeyPress(uint16_t ch, uint8_t shift) {
 uint8_t Host::Click(int panel, int x, int y, uint8_t shift) {
   Impl& d = *impl_;
   zarvek::MouseButtonRecord rec{0, shift, x, y, panel};
-  return d.Call("ImageClick", Addr(&rec), Addr(d.images.AsList()),
-                Addr(d.view.get()), 0, 0, Addr(&d.map), 0);
+  return d.Call("ImageClick", Addr(&rec), Addr(d.images.AsList()), Addr(d.view.get()),
+                0, 0, Addr(&d.map), 0);
 }
 
 uint8_t Host::DblClick(int panel, int x, int y, uint8_t shift) {

@@ -45,52 +45,35 @@ class UniqueHandle {
   T h_ = Rule::Empty();
 };
 
-struct WindowCloser {
-  void operator()(HWND h) const { DestroyWindow(h); }
-};
-struct GdiCloser {
-  void operator()(HGDIOBJ h) const { DeleteObject(h); }
-};
-struct DcCloser {
-  void operator()(HDC h) const { DeleteDC(h); }
-};
-struct ModuleCloser {
-  void operator()(HMODULE h) const { FreeLibrary(h); }
-};
-struct MenuCloser {
-  void operator()(HMENU h) const { DestroyMenu(h); }
-};
-struct AcceleratorCloser {
-  void operator()(HACCEL h) const { DestroyAcceleratorTable(h); }
-};
-struct CursorCloser {
-  void operator()(HCURSOR h) const { DestroyCursor(h); }
-};
-struct KernelCloser {
-  void operator()(HANDLE h) const { CloseHandle(h); }
-};
-struct FindCloser {
-  void operator()(HANDLE h) const { FindClose(h); }
+// Closes a handle with the function that frees its kind.
+template <auto Free>
+struct CloseWith {
+  template <typename T>
+  void operator()(T h) const {
+    Free(h);
+  }
 };
 
-using UniqueWindow = UniqueHandle<HWND, WindowCloser>;
-using UniqueGdiObject = UniqueHandle<HGDIOBJ, GdiCloser>;
-using UniqueBrush = UniqueHandle<HBRUSH, GdiCloser>;
-using UniquePen = UniqueHandle<HPEN, GdiCloser>;
-using UniqueFont = UniqueHandle<HFONT, GdiCloser>;
-using UniqueBitmap = UniqueHandle<HBITMAP, GdiCloser>;
-using UniqueMemoryDc = UniqueHandle<HDC, DcCloser>;
-using UniqueModule = UniqueHandle<HMODULE, ModuleCloser>;
-using UniqueMenu = UniqueHandle<HMENU, MenuCloser>;
-using UniqueAccelerators = UniqueHandle<HACCEL, AcceleratorCloser>;
-using UniqueCursor = UniqueHandle<HCURSOR, CursorCloser>;
+using UniqueWindow = UniqueHandle<HWND, CloseWith<&DestroyWindow>>;
+using UniqueGdiObject = UniqueHandle<HGDIOBJ, CloseWith<&DeleteObject>>;
+using UniqueBrush = UniqueHandle<HBRUSH, CloseWith<&DeleteObject>>;
+using UniquePen = UniqueHandle<HPEN, CloseWith<&DeleteObject>>;
+using UniqueFont = UniqueHandle<HFONT, CloseWith<&DeleteObject>>;
+using UniqueBitmap = UniqueHandle<HBITMAP, CloseWith<&DeleteObject>>;
+using UniqueMemoryDc = UniqueHandle<HDC, CloseWith<&DeleteDC>>;
+using UniqueModule = UniqueHandle<HMODULE, CloseWith<&FreeLibrary>>;
+using UniqueMenu = UniqueHandle<HMENU, CloseWith<&DestroyMenu>>;
+using UniqueAccelerators =
+    UniqueHandle<HACCEL, CloseWith<&DestroyAcceleratorTable>>;
+using UniqueCursor = UniqueHandle<HCURSOR, CloseWith<&DestroyCursor>>;
 // Kernel objects that are empty when null (processes, threads, events).
-using UniqueKernelHandle = UniqueHandle<HANDLE, KernelCloser>;
+using UniqueKernelHandle = UniqueHandle<HANDLE, CloseWith<&CloseHandle>>;
 // CreateFileW's handle: empty at INVALID_HANDLE_VALUE.
-using UniqueFile = UniqueHandle<HANDLE, KernelCloser, InvalidIsEmpty>;
+using UniqueFile =
+    UniqueHandle<HANDLE, CloseWith<&CloseHandle>, InvalidIsEmpty>;
 // FindFirstFileW's handle: empty at INVALID_HANDLE_VALUE, closed with
 // FindClose.
-using UniqueFind = UniqueHandle<HANDLE, FindCloser, InvalidIsEmpty>;
+using UniqueFind = UniqueHandle<HANDLE, CloseWith<&FindClose>, InvalidIsEmpty>;
 
 // A window's (or the screen's, for null) device context, released on
 // scope exit: its client area (GetDC), or the whole window with its frame
