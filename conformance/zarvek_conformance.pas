@@ -415,19 +415,29 @@ begin
   Track(name);
 end;
 
+const
+  ssLeft = 8;  { the left button held, bit 3 of the shift state }
+var
+  LeftHeld: Boolean = False;
+
 procedure MouseOn(x, y: Integer);
 var
   r: TMouseButtonRecord;
 begin
+  LeftHeld := True;
   r.Button := 0; r.Shift := 0; r.X := x; r.Y := y; r.Panel := 0;
   CallExport(ExpMouseOn, 'ImageMouseOn', @r, nil, View, @DispMap);
 end;
 
+{ A move carries the buttons held in its shift state, as the host's own
+  shift state does. }
 procedure MouseMove(x, y: Integer);
 var
   r: TMouseMoveRecord;
 begin
-  r.Shift := 0; r.X := x; r.Y := y; r.Panel := 0;
+  r.Shift := 0;
+  if LeftHeld then r.Shift := ssLeft;
+  r.X := x; r.Y := y; r.Panel := 0;
   CallExport(ExpMouseMove, 'ImageMouseMove', @r, nil, View, @DispMap);
 end;
 
@@ -435,6 +445,7 @@ procedure MouseOff(x, y: Integer);
 var
   r: TMouseButtonRecord;
 begin
+  LeftHeld := False;
   r.Button := 0; r.Shift := 0; r.X := x; r.Y := y; r.Panel := 0;
   CallExport(ExpMouseOff, 'ImageMouseOff', @r, nil, View, @DispMap);
 end;

@@ -10,14 +10,10 @@
 #include <string>
 
 #include "session.h"
+#include "support/code_page.h"
 
 namespace {
-std::wstring Wide(const char* s) {
-  int n = MultiByteToWideChar(CP_ACP, 0, s, -1, nullptr, 0);
-  std::wstring w(n > 0 ? n - 1 : 0, L'\0');
-  if (n > 1) MultiByteToWideChar(CP_ACP, 0, s, -1, &w[0], n);
-  return w;
-}
+std::wstring Wide(const char* s) { return zarvek::ToWide(s, CP_ACP); }
 }  // namespace
 
 int main(int argc, char** argv) {

@@ -8,10 +8,16 @@ set -euo pipefail
 ROOT="$(cd "$(dirname "$0")/.." && pwd)"
 BUILD="${ZARVEK_BUILD:-$ROOT/build}"
 DIST="${ZARVEK_DIST:-$ROOT/dist}"
-# The plug-in's version: the text its GetVersionNo gives and its version
-# resource (src/plugin/Zarvek.rc) carries; the package test checks all
-# three agree.
-VERSION=1.1.1.0
+# The plug-in's version, from the one header that also gives the text of
+# its GetVersionNo and its version resource (src/plugin/Zarvek.rc); the
+# package test checks all three agree.
+version_part() {
+  sed -n "s/^#define ZARVEK_VERSION_$1 \([0-9][0-9]*\)\$/\1/p" \
+    "$ROOT/src/support/version.h"
+}
+VERSION="$(version_part MAJOR).$(version_part MINOR).$(version_part PATCH).$(version_part BUILD)"
+[[ "$VERSION" =~ ^[0-9]+\.[0-9]+\.[0-9]+\.[0-9]+$ ]] ||
+  { echo "package: no version in src/support/version.h" >&2; exit 1; }
 NAME="zarvek-$VERSION-win32"
 
 if [ "${ZARVEK_PACKAGE_NO_BUILD:-0}" != 1 ]; then

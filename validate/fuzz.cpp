@@ -18,6 +18,7 @@
 #include "foreign_object.h"
 #include "ref_host.h"
 #include "support/fpu.h"
+#include "support/handles.h"
 
 namespace validate {
 
@@ -347,24 +348,24 @@ std::string WithoutBkSts(std::string s) {
 }
 
 bool ReadWhole(const wchar_t* path, std::string* out) {
-  HANDLE f = CreateFileW(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                         nullptr, OPEN_EXISTING, 0, nullptr);
-  if (f == INVALID_HANDLE_VALUE) return false;
+  zarvek::UniqueFile f(CreateFileW(path, GENERIC_READ,
+                                  FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                  OPEN_EXISTING, 0, nullptr));
+  if (!f) return false;
   char buf[4096];
   DWORD n = 0;
   out->clear();
-  while (ReadFile(f, buf, sizeof buf, &n, nullptr) && n) out->append(buf, n);
-  CloseHandle(f);
+  while (ReadFile(f.get(), buf, sizeof buf, &n, nullptr) && n)
+    out->append(buf, n);
   return true;
 }
 
 void WriteWhole(const wchar_t* path, const std::string& s) {
-  HANDLE f =
-      CreateFileW(path, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
-  if (f == INVALID_HANDLE_VALUE) return;
+  zarvek::UniqueFile f(
+      CreateFileW(path, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr));
+  if (!f) return;
   DWORD n = 0;
-  WriteFile(f, s.data(), static_cast<DWORD>(s.size()), &n, nullptr);
-  CloseHandle(f);
+  WriteFile(f.get(), s.data(), static_cast<DWORD>(s.size()), &n, nullptr);
 }
 
 // ---- the report of a failing run, also from the exception handler ----
@@ -396,12 +397,11 @@ void WriteStats(const RunTotals& t) {
       static_cast<long long>(t.invariantBreaks),
       static_cast<long long>(t.crashes), static_cast<long long>(t.escapes),
       t.seconds, t.failStep, kind.empty() ? "-" : kind.c_str());
-  HANDLE f = CreateFileW(g_rec.statsFile.c_str(), GENERIC_WRITE, 0, nullptr,
-                         CREATE_ALWAYS, 0, nullptr);
-  if (f == INVALID_HANDLE_VALUE) return;
+  zarvek::UniqueFile f(CreateFileW(g_rec.statsFile.c_str(), GENERIC_WRITE, 0,
+                                  nullptr, CREATE_ALWAYS, 0, nullptr));
+  if (!f) return;
   DWORD w = 0;
-  WriteFile(f, buf, static_cast<DWORD>(n), &w, nullptr);
-  CloseHandle(f);
+  WriteFile(f.get(), buf, static_cast<DWORD>(n), &w, nullptr);
 }
 
 void PrintReport(const char* kind, const std::string& text) {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "ref_host.h"
+#include "support/handles.h"
 
 namespace validate {
 
@@ -195,35 +196,36 @@ bool CounterSelfTest(const std::wstring& dllPath) {
     ok = ok && good;
   };
   Counts a = Take();
-  // GDI objects of three kinds.
-  std::vector<HGDIOBJ> gdi;
-  for (int i = 0; i < 10; ++i) gdi.push_back(CreateSolidBrush(RGB(i, 0, 0)));
-  for (int i = 0; i < 10; ++i)
-    gdi.push_back(CreatePen(PS_SOLID, 1, RGB(0, i, 0)));
-  for (int i = 0; i < 5; ++i) gdi.push_back(CreateBitmap(4, 4, 1, 32, nullptr));
-  HDC mem = CreateCompatibleDC(nullptr);
-  // A window with two children.
-  HWND top = CreateWindowExW(0, L"STATIC", L"leak", WS_POPUP, 0, 0, 10, 10,
-                             nullptr, nullptr, nullptr, nullptr);
-  CreateWindowExW(0, L"STATIC", L"c1", WS_CHILD, 0, 0, 5, 5, top, nullptr,
-                  nullptr, nullptr);
-  CreateWindowExW(0, L"STATIC", L"c2", WS_CHILD, 0, 0, 5, 5, top, nullptr,
-                  nullptr, nullptr);
-  void* block = HeapAlloc(GetProcessHeap(), 0, 200000);
-  std::vector<HANDLE> events;
-  for (int i = 0; i < 7; ++i)
-    events.push_back(CreateEventW(nullptr, TRUE, FALSE, nullptr));
-  Counts b = Take();
-  expect("GDI objects (25 + a DC)", b.gdiObjects - a.gdiObjects, 26);
-  expect("top-level windows", b.topWindows - a.topWindows, 1);
-  expect("child windows", b.childWindows - a.childWindows, 2);
-  expect("heap bytes", b.heapBytes - a.heapBytes, 200000, 8192);
-  expect("handles", b.handles - a.handles, 7);
-  for (HGDIOBJ o : gdi) DeleteObject(o);
-  DeleteDC(mem);
-  DestroyWindow(top);
-  HeapFree(GetProcessHeap(), 0, block);
-  for (HANDLE e : events) CloseHandle(e);
+  {
+    // GDI objects of three kinds.
+    std::vector<zarvek::UniqueGdiObject> gdi;
+    for (int i = 0; i < 10; ++i)
+      gdi.emplace_back(CreateSolidBrush(RGB(i, 0, 0)));
+    for (int i = 0; i < 10; ++i)
+      gdi.emplace_back(CreatePen(PS_SOLID, 1, RGB(0, i, 0)));
+    for (int i = 0; i < 5; ++i)
+      gdi.emplace_back(CreateBitmap(4, 4, 1, 32, nullptr));
+    zarvek::UniqueMemoryDc mem(CreateCompatibleDC(nullptr));
+    // A window with two children.
+    zarvek::UniqueWindow top(CreateWindowExW(0, L"STATIC", L"leak", WS_POPUP, 0,
+                                             0, 10, 10, nullptr, nullptr,
+                                             nullptr, nullptr));
+    CreateWindowExW(0, L"STATIC", L"c1", WS_CHILD, 0, 0, 5, 5, top.get(),
+                    nullptr, nullptr, nullptr);
+    CreateWindowExW(0, L"STATIC", L"c2", WS_CHILD, 0, 0, 5, 5, top.get(),
+                    nullptr, nullptr, nullptr);
+    void* block = HeapAlloc(GetProcessHeap(), 0, 200000);
+    std::vector<zarvek::UniqueKernelHandle> events;
+    for (int i = 0; i < 7; ++i)
+      events.emplace_back(CreateEventW(nullptr, TRUE, FALSE, nullptr));
+    Counts b = Take();
+    expect("GDI objects (25 + a DC)", b.gdiObjects - a.gdiObjects, 26);
+    expect("top-level windows", b.topWindows - a.topWindows, 1);
+    expect("child windows", b.childWindows - a.childWindows, 2);
+    expect("heap bytes", b.heapBytes - a.heapBytes, 200000, 8192);
+    expect("handles", b.handles - a.handles, 7);
+    HeapFree(GetProcessHeap(), 0, block);
+  }  // what was made above is freed here
   Counts c = Take();
   expect("GDI objects after freeing", c.gdiObjects - a.gdiObjects, 0);
   expect("windows after freeing",
@@ -232,15 +234,14 @@ bool CounterSelfTest(const std::wstring& dllPath) {
   expect("handles after freeing", c.handles - a.handles, 0);
 
   // A soak whose cycles leak one brush each must fail on GDI growth.
-  std::vector<HGDIOBJ> leaked;
+  std::vector<zarvek::UniqueGdiObject> leaked;  // freed on return
   SoakResult leaky = RunSoak(dllPath, 2, 10, [&](int) {
-    leaked.push_back(CreateSolidBrush(RGB(1, 2, 3)));
+    leaked.emplace_back(CreateSolidBrush(RGB(1, 2, 3)));
   });
   std::printf("self-test: leaking soak: %s\n", leaky.verdict.c_str());
   expect("leaking soak's GDI growth",
          leaky.after.gdiObjects - leaky.before.gdiObjects, 10);
   expect("leaking soak fails", leaky.passed ? 0 : 1, 1);
-  for (HGDIOBJ o : leaked) DeleteObject(o);
   return ok;
 }
 

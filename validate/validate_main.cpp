@@ -23,6 +23,7 @@
 #include "counters.h"
 #include "fuzz.h"
 #include "soak.h"
+#include "support/handles.h"
 
 namespace {
 
@@ -60,14 +61,13 @@ struct WorkFolder {
   ~WorkFolder() {
     SetCurrentDirectoryW(ExeFolder().c_str());
     WIN32_FIND_DATAW fd;
-    HANDLE h = FindFirstFileW((path + L"\\*").c_str(), &fd);
-    if (h != INVALID_HANDLE_VALUE) {
+    zarvek::UniqueFind find(FindFirstFileW((path + L"\\*").c_str(), &fd));
+    if (find) {
       do {
         std::wstring name = fd.cFileName;
         if (name != L"." && name != L"..")
           DeleteFileW((path + L"\\" + name).c_str());
-      } while (FindNextFileW(h, &fd));
-      FindClose(h);
+      } while (FindNextFileW(find.get(), &fd));
     }
     RemoveDirectoryW(path.c_str());
   }
@@ -80,13 +80,12 @@ struct ChildResult {
 
 std::string ReadText(const std::wstring& path) {
   std::string s;
-  HANDLE f = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
-                         OPEN_EXISTING, 0, nullptr);
-  if (f == INVALID_HANDLE_VALUE) return s;
+  zarvek::UniqueFile f(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ,
+                                   nullptr, OPEN_EXISTING, 0, nullptr));
+  if (!f) return s;
   char buf[1024];
   DWORD n;
-  while (ReadFile(f, buf, sizeof buf, &n, nullptr) && n) s.append(buf, n);
-  CloseHandle(f);
+  while (ReadFile(f.get(), buf, sizeof buf, &n, nullptr) && n) s.append(buf, n);
   return s;
 }
 
@@ -120,11 +119,11 @@ ChildResult RunChild(uint64_t seed, int steps, const std::vector<int>& keep,
     // Long lists go through a file: a command line holds 32K characters.
     keepFile = stats + L".keep";
     std::string ranges = FormatRanges(keep);
-    HANDLE f = CreateFileW(keepFile.c_str(), GENERIC_WRITE, 0, nullptr,
-                           CREATE_ALWAYS, 0, nullptr);
+    zarvek::UniqueFile f(CreateFileW(keepFile.c_str(), GENERIC_WRITE, 0,
+                                     nullptr, CREATE_ALWAYS, 0, nullptr));
     DWORD w;
-    WriteFile(f, ranges.data(), static_cast<DWORD>(ranges.size()), &w, nullptr);
-    CloseHandle(f);
+    WriteFile(f.get(), ranges.data(), static_cast<DWORD>(ranges.size()), &w,
+              nullptr);
     cmd += L" --keep-file \"" + keepFile + L"\"";
   }
   STARTUPINFOW si = {};
@@ -141,11 +140,10 @@ ChildResult RunChild(uint64_t seed, int steps, const std::vector<int>& keep,
     r.totals.failKind = "spawn";
     return r;
   }
-  WaitForSingleObject(pi.hProcess, INFINITE);
+  zarvek::UniqueKernelHandle process(pi.hProcess), thread(pi.hThread);
+  WaitForSingleObject(process.get(), INFINITE);
   DWORD code = 0;
-  GetExitCodeProcess(pi.hProcess, &code);
-  CloseHandle(pi.hThread);
-  CloseHandle(pi.hProcess);
+  GetExitCodeProcess(process.get(), &code);
   r.exitCode = static_cast<int>(code);
   std::string s = ReadText(stats);
   DeleteFileW(stats.c_str());

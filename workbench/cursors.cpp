@@ -107,24 +107,19 @@ LPCWSTR StandardCursorName(int32_t number) {
 HostCursors::HostCursors() {
   CursorBits cross;
   DrawCrossHair(cross);
-  cross_ = cross.Make(15, 15);
+  cross_.reset(cross.Make(15, 15));
   // 38: the cross-hair with a small ruler below and to the right of it.
   CursorBits ruler;
   DrawCrossHair(ruler);
   ruler.Line(19, 25, 31, 26);
   for (int x = 19; x <= 31; x += 3) ruler.Line(x, 22, x, 24);
-  ruler_ = ruler.Make(15, 15);
-}
-
-HostCursors::~HostCursors() {
-  if (cross_) DestroyCursor(cross_);
-  if (ruler_) DestroyCursor(ruler_);
+  ruler_.reset(ruler.Make(15, 15));
 }
 
 HCURSOR HostCursors::For(int32_t number) const {
   if (number == -1) return nullptr;
-  if (number == 37) return cross_;
-  if (number == 38) return ruler_;
+  if (number == 37) return cross_.get();
+  if (number == 38) return ruler_.get();
   LPCWSTR name = StandardCursorName(number);
   return LoadCursorW(nullptr, name ? name : IDC_ARROW);
 }

@@ -6,22 +6,21 @@
 
 #include <cstdint>
 
+#include "support/handles.h"
+
 namespace workbench {
 
 class HostCursors {
  public:
   HostCursors();
-  ~HostCursors();
-  HostCursors(const HostCursors&) = delete;
-  HostCursors& operator=(const HostCursors&) = delete;
 
   // The cursor for a number; null for -1 (no cursor shown).
   HCURSOR For(int32_t number) const;
-  HCURSOR CrossHair() const { return cross_; }       // 37
-  HCURSOR CrossHairRuler() const { return ruler_; }  // 38
+  HCURSOR CrossHair() const { return cross_.get(); }       // 37
+  HCURSOR CrossHairRuler() const { return ruler_.get(); }  // 38
 
  private:
-  HCURSOR cross_ = nullptr, ruler_ = nullptr;
+  zarvek::UniqueCursor cross_, ruler_;
 };
 
 // The system cursor resource a standard negative number names; null for

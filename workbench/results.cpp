@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include "object_dump.h"
+#include "support/code_page.h"
 
 namespace workbench {
 
@@ -28,24 +29,10 @@ bool ResultRow::operator==(const ResultRow& o) const {
   return true;
 }
 
-std::string Utf8(const std::wstring& s) {
-  if (s.empty()) return {};
-  int n = WideCharToMultiByte(CP_UTF8, 0, s.data(), static_cast<int>(s.size()),
-                              nullptr, 0, nullptr, nullptr);
-  std::string out(n, '\0');
-  WideCharToMultiByte(CP_UTF8, 0, s.data(), static_cast<int>(s.size()), &out[0],
-                      n, nullptr, nullptr);
-  return out;
-}
+std::string Utf8(const std::wstring& s) { return zarvek::FromWide(s, CP_UTF8); }
 
 std::wstring Wide(const std::string& ansi) {
-  if (ansi.empty()) return {};
-  int n = MultiByteToWideChar(CP_ACP, 0, ansi.data(),
-                              static_cast<int>(ansi.size()), nullptr, 0);
-  std::wstring out(n, L'\0');
-  MultiByteToWideChar(CP_ACP, 0, ansi.data(), static_cast<int>(ansi.size()),
-                      &out[0], n);
-  return out;
+  return zarvek::ToWide(ansi, CP_ACP);
 }
 
 void AppendImageResults(int image, const std::wstring& file,

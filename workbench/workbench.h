@@ -13,6 +13,7 @@
 
 #include "command_line.h"
 #include "ref_host.h"
+#include "support/handles.h"
 #include "results.h"
 #include "view_setup.h"
 
@@ -142,16 +143,21 @@ class Workbench {
   static LRESULT CALLBACK PanelProc(HWND, UINT, WPARAM, LPARAM) noexcept;
   LRESULT OnMain(UINT msg, WPARAM wp, LPARAM lp);
   LRESULT OnPanel(int panel, HWND h, UINT msg, WPARAM wp, LPARAM lp);
+  LRESULT OnQuery(WPARAM query);
   void OnCommand(int id);
   bool AddImage(const std::wstring& path, std::wstring* error, bool grow);
   void OnHostMessage(const refhost::LoggedMessage& m);
-  void BuildMenu();
+  zarvek::UniqueMenu BuildMenu();
+  HMENU MenuBar() const;         // the main window's; null without one
+  HMENU PanelImageMenu() const;  // View > Image in this panel
   void BuildToolbar();
   void UpdateMenuChecks();
   void SetControlsEnabled(bool enabled);
   void LayoutChildren();
   void ApplyPanels();
   void ApplyImageView(int image);
+  template <typename Change>
+  void ChangeView(Change&& change);
   void RepaintImage(int image);
   void BlitPanel(int panel);
   void RefreshResults();
@@ -174,9 +180,8 @@ class Workbench {
   HWND panels_[zarvek::kMaxPanels] = {};
   HWND results_ = nullptr, status_ = nullptr;
   std::vector<HWND> toolbar_;
-  HMENU menu_ = nullptr, layoutMenu_ = nullptr, panelImageMenu_ = nullptr;
-  HACCEL accel_ = nullptr;
-  HFONT font_ = nullptr;
+  zarvek::UniqueAccelerators accel_;
+  zarvek::UniqueFont font_;
   std::vector<OpenImage> images_;
   int panelImage_[zarvek::kMaxPanels];
   int layout_ = 1;

@@ -83,8 +83,8 @@ HWND Host::PasteWnd() const {
   return FindOwnedWindow(AppWindow(), kPasteCaption);
 }
 
-HWND Host::ToolControl(int id) const { return FindById(ToolWnd(), id); }
-HWND Host::PasteControl(int id) const { return FindById(PasteWnd(), id); }
+HWND Host::ToolControl(int id) const { return FindControl(ToolWnd(), id); }
+HWND Host::PasteControl(int id) const { return FindControl(PasteWnd(), id); }
 
 UiResult Host::ClickTool(int id) { return ClickControl(ToolControl(id)); }
 UiResult Host::ClickPaste(int id) { return ClickControl(PasteControl(id)); }
@@ -127,7 +127,7 @@ ToolView Host::ReadTool() const {
   v.pageControlEnabled = IsWindowEnabledFlag(pages);
   for (int page :
        {toolctl::Dist2TabSheet, toolctl::Dist3TabSheet, toolctl::NoSetTabSheet})
-    if (ShownFlag(FindById(pages, page))) v.page = page;
+    if (ShownFlag(FindControl(pages, page))) v.page = page;
   if (v.page == toolctl::Dist2TabSheet || v.page == toolctl::Dist3TabSheet) {
     const bool two = v.page == toolctl::Dist2TabSheet;
     const int* ids = two ? kDist2Edits : kDist3Edits;

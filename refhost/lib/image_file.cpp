@@ -7,25 +7,22 @@
 #include <vector>
 
 #include "com_owner.h"
+#include "support/handles.h"
 
 namespace refhost {
 
 namespace {
-
-struct CloseFile_ {
-  void operator()(HANDLE h) const {
-    if (h != INVALID_HANDLE_VALUE) CloseHandle(h);
-  }
-};
 
 // The first bytes of a file: enough for a TIFF's first directory in the
 // files we meet (the directory may sit anywhere; a bounded read keeps a
 // huge file from being read twice).
 std::vector<uint8_t> ReadHead(const std::wstring& path, size_t limit) {
   std::vector<uint8_t> data;
-  HANDLE h = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
-                         OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (h == INVALID_HANDLE_VALUE) return data;
+  zarvek::UniqueFile file(CreateFileW(path.c_str(), GENERIC_READ,
+                                      FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                      FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!file) return data;
+  HANDLE h = file.get();
   LARGE_INTEGER size{};
   if (GetFileSizeEx(h, &size)) {
     size_t n = static_cast<size_t>(
@@ -36,7 +33,6 @@ std::vector<uint8_t> ReadHead(const std::wstring& path, size_t limit) {
       got = 0;
     data.resize(got);
   }
-  CloseFile_()(h);
   return data;
 }
 

@@ -5,11 +5,13 @@
 #include <cstring>
 
 #include "foreign_object.h"
+#include "host_guard.h"
 #include "host_list.h"
 #include "picture.h"
 #include "png_file.h"
 #include "view_map.h"
 #include "support/fpu.h"
+#include "support/window_binding.h"
 #include "win_owner.h"
 
 namespace refhost {
@@ -158,16 +160,15 @@ bool RegisterClasses() {
 
 LRESULT CALLBACK Host::Impl::WndProc(HWND h, UINT msg, WPARAM wp,
                                      LPARAM lp) noexcept {
-  auto* self = reinterpret_cast<Impl*>(GetWindowLongPtrW(h, GWLP_USERDATA));
+  auto* self = zarvek::BoundObject<Impl>(h, msg, lp);
   if (self && msg >= zarvek::kMsgAnalysisEnded &&
       msg <= zarvek::kMsgRedrawPanels) {
     LARGE_INTEGER t0, t1;
     QueryPerformanceCounter(&t0);
-    LRESULT r = 0;
-    try {
-      r = self->OnHostMessage(msg, wp, lp);
-    } catch (...) {
-    }
+    const LRESULT r = GuardedProc(
+        "reference host window",
+        [&] { return self->OnHostMessage(msg, wp, lp); },
+        [] { return LRESULT{0}; });
     QueryPerformanceCounter(&t1);
     self->hostTicks += t1.QuadPart - t0.QuadPart;
     return r;
@@ -361,10 +362,7 @@ Host::Host() : impl_(new Impl) {
                                  nullptr, inst, nullptr));
   d.hostWnd.reset(CreateWindowExW(0, kHostClass, L"Reference host window",
                                   WS_OVERLAPPEDWINDOW, 0, 0, 320, 200, nullptr,
-                                  nullptr, inst, nullptr));
-  if (d.hostWnd)
-    SetWindowLongPtrW(d.hostWnd.get(), GWLP_USERDATA,
-                      reinterpret_cast<LONG_PTR>(&d));
+                                  nullptr, inst, &d));
 }
 
 Host::~Host() {
@@ -381,7 +379,7 @@ Host::~Host() {
   d.appWnd.reset();
   Pump();
   d.module.reset();
-  if (d.hostWnd) SetWindowLongPtrW(d.hostWnd.get(), GWLP_USERDATA, 0);
+  zarvek::Unbind(d.hostWnd.get());
 }
 
 HWND Host::HostWindow() const { return impl_->hostWnd.get(); }

@@ -12,6 +12,7 @@
 
 #include "object_dump.h"
 #include "ref_host.h"
+#include "support/code_page.h"
 
 namespace refhost {
 
@@ -73,21 +74,11 @@ void CopyCode(char (&dst)[4], const std::string& s) {
   std::memcpy(dst, s.data(), 4);
 }
 
-std::wstring Wide(const std::string& s) {
-  if (s.empty()) return L"";
-  int n = MultiByteToWideChar(CP_ACP, 0, s.c_str(), -1, nullptr, 0);
-  std::wstring w(n > 0 ? n - 1 : 0, L'\0');
-  if (n > 1) MultiByteToWideChar(CP_ACP, 0, s.c_str(), -1, &w[0], n);
-  return w;
-}
+std::wstring Wide(const std::string& s) { return zarvek::ToWide(s, CP_ACP); }
 
 // Typed text is UTF-8 in the script.
 std::wstring Utf16(const std::string& s) {
-  if (s.empty()) return L"";
-  int n = MultiByteToWideChar(CP_UTF8, 0, s.c_str(), -1, nullptr, 0);
-  std::wstring w(n > 0 ? n - 1 : 0, L'\0');
-  if (n > 1) MultiByteToWideChar(CP_UTF8, 0, s.c_str(), -1, &w[0], n);
-  return w;
+  return zarvek::ToWide(s, CP_UTF8);
 }
 
 // Edit text in double quotes, as UTF-8; control characters, quotes and
@@ -96,15 +87,7 @@ std::string Quoted(const std::wstring& text) {
   std::string out = "\"";
   std::wstring run;
   auto flush = [&] {
-    if (run.empty()) return;
-    int n = WideCharToMultiByte(CP_UTF8, 0, run.c_str(),
-                                static_cast<int>(run.size()), nullptr, 0,
-                                nullptr, nullptr);
-    std::string u(n > 0 ? n : 0, '\0');
-    if (n > 0)
-      WideCharToMultiByte(CP_UTF8, 0, run.c_str(), static_cast<int>(run.size()),
-                          &u[0], n, nullptr, nullptr);
-    out += u;
+    out += zarvek::FromWide(run, CP_UTF8);
     run.clear();
   };
   for (wchar_t c : text) {

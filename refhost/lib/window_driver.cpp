@@ -6,18 +6,6 @@ namespace refhost {
 
 namespace {
 
-struct FindState {
-  int id;
-  HWND found;
-};
-
-BOOL CALLBACK FindChild(HWND h, LPARAM lp) {
-  auto* st = reinterpret_cast<FindState*>(lp);
-  if (GetDlgCtrlID(h) != st->id) return TRUE;
-  st->found = h;
-  return FALSE;
-}
-
 struct OwnedState {
   HWND owner;
   const wchar_t* caption;
@@ -89,13 +77,6 @@ const char* UiResultText(UiResult r) {
       return "no focus";
   }
   return "?";
-}
-
-HWND FindById(HWND root, int id) {
-  if (!root || !IsWindow(root)) return nullptr;
-  FindState st = {id, nullptr};
-  EnumChildWindows(root, &FindChild, reinterpret_cast<LPARAM>(&st));
-  return st.found;
 }
 
 UiResult Reachable(HWND control) {
@@ -178,11 +159,12 @@ bool CaptureWindow(HWND w, Pixels* out) {
   // WM_PRINT would depend on every control printing its children.
   RedrawWindow(w, nullptr, nullptr,
                RDW_INVALIDATE | RDW_FRAME | RDW_ALLCHILDREN | RDW_UPDATENOW);
-  HDC window = GetWindowDC(w);
-  if (!window) return false;
-  const BOOL copied =
-      BitBlt(s.Dc(), 0, 0, width, height, window, 0, 0, SRCCOPY);
-  ReleaseDC(w, window);
+  BOOL copied = FALSE;
+  {
+    zarvek::UniqueWindowDc window(w, zarvek::DcArea::WholeWindow);
+    if (!window.get()) return false;
+    copied = BitBlt(s.Dc(), 0, 0, width, height, window.get(), 0, 0, SRCCOPY);
+  }
   if (!copied) return false;
   s.CopyTo(out, width, height);
   return true;

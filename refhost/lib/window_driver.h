@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "support/window_binding.h"
+
 namespace refhost {
 
 // What became of a user action on a control.
@@ -25,9 +27,9 @@ enum class UiResult {
 // "done", "no control", "hidden", "disabled", "no focus".
 const char* UiResultText(UiResult r);
 
-// The descendant of root with control identifier id, at any depth; null
-// when none.
-HWND FindById(HWND root, int id);
+// FindControl(root, id): the descendant of root with control identifier
+// id, at any depth; null when none.
+using zarvek::FindControl;
 
 // Whether the user could reach the control with the mouse or the keyboard:
 // it and every parent up to its top-level window are shown and enabled.

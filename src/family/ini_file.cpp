@@ -225,15 +225,6 @@ std::string Encode(const std::u16string& u, bool bigEndian,
 
 // ---- files ----
 
-struct FileCloser {
-  void operator()(HANDLE h) const { CloseHandle(h); }
-};
-using UniqueFile = UniqueHandle<HANDLE, FileCloser>;
-
-UniqueFile AdoptFile(HANDLE h) {
-  return UniqueFile(h == INVALID_HANDLE_VALUE ? nullptr : h);
-}
-
 // Settings files are small; anything larger is not one.
 constexpr LONGLONG kMaxFileSize = 16 * 1024 * 1024;
 
@@ -252,7 +243,7 @@ ReadResult ReadWholeFile(const wchar_t* path, std::string* out) {
     return err == ERROR_FILE_NOT_FOUND ? ReadResult::Missing
                                        : ReadResult::Failed;
   }
-  UniqueFile file = AdoptFile(h);
+  UniqueFile file(h);
   return ReadOpenFile(file.get(), out) ? ReadResult::Ok : ReadResult::Failed;
 }
 
@@ -291,7 +282,7 @@ constexpr DWORD kKeptAttributes =
 
 // More than one directory entry names the file.
 bool HasOtherNames(const wchar_t* path) {
-  UniqueFile file = AdoptFile(
+  UniqueFile file(
       CreateFileW(path, FILE_READ_ATTRIBUTES,
                   FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                   nullptr, OPEN_EXISTING, 0, nullptr));
@@ -376,8 +367,7 @@ bool MemIniFile::UpdateFile() const {
 bool MemIniFile::ReplaceFromTemporary(uint32_t attributes) const {
   const std::wstring temp = TemporaryPathFor(path_);
   // Not shared: a second writer of the same name falls back instead.
-  UniqueFile file =
-      AdoptFile(CreateFileW(temp.c_str(), GENERIC_WRITE, 0, nullptr,
+  UniqueFile file(CreateFileW(temp.c_str(), GENERIC_WRITE, 0, nullptr,
                             CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
   if (!file) return false;
   TempFileGuard guard(temp.c_str());
@@ -409,7 +399,7 @@ bool MemIniFile::ReplaceFromTemporary(uint32_t attributes) const {
 // the length is cut only after the new text is complete. Nothing is
 // written when the file no longer holds what was loaded.
 bool MemIniFile::WriteInPlace() const {
-  UniqueFile file = AdoptFile(
+  UniqueFile file(
       CreateFileW(path_.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ,
                   nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
   if (!file) return false;

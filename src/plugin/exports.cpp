@@ -17,11 +17,14 @@
 #include "measure/dist_proc.h"
 #include "plugin/analysis.h"
 #include "support/boundary.h"
+#include "support/version.h"
 
 using namespace zarvek;
 
 namespace {
-const char kVersion[] = "1.1.1.0";
+const char kVersion[] = ZARVEK_VERSION_TEXT;
+static_assert(sizeof kVersion - 1 == 7,
+              "GetVersionNo gives seven characters, no more, no fewer");
 
 // Bytes a stdcall function of this type removes from the stack.
 template <typename R, typename... A>

@@ -8,7 +8,19 @@
 
 namespace zarvek {
 
-template <typename T, typename Closer>
+// What a handle holds when it owns nothing. Most kinds are empty when
+// null; files and find handles are empty at INVALID_HANDLE_VALUE, which
+// CreateFileW and FindFirstFileW answer on failure (null is then a value
+// the owner must not mistake for empty, nor close).
+template <typename T>
+struct NullIsEmpty {
+  static T Empty() { return nullptr; }
+};
+struct InvalidIsEmpty {
+  static HANDLE Empty() { return INVALID_HANDLE_VALUE; }
+};
+
+template <typename T, typename Closer, typename Rule = NullIsEmpty<T>>
 class UniqueHandle {
  public:
   UniqueHandle() = default;
@@ -22,44 +34,55 @@ class UniqueHandle {
     return *this;
   }
   T get() const { return h_; }
-  explicit operator bool() const { return h_ != nullptr; }
-  T release() { return std::exchange(h_, nullptr); }
-  void reset(T h = nullptr) {
+  explicit operator bool() const { return h_ != Rule::Empty(); }
+  T release() { return std::exchange(h_, Rule::Empty()); }
+  void reset(T h = Rule::Empty()) {
     T old = std::exchange(h_, h);
-    if (old) Closer()(old);
+    if (old != Rule::Empty()) Closer()(old);
   }
 
  private:
-  T h_ = nullptr;
+  T h_ = Rule::Empty();
 };
 
-struct WindowCloser {
-  void operator()(HWND h) const { DestroyWindow(h); }
-};
-struct GdiCloser {
-  void operator()(HGDIOBJ h) const { DeleteObject(h); }
-};
-struct DcCloser {
-  void operator()(HDC h) const { DeleteDC(h); }
-};
-struct ModuleCloser {
-  void operator()(HMODULE h) const { FreeLibrary(h); }
+// Closes a handle with the function that frees its kind.
+template <auto Free>
+struct CloseWith {
+  template <typename T>
+  void operator()(T h) const {
+    Free(h);
+  }
 };
 
-using UniqueWindow = UniqueHandle<HWND, WindowCloser>;
-using UniqueGdiObject = UniqueHandle<HGDIOBJ, GdiCloser>;
-using UniqueBrush = UniqueHandle<HBRUSH, GdiCloser>;
-using UniquePen = UniqueHandle<HPEN, GdiCloser>;
-using UniqueFont = UniqueHandle<HFONT, GdiCloser>;
-using UniqueBitmap = UniqueHandle<HBITMAP, GdiCloser>;
-using UniqueMemoryDc = UniqueHandle<HDC, DcCloser>;
-using UniqueModule = UniqueHandle<HMODULE, ModuleCloser>;
+using UniqueWindow = UniqueHandle<HWND, CloseWith<&DestroyWindow>>;
+using UniqueGdiObject = UniqueHandle<HGDIOBJ, CloseWith<&DeleteObject>>;
+using UniqueBrush = UniqueHandle<HBRUSH, CloseWith<&DeleteObject>>;
+using UniquePen = UniqueHandle<HPEN, CloseWith<&DeleteObject>>;
+using UniqueFont = UniqueHandle<HFONT, CloseWith<&DeleteObject>>;
+using UniqueBitmap = UniqueHandle<HBITMAP, CloseWith<&DeleteObject>>;
+using UniqueMemoryDc = UniqueHandle<HDC, CloseWith<&DeleteDC>>;
+using UniqueModule = UniqueHandle<HMODULE, CloseWith<&FreeLibrary>>;
+using UniqueMenu = UniqueHandle<HMENU, CloseWith<&DestroyMenu>>;
+using UniqueAccelerators =
+    UniqueHandle<HACCEL, CloseWith<&DestroyAcceleratorTable>>;
+using UniqueCursor = UniqueHandle<HCURSOR, CloseWith<&DestroyCursor>>;
+// Kernel objects that are empty when null (processes, threads, events).
+using UniqueKernelHandle = UniqueHandle<HANDLE, CloseWith<&CloseHandle>>;
+// CreateFileW's handle: empty at INVALID_HANDLE_VALUE.
+using UniqueFile =
+    UniqueHandle<HANDLE, CloseWith<&CloseHandle>, InvalidIsEmpty>;
+// FindFirstFileW's handle: empty at INVALID_HANDLE_VALUE, closed with
+// FindClose.
+using UniqueFind = UniqueHandle<HANDLE, CloseWith<&FindClose>, InvalidIsEmpty>;
 
 // A window's (or the screen's, for null) device context, released on
-// scope exit.
+// scope exit: its client area (GetDC), or the whole window with its frame
+// (GetWindowDC).
+enum class DcArea { Client, WholeWindow };
 class UniqueWindowDc {
  public:
-  explicit UniqueWindowDc(HWND w) : w_(w), dc_(GetDC(w)) {}
+  explicit UniqueWindowDc(HWND w, DcArea area = DcArea::Client)
+      : w_(w), dc_(area == DcArea::Client ? GetDC(w) : GetWindowDC(w)) {}
   ~UniqueWindowDc() {
     if (dc_) ReleaseDC(w_, dc_);
   }

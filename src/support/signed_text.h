@@ -1,6 +1,7 @@
 // The signed coordinate text of the readout and the result blocks: a
 // sign, then at least three decimal digits (+005, -120, -1024).
 #pragma once
+#include <charconv>
 #include <cstdint>
 
 namespace zarvek {
@@ -11,16 +12,12 @@ constexpr int kSignedTextMax = 20;
 // Writes v at out (no terminator) and returns the end.
 inline char* AppendSigned(char* out, int64_t v) {
   *out++ = v < 0 ? '-' : '+';
-  uint64_t a =
+  const uint64_t a =
       v < 0 ? uint64_t{0} - static_cast<uint64_t>(v) : static_cast<uint64_t>(v);
   char digits[20];
-  int n = 0;
-  do {
-    digits[n++] = static_cast<char>('0' + a % 10);
-    a /= 10;
-  } while (a > 0);
-  for (int pad = n; pad < 3; ++pad) *out++ = '0';
-  while (n > 0) *out++ = digits[--n];
+  const char* end = std::to_chars(digits, digits + sizeof digits, a).ptr;
+  for (auto n = end - digits; n < 3; ++n) *out++ = '0';
+  for (const char* d = digits; d != end; ++d) *out++ = *d;
   return out;
 }
 

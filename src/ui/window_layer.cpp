@@ -6,6 +6,7 @@
 #include <imm.h>
 
 #include "support/boundary.h"
+#include "support/window_binding.h"
 
 namespace zarvek {
 
@@ -17,21 +18,6 @@ const wchar_t kFormClass[] = L"ZarvekForm";
 const wchar_t kControlClass[] = L"ZarvekControl";
 // The subclass of a standard control, one per window.
 constexpr UINT_PTR kSubclassId = 1;
-
-// The one binding of an object of ours to a window of one of our
-// classes: the object comes with CreateWindowExW's creation parameter
-// and is kept in the window's user data from WM_NCCREATE on, so it sees
-// every message from then on, creation included.
-template <typename T>
-T* BoundObject(HWND h, UINT msg, LPARAM lp) {
-  if (msg == WM_NCCREATE) {
-    auto* self =
-        static_cast<T*>(reinterpret_cast<CREATESTRUCTW*>(lp)->lpCreateParams);
-    SetWindowLongPtrW(h, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
-    return self;
-  }
-  return reinterpret_cast<T*>(GetWindowLongPtrW(h, GWLP_USERDATA));
-}
 
 bool RegisterClassOnce(const wchar_t* name, WNDPROC proc, HBRUSH background,
                        bool* done) {
@@ -96,26 +82,6 @@ COLORREF ColorToRgb(int32_t color) {
 }
 
 uint8_t CurrentShiftState() { return shift::FromKeyboard(); }
-
-namespace {
-struct FindState {
-  int id;
-  HWND found;
-};
-BOOL CALLBACK FindChild(HWND h, LPARAM lp) {
-  auto* st = reinterpret_cast<FindState*>(lp);
-  if (GetDlgCtrlID(h) != st->id) return TRUE;
-  st->found = h;
-  return FALSE;
-}
-}  // namespace
-
-HWND FindControl(HWND root, int id) {
-  if (!root) return nullptr;
-  FindState st = {id, nullptr};
-  EnumChildWindows(root, &FindChild, reinterpret_cast<LPARAM>(&st));
-  return st.found;
-}
 
 // ---- Glyph ----
 

@@ -29,6 +29,7 @@
 
 #include "family/vcl_shapes.h"
 #include "support/handles.h"
+#include "support/window_binding.h"
 
 namespace zarvek {
 
@@ -53,9 +54,9 @@ COLORREF ColorToRgb(int32_t color);
 // bit 0 Shift, bit 1 Alt, bit 2 Ctrl.
 uint8_t CurrentShiftState();
 
-// The descendant of root whose control identifier is id, or null.
-// Identifiers are unique within each of the library's windows.
-HWND FindControl(HWND root, int id);
+// FindControl(root, id) (support/window_binding.h) finds a control by
+// its identifier; identifiers are unique within each of the library's
+// windows.
 
 class Form;
 

@@ -181,7 +181,7 @@ TEST_F(EventTest, PasteWindowTakesThePressesWhileOpen) {
   PlaceTwoPoint(0, 100, 100, 200, 150);  // selected, shown, tool off
   host.Pump();
   host.TakeLog();
-  HWND paste = refhost::FindById(host.ToolWnd(), 1121);
+  HWND paste = refhost::FindControl(host.ToolWnd(), 1121);
   ASSERT_NE(paste, nullptr);
   SendMessageW(paste, BM_CLICK, 0, 0);
   HWND pasteWindow = FindWindowW(nullptr, L"\x8CBC\x308A\x4ED8\x3051");

@@ -7,15 +7,11 @@
 #include <string>
 #include <vector>
 
+#include "support/code_page.h"
+
 namespace {
 
-std::string Narrow(const wchar_t* s) {
-  int n = WideCharToMultiByte(CP_UTF8, 0, s, -1, nullptr, 0, nullptr, nullptr);
-  std::string out(n > 0 ? n - 1 : 0, '\0');
-  if (n > 1)
-    WideCharToMultiByte(CP_UTF8, 0, s, -1, &out[0], n, nullptr, nullptr);
-  return out;
-}
+std::string Narrow(const wchar_t* s) { return zarvek::FromWide(s, CP_UTF8); }
 
 }  // namespace
 

@@ -35,10 +35,9 @@ class PaintingHost {
       return RegisterClassW(&wc) != 0;
     }();
     (void)registered;
-    hwnd_ = CreateWindowExW(0, L"ZarvekPaintingHost", L"host", WS_POPUP, 0, 0,
-                            10, 10, nullptr, nullptr, GetModuleHandleW(nullptr),
-                            nullptr);
-    SetWindowLongPtrW(hwnd_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+    hwnd_ =
+        CreateWindowExW(0, L"ZarvekPaintingHost", L"host", WS_POPUP, 0, 0, 10,
+                        10, nullptr, nullptr, GetModuleHandleW(nullptr), this);
   }
   ~PaintingHost() { DestroyWindow(hwnd_); }
   PaintingHost(const PaintingHost&) = delete;
@@ -60,8 +59,7 @@ class PaintingHost {
 
  private:
   static LRESULT CALLBACK Proc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
-    auto* self =
-        reinterpret_cast<PaintingHost*>(GetWindowLongPtrW(h, GWLP_USERDATA));
+    auto* self = BoundObject<PaintingHost>(h, msg, lp);
     if (!self) return DefWindowProcW(h, msg, wp, lp);
     switch (msg) {
       case kMsgRedrawPanel: {

@@ -14,6 +14,7 @@
 #include "dist_test_objects.h"
 #include "family/host_messages.h"
 #include "measure/dist_info.h"
+#include "support/window_binding.h"
 #include "measure/dist_proc.h"
 #include "plugin/analysis.h"
 #include "test_support.h"
@@ -50,8 +51,7 @@ class HostWindow {
     }
     hwnd_ =
         CreateWindowExW(0, L"ZarvekTestHost", L"host", WS_POPUP, 0, 0, 10, 10,
-                        nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
-    SetWindowLongPtrW(hwnd_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+                        nullptr, nullptr, GetModuleHandleW(nullptr), this);
   }
   ~HostWindow() { DestroyWindow(hwnd_); }
   HostWindow(const HostWindow&) = delete;
@@ -77,8 +77,7 @@ class HostWindow {
 
  private:
   static LRESULT CALLBACK Proc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
-    auto* self =
-        reinterpret_cast<HostWindow*>(GetWindowLongPtrW(h, GWLP_USERDATA));
+    auto* self = BoundObject<HostWindow>(h, msg, lp);
     if (self && msg >= kMsgAnalysisEnded && msg <= kMsgRedrawPanels) {
       Message m = {msg, static_cast<int32_t>(wp), {}};
       if (lp)

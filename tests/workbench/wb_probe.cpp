@@ -170,7 +170,7 @@ int wmain(int argc, wchar_t** wargv) {
   }
   if (c == "control" && argc == 4) {
     HWND top = FindWindowW(nullptr, std::wstring(wargv[2]).c_str());
-    HWND ctl = refhost::FindById(top, std::atoi(argv[3]));
+    HWND ctl = refhost::FindControl(top, std::atoi(argv[3]));
     RECT r;
     if (!ctl || !IsWindowVisible(ctl) || !GetWindowRect(ctl, &r)) return 1;
     PrintRect(r);

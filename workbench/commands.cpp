@@ -1,0 +1,135 @@
+// The main window's messages and the commands of the menus, the toolbar
+// and the accelerator keys.
+#include "workbench_internal.h"
+
+namespace workbench {
+
+// ---- commands ----
+
+void Workbench::OnCommand(int id) {
+  // While the plug-in holds the host's controls, none of them acts (an
+  // accelerator key included).
+  if (locked_) return;
+  if (id >= cmd::Layout1 && id < cmd::Layout1 + 6) {
+    SetLayout(kLayouts[id - cmd::Layout1]);
+    return;
+  }
+  if (id >= cmd::PanelImage0 && id < cmd::PanelImage0 + ImageCount()) {
+    ShowInPanel(active_, id - cmd::PanelImage0);
+    return;
+  }
+  switch (id) {
+    case cmd::Open:
+      OpenFilesDialog();
+      break;
+    case cmd::ExportResults:
+      ExportDialog();
+      break;
+    case cmd::SavePanel:
+      SavePanelDialog();
+      break;
+    case cmd::Exit:
+      PostMessageW(main_, WM_CLOSE, 0, 0);
+      break;
+    case cmd::CopyResults:
+      CopyResults();
+      break;
+    case cmd::NextLayout: {
+      int next = kLayouts[0];
+      for (int l : kLayouts)
+        if (l > layout_) {
+          next = l;
+          break;
+        }
+      SetLayout(next);
+      break;
+    }
+    case cmd::ZoomIn:
+      Zoom(kZoomStep);
+      break;
+    case cmd::ZoomOut:
+      Zoom(1 / kZoomStep);
+      break;
+    case cmd::OneToOne:
+      SetZoom(1);
+      break;
+    case cmd::Fit:
+      FitView();
+      break;
+    case cmd::TurnLeft:
+      Turn(-1);
+      break;
+    case cmd::TurnRight:
+      Turn(1);
+      break;
+    case cmd::Mirror:
+      Mirror();
+      break;
+    case cmd::FreeAngle:
+      FreeAngleDialog();
+      break;
+    case cmd::Calibration:
+      CalibrationDialog();
+      break;
+    case cmd::SelectImage:
+      ToggleSelected(ActiveImage());
+      break;
+    case cmd::Analysis:
+      if (AnalysisOpen())
+        CloseAnalysis();
+      else
+        OpenAnalysis();
+      break;
+  }
+}
+
+// ---- window procedures ----
+
+LRESULT CALLBACK Workbench::MainProc(HWND h, UINT msg, WPARAM wp,
+                                     LPARAM lp) noexcept {
+  return BoundProc("workbench main window", h, msg, wp, lp,
+                   [&](Workbench& self) {
+                     if (!self.main_) self.main_ = h;
+                     return self.OnMain(msg, wp, lp);
+                   });
+}
+
+LRESULT Workbench::OnMain(UINT msg, WPARAM wp, LPARAM lp) {
+  if (msg == queryMessage_ && queryMessage_ != 0) return OnQuery(wp);
+  switch (msg) {
+    case WM_SIZE:
+      LayoutChildren();
+      return 0;
+    case WM_ERASEBKGND:
+      return 1;
+    case WM_GETMINMAXINFO: {
+      // Large grids of large panels may need more than the screen.
+      auto* mm = reinterpret_cast<MINMAXINFO*>(lp);
+      mm->ptMaxTrackSize = {32767, 32767};
+      return 0;
+    }
+    case WM_PAINT: {
+      zarvek::PaintDc paint(main_);
+      PaintFrames(paint.get());
+      return 0;
+    }
+    case WM_COMMAND:
+      if (lp == 0 || HIWORD(wp) == BN_CLICKED) OnCommand(LOWORD(wp));
+      return 0;
+    case kMsgRefreshResults:
+      RefreshResults();
+      return 0;
+    case WM_CLOSE:
+      // The analysis ends as the menu ends it; a placement in progress is
+      // cut short and the host's controls come back.
+      CloseAnalysis();
+      DestroyWindow(main_);
+      return 0;
+    case WM_DESTROY:
+      PostQuitMessage(0);
+      return 0;
+  }
+  return DefWindowProcW(main_, msg, wp, lp);
+}
+
+}  // namespace workbench

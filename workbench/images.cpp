@@ -1,0 +1,170 @@
+// Pictures in and out of the workbench: a file read into an image
+// record and shown in a free panel, the Open dialog, and a panel saved as
+// a PNG picture.
+#include <windows.h>
+#include <commdlg.h>
+
+#include <cstring>
+#include <new>
+#include <vector>
+
+#include "image_file.h"
+#include "support/code_page.h"
+#include "workbench_internal.h"
+
+namespace workbench {
+
+namespace {
+
+// The file name as the image record holds it (ANSI, at most 127 bytes):
+// the path as given when it fits, else the file's own name, else its
+// last 127 bytes, so the extension always stays at the end.
+std::string RecordFileName(const std::wstring& path) {
+  auto ansi = [](const std::wstring& w) { return zarvek::FromWide(w, CP_ACP); };
+  const size_t limit = zarvek::kFileNameLength - 1;
+  std::string full = ansi(path);
+  if (full.size() <= limit) return full;
+  std::string base = ansi(BaseName(path));
+  if (base.size() <= limit) return base;
+  return base.substr(base.size() - limit);
+}
+
+}  // namespace
+
+bool AskSavePath(HWND owner, const wchar_t* filter, const wchar_t* ext,
+                 const wchar_t* title, wchar_t (&name)[MAX_PATH]) {
+  OPENFILENAMEW ofn = {};
+  ofn.lStructSize = sizeof ofn;
+  ofn.hwndOwner = owner;
+  ofn.lpstrFilter = filter;
+  ofn.lpstrFile = name;
+  ofn.nMaxFile = MAX_PATH;
+  ofn.lpstrDefExt = ext;
+  ofn.lpstrTitle = title;
+  ofn.Flags = OFN_OVERWRITEPROMPT | OFN_PATHMUSTEXIST | OFN_HIDEREADONLY;
+  return GetSaveFileNameW(&ofn) != FALSE;
+}
+
+void TellCannotWrite(HWND owner, const wchar_t* path) {
+  MessageBoxW(owner, (L"Cannot write " + std::wstring(path)).c_str(), kTitle,
+              MB_OK | MB_ICONWARNING);
+}
+
+// ---- images ----
+
+bool Workbench::AddImageFile(const std::wstring& path, std::wstring* error,
+                             bool grow) {
+  try {
+    return AddImage(path, error, grow);
+  } catch (const std::bad_alloc&) {
+    *error = L"There is not enough memory for this picture.";
+    return false;
+  }
+}
+
+bool Workbench::AddImage(const std::wstring& path, std::wstring* error,
+                         bool grow) {
+  refhost::DecodedFile file;
+  if (!refhost::ReadImageFile(path, &file, error)) return false;
+  refhost::ImageSetup setup;
+  setup.fileName = RecordFileName(path);
+  setup.width = file.picture->width;
+  setup.height = file.picture->height;
+  setup.viewWidth = viewW_ > 0 ? viewW_ : setup.width;
+  setup.viewHeight = viewH_ > 0 ? viewH_ : setup.height;
+  setup.picture = refhost::Picture::Decoded;
+  setup.decoded = file.picture;
+  setup.fillColor = kOutside;
+  std::memcpy(setup.kindCode, "IMG ", 4);
+  std::memcpy(setup.altKindCode, "IMG ", 4);
+  // Calibrated from the file where it records a pixel size (micrometres),
+  // else one pixel is one unit.
+  setup.magnification = 1000;
+  setup.calibration = CalibrationFor(
+      file.hasPixelSize ? file.pixelMicrometres : 1.0, 1000, setup.width);
+  const int image = host_->AddImage(setup);
+  OpenImage o;
+  o.path = path;
+  o.hasPixelSize = file.hasPixelSize;
+  o.pixelMicrometres = file.pixelMicrometres;
+  o.view = CentredView(*host_->Image(image));
+  images_.push_back(o);
+  // The first panel without an image takes it; with none free, the grid
+  // grows when it may and can.
+  int panel = -1;
+  for (int p = 0; p < layout_ && panel < 0; ++p)
+    if (panelImage_[p] < 0) panel = p;
+  if (panel < 0 && grow && layout_ < zarvek::kMaxPanels) {
+    panel = layout_;
+    panelImage_[panel] = image;
+    SetLayout(LayoutFor(layout_ + 1));
+  }
+  ApplyImageView(image);
+  if (panel >= 0) ShowInPanel(panel, image);
+  // The image menu of the panels.
+  HMENU menu = PanelImageMenu();
+  while (GetMenuItemCount(menu) > 0) DeleteMenu(menu, 0, MF_BYPOSITION);
+  for (int i = 0; i < ImageCount(); ++i)
+    AppendMenuW(
+        menu, MF_STRING, cmd::PanelImage0 + i,
+        (std::to_wstring(i + 1) + L" " + BaseName(images_[i].path)).c_str());
+  UpdateMenuChecks();
+  UpdateStatus();
+  return true;
+}
+
+bool Workbench::SavePanel(int panel, const std::wstring& pngPath) {
+  if (PanelImage(panel) < 0) return false;
+  return host_->SavePanelPng(panel, pngPath);
+}
+
+void Workbench::OpenFilesDialog() {
+  std::vector<wchar_t> buf(65536, L'\0');
+  OPENFILENAMEW ofn = {};
+  ofn.lStructSize = sizeof ofn;
+  ofn.hwndOwner = main_;
+  ofn.lpstrFilter =
+      L"Pictures\0*.png;*.tif;*.tiff;*.jpg;*.jpeg;*.bmp;*.gif\0All "
+      L"files\0*.*\0";
+  ofn.lpstrFile = buf.data();
+  ofn.nMaxFile = static_cast<DWORD>(buf.size());
+  ofn.lpstrTitle = L"Open images";
+  ofn.Flags = OFN_ALLOWMULTISELECT | OFN_EXPLORER | OFN_FILEMUSTEXIST |
+              OFN_HIDEREADONLY;
+  if (!GetOpenFileNameW(&ofn)) return;
+  // One name: the whole path. Several: the folder, then each name.
+  std::vector<std::wstring> parts;
+  for (const wchar_t* p = buf.data(); *p; p += wcslen(p) + 1)
+    parts.push_back(p);
+  std::vector<std::wstring> files;
+  if (parts.size() == 1) {
+    files = parts;
+  } else {
+    std::wstring dir = parts[0];
+    if (!dir.empty() && dir.back() != L'\\') dir += L'\\';
+    for (size_t i = 1; i < parts.size(); ++i) files.push_back(dir + parts[i]);
+  }
+  for (const std::wstring& f : files) {
+    std::wstring error;
+    if (!AddImageFile(f, &error))
+      MessageBoxW(main_, (L"Cannot open " + f + L"\n\n" + error).c_str(),
+                  kTitle, MB_OK | MB_ICONWARNING);
+  }
+}
+
+void Workbench::SavePanelDialog() {
+  const int image = ActiveImage();
+  if (image < 0) return;
+  std::wstring base = BaseName(images_[image].path);
+  size_t dot = base.rfind(L'.');
+  if (dot != std::wstring::npos) base.resize(dot);
+  base += L"-panel" + std::to_wstring(active_ + 1) + L".png";
+  wchar_t name[MAX_PATH] = {};
+  wcsncpy(name, base.c_str(), MAX_PATH - 1);
+  if (!AskSavePath(main_, L"PNG pictures\0*.png\0", L"png", L"Save panel",
+                   name))
+    return;
+  if (!SavePanel(active_, name)) TellCannotWrite(main_, name);
+}
+
+}  // namespace workbench

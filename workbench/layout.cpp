@@ -1,0 +1,320 @@
+// The workbench's layout and views: the grid of panels and the image
+// each shows, the active panel, each image's view (zoom, pan, turn,
+// mirror, free angle) and calibration, the repaints, and the status line.
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "object_dump.h"
+#include "workbench_internal.h"
+
+namespace workbench {
+
+// ---- layout ----
+
+HWND Workbench::Panel(int panel) const {
+  return panel >= 0 && panel < zarvek::kMaxPanels ? panels_[panel] : nullptr;
+}
+
+int Workbench::PanelImage(int panel) const {
+  return panel >= 0 && panel < layout_ ? panelImage_[panel] : -1;
+}
+
+void Workbench::SetLayout(int panels) {
+  if (!IsLayout(panels)) return;
+  layout_ = panels;
+  if (active_ >= layout_) active_ = 0;
+  ApplyPanels();
+  LayoutChildren();
+  UpdateMenuChecks();
+  UpdateStatus();
+}
+
+void Workbench::SetPanelSize(int w, int h) {
+  int cols, rows;
+  LayoutGrid(layout_, &cols, &rows);
+  RECT r = {0, 0, w * cols + kGap * (cols + 1) + kResultsW + kGap,
+            h * rows + kGap * (rows + 1) + kToolbarH + kStatusH};
+  AdjustWindowRectEx(&r, static_cast<DWORD>(GetWindowLongW(main_, GWL_STYLE)),
+                     TRUE,
+                     static_cast<DWORD>(GetWindowLongW(main_, GWL_EXSTYLE)));
+  SetWindowPos(main_, nullptr, 0, 0, r.right - r.left, r.bottom - r.top,
+               SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  // A menu bar that wraps takes room from the client area: size again.
+  RECT c;
+  GetClientRect(main_, &c);
+  const int wantH = h * rows + kGap * (rows + 1) + kToolbarH + kStatusH;
+  if (c.bottom != wantH)
+    SetWindowPos(main_, nullptr, 0, 0, r.right - r.left,
+                 r.bottom - r.top + wantH - c.bottom,
+                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+void Workbench::ShowInPanel(int panel, int image) {
+  if (panel < 0 || panel >= zarvek::kMaxPanels) return;
+  if (image < -1 || image >= ImageCount()) return;
+  panelImage_[panel] = image;
+  ApplyPanels();
+  RepaintPanel(panel);
+  UpdateMenuChecks();
+  UpdateStatus();
+}
+
+void Workbench::SetActivePanel(int panel) {
+  if (panel < 0 || panel >= layout_ || panel == active_) return;
+  active_ = panel;
+  InvalidateRect(main_, nullptr, FALSE);
+  UpdateMenuChecks();
+  UpdateStatus();
+}
+
+// Panel p shows display slot p, slot p shows the panel's image; a panel
+// without an image has a negative slot.
+void Workbench::ApplyPanels() {
+  std::vector<int> slots, slotImages;
+  for (int p = 0; p < layout_; ++p)
+    slots.push_back(panelImage_[p] >= 0 ? p : -1);
+  for (int p = 0; p < zarvek::kMaxPanels; ++p)
+    slotImages.push_back(p < layout_ ? panelImage_[p] : -1);
+  host_->SetSlotImages(slotImages);
+  host_->SetPanels(slots);
+}
+
+void Workbench::LayoutChildren() {
+  if (!main_) return;
+  RECT c;
+  GetClientRect(main_, &c);
+  const int areaW = std::max<int>(0, c.right - kResultsW - kGap);
+  const int areaH = std::max<int>(0, c.bottom - kToolbarH - kStatusH);
+  MoveWindow(results_, areaW, kToolbarH, c.right - areaW - kGap, areaH, TRUE);
+  MoveWindow(status_, kGap, c.bottom - kStatusH + 3, c.right - 2 * kGap,
+             kStatusH - 4, TRUE);
+  int cols, rows;
+  LayoutGrid(layout_, &cols, &rows);
+  const int pw = std::max(16, (areaW - kGap * (cols + 1)) / cols);
+  const int ph = std::max(16, (areaH - kGap * (rows + 1)) / rows);
+  for (int p = 0; p < zarvek::kMaxPanels; ++p) {
+    if (p >= layout_) {
+      ShowWindow(panels_[p], SW_HIDE);
+      panelRect_[p] = {};
+      continue;
+    }
+    const int x = kGap + (p % cols) * (pw + kGap);
+    const int y = kToolbarH + kGap + (p / cols) * (ph + kGap);
+    panelRect_[p] = {x, y, x + pw, y + ph};
+    MoveWindow(panels_[p], x, y, pw, ph, FALSE);
+    ShowWindow(panels_[p], SW_SHOWNA);
+  }
+  if (pw != viewW_ || ph != viewH_) {
+    viewW_ = pw;
+    viewH_ = ph;
+    for (int i = 0; i < ImageCount(); ++i) {
+      host_->ResizeView(i, pw, ph);
+      ApplyImageView(i);
+    }
+  }
+  InvalidateRect(main_, nullptr, FALSE);
+  RepaintAll();
+}
+
+int Workbench::ActiveImage() const { return PanelImage(active_); }
+
+void Workbench::ApplyImageView(int image) {
+  zarvek::ImageRecord* rec = host_->Image(image);
+  if (!rec) return;
+  ImageView& v = images_[image].view;
+  if (v.fit) {
+    // A quarter turn shows the image's height across the panel.
+    const bool across = (v.orientation & 1) != 0 && v.freeAngle == 0;
+    v.zoom = across ? FitZoom(rec->ImageHdr.Height, rec->ImageHdr.Width,
+                              rec->ViewHdr.Width, rec->ViewHdr.Height)
+                    : FitZoom(rec->ImageHdr.Width, rec->ImageHdr.Height,
+                              rec->ViewHdr.Width, rec->ViewHdr.Height);
+  }
+  ApplyView(v, rec);
+}
+
+// Every view command: change the active image's view, apply it to the
+// image's record, repaint the image's panels and update the status line.
+// Nothing happens while the active panel shows no image.
+template <typename Change>
+void Workbench::ChangeView(Change&& change) {
+  const int image = ActiveImage();
+  if (image < 0) return;
+  change(images_[image].view, *host_->Image(image));
+  ApplyImageView(image);
+  RepaintImage(image);
+  UpdateStatus();
+}
+
+namespace {
+void SetFixedZoom(ImageView& v, double zoom) {
+  v.fit = false;
+  v.zoom = std::clamp(zoom, 1.0 / 64, 32.0);
+}
+}  // namespace
+
+void Workbench::Zoom(double factor) {
+  ChangeView([&](ImageView& v, const zarvek::ImageRecord&) {
+    SetFixedZoom(v, v.zoom * factor);
+  });
+}
+
+void Workbench::SetZoom(double zoom) {
+  ChangeView(
+      [&](ImageView& v, const zarvek::ImageRecord&) { SetFixedZoom(v, zoom); });
+}
+
+void Workbench::FitView() {
+  ChangeView([](ImageView& v, const zarvek::ImageRecord& rec) {
+    v.fit = true;
+    v.centreX = (rec.ImageHdr.Width - 1) / 2.0;
+    v.centreY = (rec.ImageHdr.Height - 1) / 2.0;
+  });
+}
+
+void Workbench::Turn(int quarters) {
+  ChangeView([&](ImageView& v, const zarvek::ImageRecord&) {
+    v.orientation = Turned(v.orientation, quarters);
+  });
+}
+
+void Workbench::Mirror() {
+  ChangeView([](ImageView& v, const zarvek::ImageRecord&) {
+    v.orientation = Mirrored(v.orientation);
+  });
+}
+
+void Workbench::SetFreeAngle(double degrees) {
+  ChangeView([&](ImageView& v, const zarvek::ImageRecord&) {
+    v.freeAngle = std::fmod(std::fmod(degrees, 360.0) + 360.0, 360.0);
+  });
+}
+
+void Workbench::SetCalibration(int image, float calibration,
+                               int16_t magnification) {
+  zarvek::ImageRecord* rec = host_->Image(image);
+  if (!rec || !(calibration > 0) || magnification <= 0) return;
+  rec->ImageHdr.Calibration = calibration;
+  rec->ImageHdr.Magnification = magnification;
+  ApplyImageView(image);
+  // The plug-in's measurements recalculate at their next Draw when their
+  // update state asks for it; the host changed what they were computed
+  // from.
+  refhost::RefList* list = host_->Objects(image);
+  for (int32_t i = 0; list && i < list->Count; ++i) {
+    auto* obj = static_cast<zarvek::TAnaBase*>(list->At(i));
+    if (refhost::ReadObject(obj).measure == 0) continue;
+    const int32_t recalculate = 2;
+    std::memcpy(reinterpret_cast<uint8_t*>(obj) + refhost::off::UpdateState,
+                &recalculate, 4);
+  }
+  RepaintImage(image);
+  UpdateStatus();
+}
+
+void Workbench::ToggleSelected(int image) {
+  zarvek::ImageRecord* rec = host_->Image(image);
+  if (!rec) return;
+  rec->HostSelected = rec->HostSelected ? 0 : 1;
+  InvalidateRect(main_, nullptr, FALSE);
+  UpdateMenuChecks();
+}
+
+// ---- drawing ----
+
+void Workbench::RepaintPanel(int panel) {
+  if (panel < 0 || panel >= layout_) return;
+  if (panelImage_[panel] >= 0) host_->Repaint(panel);
+  BlitPanel(panel);
+  // A repaint recalculates what changed (after a calibration, say).
+  ScheduleResults();
+}
+
+void Workbench::RepaintAll() {
+  for (int p = 0; p < layout_; ++p) RepaintPanel(p);
+}
+
+void Workbench::RepaintImage(int image) {
+  for (int p = 0; p < layout_; ++p)
+    if (panelImage_[p] == image) RepaintPanel(p);
+}
+
+void Workbench::BlitPanel(int panel) {
+  HWND h = panels_[panel];
+  if (!h || !IsWindowVisible(h)) return;
+  {
+    zarvek::UniqueWindowDc dc(h);
+    if (!dc.get()) return;
+    RECT c;
+    GetClientRect(h, &c);
+    const int image = panelImage_[panel];
+    HDC src = image >= 0 ? host_->Canvas(image) : nullptr;
+    if (src) {
+      GdiFlush();
+      BitBlt(dc.get(), 0, 0, std::min<LONG>(c.right, host_->BitmapWidth(image)),
+             std::min<LONG>(c.bottom, host_->BitmapHeight(image)), src, 0, 0,
+             SRCCOPY);
+    } else {
+      zarvek::UniqueBrush outside(CreateSolidBrush(kOutside));
+      FillRect(dc.get(), &c, outside.get());
+    }
+  }
+  ValidateRect(h, nullptr);
+}
+
+void Workbench::PaintFrames(HDC dc) {
+  RECT c;
+  GetClientRect(main_, &c);
+  {
+    zarvek::UniqueBrush bg(CreateSolidBrush(kBackground));
+    RECT band = {0, kToolbarH, c.right, c.bottom};
+    FillRect(dc, &band, bg.get());
+  }
+  RECT top = {0, 0, c.right, kToolbarH};
+  FillRect(dc, &top, GetSysColorBrush(COLOR_BTNFACE));
+  RECT bottom = {0, c.bottom - kStatusH, c.right, c.bottom};
+  FillRect(dc, &bottom, GetSysColorBrush(COLOR_BTNFACE));
+  for (int p = 0; p < layout_; ++p) {
+    const int image = panelImage_[p];
+    const bool selected = image >= 0 && host_->Image(image)->HostSelected != 0;
+    if (p != active_ && !selected) continue;
+    zarvek::UniqueBrush b(
+        CreateSolidBrush(selected ? kSelectedFrame : kActiveFrame));
+    RECT r = panelRect_[p];
+    InflateRect(&r, 3, 3);
+    FrameRect(dc, &r, b.get());
+    InflateRect(&r, -1, -1);
+    FrameRect(dc, &r, b.get());
+    if (p == active_ && selected) {
+      zarvek::UniqueBrush a(CreateSolidBrush(kActiveFrame));
+      InflateRect(&r, -1, -1);
+      FrameRect(dc, &r, a.get());
+    }
+  }
+}
+
+void Workbench::UpdateStatus() {
+  if (!status_) return;
+  std::wstring s = L"Panel " + std::to_wstring(active_ + 1) + L": ";
+  const int image = ActiveImage();
+  if (image < 0) {
+    s += L"no image (File > Open, or View > Image in this panel)";
+  } else {
+    const OpenImage& o = images_[image];
+    const zarvek::ImageRecord& rec = *host_->Image(image);
+    const double k =
+        PixelLength(rec.ImageHdr.Calibration, rec.ImageHdr.Magnification,
+                    rec.ImageHdr.Width);
+    s += BaseName(o.path) + L"  " + std::to_wstring(rec.ImageHdr.Width) +
+         L" x " + std::to_wstring(rec.ImageHdr.Height) + L"  zoom " +
+         FormatNumber(static_cast<double>(rec.ViewHdr.Magnification) /
+                      rec.ImageHdr.Magnification) +
+         L"  one pixel = " + FormatNumber(k) + (o.hasPixelSize ? L" um" : L"");
+  }
+  s += AnalysisOpen() ? L"   |   measuring: drag on a panel; right-drag pans"
+                      : L"   |   drag pans, wheel zooms, Ctrl+click selects";
+  SetWindowTextW(status_, s.c_str());
+}
+
+}  // namespace workbench

@@ -1,0 +1,166 @@
+// Panel input: the mouse and keys on a panel, given to the plug-in as
+// the host gives them (with the host's own Ctrl+click, panning and wheel
+// zoom), and the panel's cursor.
+#include "view_map.h"
+#include "workbench_internal.h"
+
+namespace workbench {
+
+uint8_t Workbench::ShiftState(WPARAM wp) const {
+  uint8_t s = 0;
+  if (wp & MK_SHIFT) s |= 1;
+  if (GetKeyState(VK_MENU) < 0) s |= 2;
+  if (wp & MK_CONTROL) s |= 4;
+  if (wp & MK_LBUTTON) s |= 8;
+  if (wp & MK_RBUTTON) s |= 16;
+  if (wp & MK_MBUTTON) s |= 32;
+  return s;
+}
+
+LRESULT CALLBACK Workbench::PanelProc(HWND h, UINT msg, WPARAM wp,
+                                      LPARAM lp) noexcept {
+  return BoundProc("workbench panel", h, msg, wp, lp, [&](Workbench& self) {
+    return self.OnPanel(GetDlgCtrlID(h) - kPanelId0, h, msg, wp, lp);
+  });
+}
+
+LRESULT Workbench::OnPanel(int panel, HWND h, UINT msg, WPARAM wp, LPARAM lp) {
+  const int x = static_cast<short>(LOWORD(lp));
+  const int y = static_cast<short>(HIWORD(lp));
+  const bool open = AnalysisOpen();
+  switch (msg) {
+    case WM_PAINT:
+      // The panel's pixels come from the display bitmap, after the paint.
+      { zarvek::PaintDc paint(h); }
+      BlitPanel(panel);
+      return 0;
+    case WM_ERASEBKGND:
+      return 1;
+    case WM_SETCURSOR:
+      if (LOWORD(lp) == HTCLIENT) {
+        SetCursor(open ? cursor_ : LoadCursorW(nullptr, IDC_ARROW));
+        return TRUE;
+      }
+      break;
+    case WM_LBUTTONDOWN:
+    case WM_RBUTTONDOWN:
+    case WM_MBUTTONDOWN:
+    case WM_LBUTTONDBLCLK:
+    case WM_RBUTTONDBLCLK:
+    case WM_MBUTTONDBLCLK: {
+      SetFocus(h);
+      SetActivePanel(panel);
+      const bool twice = msg == WM_LBUTTONDBLCLK || msg == WM_RBUTTONDBLCLK ||
+                         msg == WM_MBUTTONDBLCLK;
+      const uint8_t button =
+          msg == WM_LBUTTONDOWN || msg == WM_LBUTTONDBLCLK   ? 0
+          : msg == WM_RBUTTONDOWN || msg == WM_RBUTTONDBLCLK ? 1
+                                                             : 2;
+      // Ctrl+click is the host's own: it (de)selects the image, and
+      // neither its press nor its release reaches the plug-in.
+      if (button == 0 && (wp & MK_CONTROL)) {
+        ToggleSelected(PanelImage(panel));
+        ctrlClick_ = true;
+        return 0;
+      }
+      SetCapture(h);
+      if (button == 1 || (button == 0 && !open)) {
+        panPanel_ = panel;
+        panFrom_ = {x, y};
+      }
+      if (open) {
+        // The second press of a double click: the double click first,
+        // then the press with its double-click bit.
+        const uint8_t shift = ShiftState(wp) | (twice ? 64 : 0);
+        if (twice && button == 0) host_->DblClick(panel, x, y, shift);
+        host_->MouseDown(panel, x, y, button, shift);
+      }
+      clickPanel_ = button == 0 ? panel : -1;
+      return 0;
+    }
+    case WM_LBUTTONUP:
+    case WM_RBUTTONUP:
+    case WM_MBUTTONUP: {
+      const uint8_t button = msg == WM_LBUTTONUP   ? 0
+                             : msg == WM_RBUTTONUP ? 1
+                                                   : 2;
+      if (button == 0 && ctrlClick_) {
+        ctrlClick_ = false;
+        return 0;
+      }
+      if (panPanel_ == panel && (button == 1 || (button == 0 && !open)))
+        panPanel_ = -1;
+      if (!(wp & (MK_LBUTTON | MK_RBUTTON | MK_MBUTTON)) && GetCapture() == h)
+        ReleaseCapture();
+      if (open) {
+        host_->MouseUp(panel, x, y, button, ShiftState(wp));
+        // A left press and release on one panel make a click.
+        if (button == 0 && clickPanel_ == panel && AnalysisOpen())
+          host_->Click(panel, x, y, ShiftState(wp));
+      }
+      if (button == 0) clickPanel_ = -1;
+      return 0;
+    }
+    case WM_MOUSEMOVE: {
+      if (panPanel_ == panel) {
+        const int image = PanelImage(panel);
+        zarvek::ImageRecord* rec = host_->Image(image);
+        if (rec && (x != panFrom_.x || y != panFrom_.y)) {
+          const refhost::ViewMap m = refhost::MapOf(*rec);
+          double x0, y0, x1, y1;
+          refhost::ViewToImageReal(m, panFrom_.x, panFrom_.y, &x0, &y0);
+          refhost::ViewToImageReal(m, x, y, &x1, &y1);
+          ImageView& v = images_[image].view;
+          v.centreX -= x1 - x0;
+          v.centreY -= y1 - y0;
+          panFrom_ = {x, y};
+          ApplyImageView(image);
+          RepaintImage(image);
+        }
+      }
+      if (open) host_->MouseMove(panel, x, y, ShiftState(wp));
+      return 0;
+    }
+    case WM_CAPTURECHANGED:
+      panPanel_ = -1;
+      return 0;
+    case WM_MOUSEWHEEL: {
+      // The plug-in has the first word: its flag says whether the host
+      // may zoom.
+      uint8_t flag = 1;
+      if (open) host_->Wheel(flag);
+      if (flag && !locked_) {
+        SetActivePanel(panel);
+        Zoom(GET_WHEEL_DELTA_WPARAM(wp) > 0 ? kZoomStep : 1 / kZoomStep);
+      }
+      return 0;
+    }
+    case WM_KEYDOWN:
+      if (open) {
+        uint8_t shift = 0;
+        if (GetKeyState(VK_SHIFT) < 0) shift |= 1;
+        if (GetKeyState(VK_MENU) < 0) shift |= 2;
+        if (GetKeyState(VK_CONTROL) < 0) shift |= 4;
+        host_->KeyDown(static_cast<uint16_t>(wp), shift);
+      }
+      return 0;
+    case WM_KEYUP:
+    case WM_CHAR:
+      if (open) {
+        uint8_t shift = 0;
+        if (GetKeyState(VK_SHIFT) < 0) shift |= 1;
+        if (GetKeyState(VK_MENU) < 0) shift |= 2;
+        if (GetKeyState(VK_CONTROL) < 0) shift |= 4;
+        if (msg == WM_KEYUP)
+          host_->KeyUp(static_cast<uint16_t>(wp), shift);
+        else
+          host_->KeyPress(static_cast<uint16_t>(wp), shift);
+      }
+      return 0;
+    case WM_GETDLGCODE:
+      return DLGC_WANTALLKEYS;
+  }
+  return DefWindowProcW(h, msg, wp, lp);
+}
+
+}  // namespace workbench

@@ -1,0 +1,91 @@
+// The workbench's results pane and its export: the rows of every image's
+// result blocks, shown in the pane (only the rows that changed are
+// written), copied to the clipboard as text and written as CSV.
+#include <windows.h>
+#include <commctrl.h>
+
+#include <cstring>
+
+#include "workbench_internal.h"
+
+namespace workbench {
+
+// ---- results ----
+
+std::vector<ResultRow> Workbench::Results() {
+  std::vector<ResultRow> rows;
+  for (int i = 0; i < ImageCount(); ++i)
+    AppendImageResults(i, images_[i].path, host_->Objects(i), &rows);
+  return rows;
+}
+
+void Workbench::RefreshResults() {
+  resultsPending_ = false;
+  std::vector<ResultRow> rows = Results();
+  if (rows == shownRows_) return;
+  // Only rows that changed are written; the list view repaints just
+  // those (a placement changes one row per move).
+  const int have = ListView_GetItemCount(results_);
+  for (int i = have - 1; i >= static_cast<int>(rows.size()); --i)
+    ListView_DeleteItem(results_, i);
+  for (size_t i = 0; i < rows.size(); ++i) {
+    if (i < shownRows_.size() && rows[i] == shownRows_[i]) continue;
+    const ResultRow& r = rows[i];
+    std::wstring cells[3];
+    cells[0] = std::to_wstring(r.image + 1) + L" " + BaseName(r.file);
+    cells[1] = std::wstring(1, static_cast<wchar_t>(r.letter));
+    for (const std::string& l : r.lines) {
+      if (l.empty()) continue;
+      if (!cells[2].empty()) cells[2] += L"   ";
+      cells[2] += Wide(l);
+    }
+    if (static_cast<int>(i) >= ListView_GetItemCount(results_)) {
+      LVITEMW item = {};
+      item.mask = LVIF_TEXT;
+      item.iItem = static_cast<int>(i);
+      item.pszText = const_cast<wchar_t*>(cells[0].c_str());
+      ListView_InsertItem(results_, &item);
+    }
+    for (int c = 0; c < 3; ++c)
+      ListView_SetItemText(results_, static_cast<int>(i), c,
+                           const_cast<wchar_t*>(cells[c].c_str()));
+  }
+  shownRows_ = std::move(rows);
+}
+
+bool Workbench::WriteResults(const std::wstring& csvPath) {
+  const std::string csv = ResultsCsv(Results());
+  zarvek::UniqueFile file(CreateFileW(csvPath.c_str(), GENERIC_WRITE, 0,
+                                      nullptr, CREATE_ALWAYS,
+                                      FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!file) return false;
+  DWORD wrote = 0;
+  const BOOL ok = WriteFile(file.get(), csv.data(),
+                            static_cast<DWORD>(csv.size()), &wrote, nullptr);
+  return ok && wrote == csv.size();
+}
+
+void Workbench::CopyResults() {
+  const std::wstring text = ResultsTsv(Results());
+  if (!OpenClipboard(main_)) return;
+  EmptyClipboard();
+  const size_t bytes = (text.size() + 1) * sizeof(wchar_t);
+  HGLOBAL mem = GlobalAlloc(GMEM_MOVEABLE, bytes);
+  if (mem) {
+    void* p = GlobalLock(mem);
+    std::memcpy(p, text.c_str(), bytes);
+    GlobalUnlock(mem);
+    if (!SetClipboardData(CF_UNICODETEXT, mem)) GlobalFree(mem);
+  }
+  CloseClipboard();
+}
+
+void Workbench::ExportDialog() {
+  wchar_t name[MAX_PATH] = L"results.csv";
+  if (!AskSavePath(main_, L"CSV files\0*.csv\0All files\0*.*\0", L"csv",
+                   L"Export results", name))
+    return;
+  if (!WriteResults(name)) TellCannotWrite(main_, name);
+}
+
+}  // namespace workbench

@@ -1,0 +1,74 @@
+// What the workbench's files share and nobody else sees: the main
+// window's measures and colours, the panels' class, the text helpers.
+#pragma once
+#include <windows.h>
+
+#include <cwchar>
+#include <string>
+
+#include "cursors.h"
+#include "host_guard.h"
+#include "support/window_binding.h"
+#include "workbench.h"
+
+namespace workbench {
+
+inline constexpr wchar_t kPanelClass[] = L"ZarvekWorkbenchPanel";
+inline constexpr wchar_t kTitle[] = L"Zarvek workbench";
+
+// Posted to the main window: rebuild the results pane once the current
+// burst of redraws is over.
+constexpr UINT kMsgRefreshResults = WM_APP + 1;
+
+constexpr int kToolbarH = 30;
+constexpr int kStatusH = 22;
+constexpr int kResultsW = 360;
+constexpr int kGap = 4;
+constexpr double kZoomStep = 1.25;
+
+// Where BuildMenu puts the View menu in the bar, and the panel's image
+// menu in it.
+constexpr int kViewMenu = 2;
+constexpr int kPanelImageItem = 1;
+
+const COLORREF kBackground = RGB(48, 48, 52);
+const COLORREF kActiveFrame = RGB(80, 160, 255);
+const COLORREF kSelectedFrame = RGB(255, 170, 40);
+const uint32_t kOutside = RGB(24, 24, 28);
+
+struct Workbench::Cursors {
+  HostCursors host;
+};
+
+// The workbench's window procedures: the Workbench bound at WM_NCCREATE
+// handles the message inside the hosts' guard; before the binding, and
+// after an exception, the default procedure answers.
+template <typename Handle>
+LRESULT BoundProc(const char* where, HWND h, UINT msg, WPARAM wp, LPARAM lp,
+                  Handle&& handle) noexcept {
+  auto* self = zarvek::BoundObject<Workbench>(h, msg, lp);
+  if (!self) return DefWindowProcW(h, msg, wp, lp);
+  return refhost::GuardedProc(
+      where, [&] { return handle(*self); },
+      [&] { return DefWindowProcW(h, msg, wp, lp); });
+}
+
+// The Save As dialog for one file: name holds the suggestion, then the
+// path chosen; false when the user cancels.
+bool AskSavePath(HWND owner, const wchar_t* filter, const wchar_t* ext,
+                 const wchar_t* title, wchar_t (&name)[MAX_PATH]);
+// Tells the user that a file could not be written.
+void TellCannotWrite(HWND owner, const wchar_t* path);
+
+inline std::wstring BaseName(const std::wstring& path) {
+  size_t at = path.find_last_of(L"\\/");
+  return at == std::wstring::npos ? path : path.substr(at + 1);
+}
+
+inline std::wstring FormatNumber(double v) {
+  wchar_t buf[64];
+  swprintf(buf, 64, L"%.6g", v);
+  return buf;
+}
+
+}  // namespace workbench
