@@ -187,9 +187,7 @@ struct ScaleBench {
     c->Selected = 0;
     c->LabelIndex = k;
     c->TextPos = k;
-    int32_t update = 2;
-    std::memcpy(reinterpret_cast<uint8_t*>(obj) + refhost::off::UpdateState,
-                &update, 4);
+    refhost::SetUpdateState(obj, zarvek::kRecalculate);
     host.Objects(image)->Add(obj);
   }
 

@@ -205,9 +205,7 @@ void Workbench::SetCalibration(int image, float calibration,
   for (int32_t i = 0; list && i < list->Count; ++i) {
     auto* obj = static_cast<zarvek::TAnaBase*>(list->At(i));
     if (refhost::ReadObject(obj).measure == 0) continue;
-    const int32_t recalculate = 2;
-    std::memcpy(reinterpret_cast<uint8_t*>(obj) + refhost::off::UpdateState,
-                &recalculate, 4);
+    refhost::SetUpdateState(obj, zarvek::kRecalculate);
   }
   RepaintImage(image);
   UpdateStatus();

@@ -6,17 +6,6 @@
 
 namespace workbench {
 
-uint8_t Workbench::ShiftState(WPARAM wp) const {
-  uint8_t s = 0;
-  if (wp & MK_SHIFT) s |= 1;
-  if (GetKeyState(VK_MENU) < 0) s |= 2;
-  if (wp & MK_CONTROL) s |= 4;
-  if (wp & MK_LBUTTON) s |= 8;
-  if (wp & MK_RBUTTON) s |= 16;
-  if (wp & MK_MBUTTON) s |= 32;
-  return s;
-}
-
 LRESULT CALLBACK Workbench::PanelProc(HWND h, UINT msg, WPARAM wp,
                                       LPARAM lp) noexcept {
   return BoundProc("workbench panel", h, msg, wp, lp, [&](Workbench& self) {
@@ -71,7 +60,8 @@ LRESULT Workbench::OnPanel(int panel, HWND h, UINT msg, WPARAM wp, LPARAM lp) {
       if (open) {
         // The second press of a double click: the double click first,
         // then the press with its double-click bit.
-        const uint8_t shift = ShiftState(wp) | (twice ? 64 : 0);
+        const uint8_t shift =
+            zarvek::shift::FromMouse(wp) | (twice ? zarvek::shift::Double : 0);
         if (twice && button == 0) host_->DblClick(panel, x, y, shift);
         host_->MouseDown(panel, x, y, button, shift);
       }
@@ -93,10 +83,10 @@ LRESULT Workbench::OnPanel(int panel, HWND h, UINT msg, WPARAM wp, LPARAM lp) {
       if (!(wp & (MK_LBUTTON | MK_RBUTTON | MK_MBUTTON)) && GetCapture() == h)
         ReleaseCapture();
       if (open) {
-        host_->MouseUp(panel, x, y, button, ShiftState(wp));
+        host_->MouseUp(panel, x, y, button, zarvek::shift::FromMouse(wp));
         // A left press and release on one panel make a click.
         if (button == 0 && clickPanel_ == panel && AnalysisOpen())
-          host_->Click(panel, x, y, ShiftState(wp));
+          host_->Click(panel, x, y, zarvek::shift::FromMouse(wp));
       }
       if (button == 0) clickPanel_ = -1;
       return 0;
@@ -118,7 +108,7 @@ LRESULT Workbench::OnPanel(int panel, HWND h, UINT msg, WPARAM wp, LPARAM lp) {
           RepaintImage(image);
         }
       }
-      if (open) host_->MouseMove(panel, x, y, ShiftState(wp));
+      if (open) host_->MouseMove(panel, x, y, zarvek::shift::FromMouse(wp));
       return 0;
     }
     case WM_CAPTURECHANGED:
@@ -137,20 +127,14 @@ LRESULT Workbench::OnPanel(int panel, HWND h, UINT msg, WPARAM wp, LPARAM lp) {
     }
     case WM_KEYDOWN:
       if (open) {
-        uint8_t shift = 0;
-        if (GetKeyState(VK_SHIFT) < 0) shift |= 1;
-        if (GetKeyState(VK_MENU) < 0) shift |= 2;
-        if (GetKeyState(VK_CONTROL) < 0) shift |= 4;
-        host_->KeyDown(static_cast<uint16_t>(wp), shift);
+        host_->KeyDown(static_cast<uint16_t>(wp),
+                       zarvek::shift::FromKeyboard());
       }
       return 0;
     case WM_KEYUP:
     case WM_CHAR:
       if (open) {
-        uint8_t shift = 0;
-        if (GetKeyState(VK_SHIFT) < 0) shift |= 1;
-        if (GetKeyState(VK_MENU) < 0) shift |= 2;
-        if (GetKeyState(VK_CONTROL) < 0) shift |= 4;
+        const uint8_t shift = zarvek::shift::FromKeyboard();
         if (msg == WM_KEYUP)
           host_->KeyUp(static_cast<uint16_t>(wp), shift);
         else

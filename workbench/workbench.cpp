@@ -299,15 +299,13 @@ void Workbench::OnHostMessage(const refhost::LoggedMessage& m) {
   switch (m.msg) {
     case kMsgRedrawPanel: {
       // The host has repainted the display bitmap: show it now.
-      const int32_t p = m.I32(0);
+      const int32_t p = m.As<RedrawPanelRequest>().Panel;
       if (p >= 0 && p < layout_) BlitPanel(p);
       break;
     }
     case kMsgRedrawPanels:
-      for (int i = 0; i < kMaxPanels; ++i) {
-        const int32_t p = m.I32(4 * i);
+      for (int32_t p : m.As<RedrawPanelsRequest>().Panels)
         if (p >= 0 && p < layout_) BlitPanel(p);
-      }
       break;
     case kMsgHostControls:
       SetControlsEnabled(m.wParam == 0);

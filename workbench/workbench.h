@@ -170,7 +170,6 @@ class Workbench {
   void CalibrationDialog();
   void FreeAngleDialog();
   void PaintFrames(HDC dc);
-  uint8_t ShiftState(WPARAM wp) const;
 
   Options options_;
   std::unique_ptr<refhost::Host> host_;

@@ -48,6 +48,15 @@ constexpr int D3VertexAngle = 280;
 constexpr int D3X1 = 292;  // X1, Y1, X2, Y2, X3, Y3 follow as int32
 }  // namespace off
 
+// Asks a measurement of the plug-in to bring itself up to date at its
+// next Draw (its UpdateState field), as a host does after changing what
+// it was computed from.
+inline void SetUpdateState(void* measurement, zarvek::UpdateStateValue v) {
+  const int32_t value = v;
+  std::memcpy(static_cast<uint8_t*>(measurement) + off::UpdateState, &value,
+              sizeof value);
+}
+
 // Control identifiers of the plug-in's two windows, as the plug-in
 // documents them. The host finds a control through the window's handle
 // by its identifier, at any depth.

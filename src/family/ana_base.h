@@ -137,6 +137,14 @@ ZARVEK_ASSERT_OFFSET(TAnaCombiBase, LabelIndex, 28);
 ZARVEK_ASSERT_OFFSET(TAnaCombiBase, Lines, 32);
 ZARVEK_ASSERT_SIZE(TAnaCombiBase, 232);
 
+// UpdateState of the family's measurement objects: what their next Draw
+// brings up to date. Any other non-zero value is only cleared.
+enum UpdateStateValue : int32_t {
+  kUpToDate = 0,
+  kRebuildText = 1,  // the text from the stored results
+  kRecalculate = 2,  // the results, then the text
+};
+
 // Kind numbers of the family's combination objects.
 constexpr int32_t kKindDistance = 8;
 constexpr int32_t kKindRoi = 9;

@@ -41,7 +41,7 @@ void CreateWithBody(TDistInfo* m, PointView points, int32_t kindId,
   m->MeasureKind = kind;
   m->PlaceState = kPlaceNew;
   m->EditCopy = nullptr;
-  m->UpdateState = 0;
+  m->UpdateState = kUpToDate;
   for (int i = 0; i < points.Count(); ++i) points.X(i) = points.Y(i) = kAbsent;
 }
 

@@ -87,7 +87,7 @@ class TDistInfo : public TAnaCombiBase {
   int32_t PlaceState;
   TDistInfo* EditCopy;  // owned; only during a drag
   int32_t MeasureKind;
-  int32_t UpdateState;
+  int32_t UpdateState;  // an UpdateStateValue
 
   // The points of this measurement's class (2 or 3); an object of
   // neither class has none.

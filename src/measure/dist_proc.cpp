@@ -50,8 +50,8 @@ bool TDistProc::Start() {
 bool TDistProc::Finish() {
   // The paste window goes first; its destruction tells the tool window,
   // which clears PasteActive and sends the host its cursor.
-  if (s_.PasteActive == 1 && view_) view_->ClosePaste();
-  s_.PasteActive = 0;
+  if (s_.PasteActive && view_) view_->ClosePaste();
+  s_.PasteActive = false;
   AbandonDrag();
   if (view_) {
     view_->HideView();
@@ -76,14 +76,11 @@ bool TDistProc::Finish() {
 }
 
 void TDistProc::Close(uint8_t mode) {
-  s_.QuietClose = mode;
+  s_.QuietClose = mode != 0;
   Finish();
 }
 
-void TDistProc::RequestClose() {
-  s_.FreeOnFinish = 1;
-  owner_.CloseRequested();
-}
+void TDistProc::RequestClose() { owner_.CloseRequested(); }
 
 void TDistProc::Supersede() {
   DiscardPlacement();
@@ -115,7 +112,7 @@ void TDistProc::DiscardPlacement() {
 void TDistProc::UnlockHost() {
   if (!s_.HostLocked) return;
   SetHostControlsEnabled(true);
-  s_.HostLocked = 0;
+  s_.HostLocked = false;
 }
 
 void TDistProc::ResetMeasurements() {
@@ -147,7 +144,7 @@ void TDistProc::DeleteSelection() {
   }
 }
 
-void TDistProc::SetPasteActive(bool active) { s_.PasteActive = active ? 1 : 0; }
+void TDistProc::SetPasteActive(bool active) { s_.PasteActive = active; }
 
 void TDistProc::RefreshView() {
   if (view_) view_->UpdateView();
@@ -172,7 +169,7 @@ bool TDistProc::ImageHolds(int32_t image, TDistInfo* m) const {
 
 bool TDistProc::MouseDown(int32_t image, uint8_t button, uint8_t shift,
                           int32_t x, int32_t y) {
-  if (s_.PasteActive == 1) {
+  if (s_.PasteActive) {
     // Presses belong to the paste window while it is open.
     if (view_) view_->PasteImageClicked(image);
     return true;
@@ -196,7 +193,7 @@ bool TDistProc::MouseMove(int32_t image, uint8_t shift, int32_t x, int32_t y) {
   *AppendSigned(end, dy) = 0;
   if (view_) view_->SetPosText(text);
 
-  if (s_.PasteActive == 1) return true;
+  if (s_.PasteActive) return true;
   if (s_.DrawMode == kModeNone) return EditMove(image, x, y, shift);
   // No button held while a two-point measurement is drawn: its release
   // was lost.
@@ -206,13 +203,13 @@ bool TDistProc::MouseMove(int32_t image, uint8_t shift, int32_t x, int32_t y) {
 
 bool TDistProc::MouseUp(int32_t image, uint8_t button, uint8_t shift, int32_t x,
                         int32_t y) {
-  if (s_.PasteActive == 1) return true;
+  if (s_.PasteActive) return true;
   if (s_.DrawMode == kModeNone) return EditUp(image, x, y, shift);
   return DrawUp(image, x, y, shift);
 }
 
 bool TDistProc::HandleKey(uint16_t& key, uint8_t shift) {
-  if (s_.PasteActive == 1 || s_.Dragging != 0 || s_.CurImage >= 0 ||
+  if (s_.PasteActive || s_.Dragging != 0 || s_.CurImage >= 0 ||
       key != kVkDelete)
     return true;
   DeleteSelection();

@@ -23,8 +23,7 @@ struct AnalysisState {
   int32_t DragPart = 0;
   int32_t DragImage = 0;
   int32_t DragObject = 0;
-  uint8_t QuietClose = 0;
-  uint8_t FreeOnFinish = 0;
+  bool QuietClose = false;  // the close request's byte was not 0
   HWND AppHandle = nullptr;
   HWND HostWnd = nullptr;
   ViewState* View = nullptr;
@@ -32,10 +31,10 @@ struct AnalysisState {
   vcl::List* ImageRecordList = nullptr;
   int32_t KindId = 0, SubId = 0;
   int32_t DrawMode = 0;
-  int32_t PasteActive = 0;
+  bool PasteActive = false;
   int32_t CurImage = -1;
   int32_t CurObject = -1;
-  uint8_t HostLocked = 0;
+  bool HostLocked = false;  // a disabling MsgHostControls is unanswered
   // The object the placement and the drag started on: the indices above
   // name entries of lists the host also changes, so every use checks
   // that the entry still holds this object.
@@ -63,8 +62,8 @@ class TDistProc {
   bool Finish();
   // CloseAnalysis: Finish with QuietClose taken from the request byte.
   void Close(uint8_t mode);
-  // The user closed the tool window: Finish with FreeOnFinish set, by
-  // way of the owner.
+  // The user closed the tool window: the owner runs Finish and destroys
+  // this controller.
   void RequestClose();
   // Opening over this analysis: a placement under way ends as a close
   // would end it, then the analysis ends quietly.

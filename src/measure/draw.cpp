@@ -62,9 +62,10 @@ class LabelWriter {
 // Consumes UpdateState: 2 recalculates and rebuilds the text, 1 only
 // rebuilds it, any other non-zero value is just cleared.
 void BringUpToDate(TDistInfo* m) {
-  if (m->UpdateState == 2) m->Calculate();
-  if (m->UpdateState == 1 || m->UpdateState == 2) m->BuildText();
-  if (m->UpdateState != 0) m->UpdateState = 0;
+  if (m->UpdateState == kRecalculate) m->Calculate();
+  if (m->UpdateState == kRebuildText || m->UpdateState == kRecalculate)
+    m->BuildText();
+  if (m->UpdateState != kUpToDate) m->UpdateState = kUpToDate;
 }
 
 // Restores the DC's current position after the legs.

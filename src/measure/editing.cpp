@@ -152,7 +152,7 @@ bool TDistProc::EditMove(int32_t image, int32_t x, int32_t y, uint8_t shift) {
       if (begin)
         target->Edit(kEditBegin, s_.DragPart, p.x, s_.DownX, p.y, s_.DownY);
       target->Edit(kEditMove, s_.DragPart, p.x, s_.DownX, p.y, s_.DownY);
-      target->UpdateState = 2;
+      target->UpdateState = kRecalculate;
       if (s_.DragPart != kPartLeg) {
         RedrawImage(s_.DragImage);
       } else {
@@ -169,7 +169,7 @@ bool TDistProc::EditMove(int32_t image, int32_t x, int32_t y, uint8_t shift) {
             if (begin)
               m->Edit(kEditBegin, s_.DragPart, p.x, s_.DownX, p.y, s_.DownY);
             m->Edit(kEditMove, s_.DragPart, p.x, s_.DownX, p.y, s_.DownY);
-            m->UpdateState = 2;
+            m->UpdateState = kRecalculate;
             return true;
           });
           if (redraw) RedrawImage(i);

@@ -67,13 +67,13 @@ bool TDistProc::DrawDown(int32_t image, int32_t x, int32_t y, uint8_t) {
     }
   }
   if (created) {
-    s_.HostLocked = 1;
+    s_.HostLocked = true;
     SetHostControlsEnabled(false);
     created->PlaceState = kPlaceFirstLeg;
     s_.CurObject = AddToImage(created, true);
     s_.CurImage = image;
     s_.CurPlaced = created;
-    created->UpdateState = 2;
+    created->UpdateState = kRecalculate;
   }
   RedrawImage(image);
   RefreshView();
@@ -98,7 +98,7 @@ bool TDistProc::DrawMove(int32_t image, int32_t x, int32_t y) {
     else
       d3->SetPoints(d3->X1, d3->Y1, d3->X2, d3->Y2, p.x, p.y);
   }
-  m->UpdateState = 2;
+  m->UpdateState = kRecalculate;
   RedrawImage(image);
   RefreshView();
   return true;
@@ -120,7 +120,7 @@ bool TDistProc::DrawUp(int32_t image, int32_t, int32_t, uint8_t) {
       d3->PlaceState = kPlaceThirdPoint;
       // Point 3 is new: the next Draw computes its leg and the angle even
       // when no move comes before the completing press.
-      d3->UpdateState = 2;
+      d3->UpdateState = kRecalculate;
       RefreshView();
       return true;
     }

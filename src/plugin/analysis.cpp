@@ -45,9 +45,9 @@ class TheAnalysis final : public AnalysisOwner {
     ReleaseForm(std::move(form_));
   }
 
-  // The controller has marked FreeOnFinish; it is destroyed at the end,
-  // and nothing of it is used after (the call that brought the request
-  // returns at once).
+  // The user closed the tool window: the controller ends its analysis
+  // and is destroyed here, and nothing of it is used after (the call that
+  // brought the request returns at once).
   void CloseRequested() override {
     if (!proc_) return;
     proc_->Finish();

@@ -576,7 +576,7 @@ void TDistForm::EditExit(Edit* sender) {
   // Text that is no number keeps the coordinate's value; the edit still
   // clamps the measurement into its image.
   m->Edit(kEditSetCoord, coord, value, 0, 0, 0);
-  m->UpdateState = 2;
+  m->UpdateState = kRecalculate;
   proc->RedrawImage(ShownImage);
   UpdateView();
 }
@@ -643,7 +643,7 @@ bool TDistForm::PasteTo(int32_t imageIndex) {
   copy->Assign(ShownObject);
   copy->Selected = 0;
   AddToImage(copy, true);
-  copy->UpdateState = 2;
+  copy->UpdateState = kRecalculate;
   return true;
 }
 
