@@ -21,14 +21,14 @@ class TheAnalysis final : public AnalysisOwner {
       End();
     }
     proc_.reset(new TDistProc(*this, *start, images, view, map));
-    DistProc = proc_.get();
-    DistForm = nullptr;
     // The library's windows belong to the host's application window.
     ApplicationHandle = proc_->State().AppHandle;
-    form_ = TDistForm::CreateForm();
-    DistForm = form_.get();
+    form_ = TDistForm::CreateForm(proc_.get());
+    Publish();
     proc_->AttachView(form_.get(), start);
   }
+
+  TDistProc* Controller() const { return proc_.get(); }
 
   void Start() {
     if (proc_) proc_->Start();
@@ -40,9 +40,12 @@ class TheAnalysis final : public AnalysisOwner {
     End();
   }
 
+  // The analysis is ending: the window goes once the messages queued
+  // for it are handled, and works for no controller meanwhile.
   void ReleaseToolWindow() override {
-    DistForm = nullptr;
+    if (form_) form_->DetachController();
     ReleaseForm(std::move(form_));
+    Publish();
   }
 
   // The user closed the tool window: the controller ends its analysis
@@ -57,11 +60,17 @@ class TheAnalysis final : public AnalysisOwner {
  private:
   void End() {
     // Finish has normally released the tool window already.
-    DistForm = nullptr;
     form_.reset();
-    DistProc = nullptr;
     proc_.reset();
     ApplicationHandle = nullptr;
+    Publish();
+  }
+
+  // The module's state as its readers know it: views of what is owned
+  // here, set in this one place.
+  void Publish() {
+    DistProc = proc_.get();
+    DistForm = form_.get();
   }
 
   std::unique_ptr<TDistProc> proc_;
@@ -99,5 +108,7 @@ void OpenTheAnalysis(HostStartInfo* start, vcl::List* images, ViewState* view,
 void StartTheAnalysis() { Owner().Start(); }
 
 void CloseTheAnalysis(uint8_t mode) { Owner().Close(mode); }
+
+TDistProc* TheController() { return Owner().Controller(); }
 
 }  // namespace zarvek

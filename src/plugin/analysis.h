@@ -8,6 +8,8 @@
 
 namespace zarvek {
 
+class TDistProc;
+
 // Ends an open analysis quietly (see TDistProc::Supersede), then opens a
 // new one over the host's records: the controller, then its tool window,
 // hidden, whose handle goes into start.
@@ -17,5 +19,7 @@ void OpenTheAnalysis(HostStartInfo* start, vcl::List* images, ViewState* view,
 void StartTheAnalysis();
 // CloseAnalysis with the request byte mode; nothing without an analysis.
 void CloseTheAnalysis(uint8_t mode);
+// The controller of the open analysis, or null.
+TDistProc* TheController();
 
 }  // namespace zarvek

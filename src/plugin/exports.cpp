@@ -45,7 +45,7 @@ constexpr bool Returns(R(ZARVEK_STDCALL*)(A...) noexcept, const char* kind) {
   return ResultIs<R>(kind);
 }
 
-#define ZV_PIN(name, ordinal, bytes, result, role)                           \
+#define ZV_PIN(name, ordinal, bytes, result, role)                     \
   static_assert(StackBytes(&::name) == (bytes),                        \
                 #name " must remove " #bytes " bytes from the stack"); \
   static_assert(Returns(&::name, #result), #name " must return " #result);
@@ -60,7 +60,7 @@ int32_t PanelImage(int32_t panel, const ViewState* vs, const DisplayMap* map) {
   int32_t s = vs->Panels[panel].Slot;
   if (s < 0) return -1;
   int32_t image = map->SlotImages[s];
-  if (image < 0 || image >= DistProc->ImageCount()) return -1;
+  if (image < 0 || image >= TheController()->ImageCount()) return -1;
   return image;
 }
 }  // namespace
@@ -145,7 +145,7 @@ bool ZARVEK_STDCALL StartAnalysis(ZV_UNUSED7) noexcept {
 bool ZARVEK_STDCALL CloseAnalysis(CloseRequest* request, Unused, Unused, Unused,
                                   Unused, Unused, Unused) noexcept {
   return Guarded(true, [&] {
-    if (DistProc) CloseTheAnalysis(request->Mode);
+    if (TheController()) CloseTheAnalysis(request->Mode);
     return true;
   });
 }
@@ -154,10 +154,10 @@ bool ZARVEK_STDCALL ImageMouseOn(MouseButtonRecord* r, Unused, ViewState* view,
                                  Unused, Unused, DisplayMap* map,
                                  Unused) noexcept {
   return Guarded(true, [&] {
-    if (r->Button == kRightButton || !DistProc) return true;
+    if (r->Button == kRightButton || !TheController()) return true;
     int32_t image = PanelImage(r->Panel, view, map);
     if (image < 0) return true;
-    return DistProc->MouseDown(image, r->Button, r->Shift, r->X, r->Y);
+    return TheController()->MouseDown(image, r->Button, r->Shift, r->X, r->Y);
   });
 }
 
@@ -165,10 +165,10 @@ bool ZARVEK_STDCALL ImageMouseMove(MouseMoveRecord* r, Unused, ViewState* view,
                                    Unused, Unused, DisplayMap* map,
                                    Unused) noexcept {
   return Guarded(true, [&] {
-    if (!DistProc) return true;
+    if (!TheController()) return true;
     int32_t image = PanelImage(r->Panel, view, map);
     if (image < 0) return true;
-    return DistProc->MouseMove(image, r->Shift, r->X, r->Y);
+    return TheController()->MouseMove(image, r->Shift, r->X, r->Y);
   });
 }
 
@@ -176,19 +176,19 @@ bool ZARVEK_STDCALL ImageMouseOff(MouseButtonRecord* r, Unused, ViewState* view,
                                   Unused, Unused, DisplayMap* map,
                                   Unused) noexcept {
   return Guarded(true, [&] {
-    if (r->Button == kRightButton || !DistProc) return true;
+    if (r->Button == kRightButton || !TheController()) return true;
     int32_t image = PanelImage(r->Panel, view, map);
     if (image < 0) return true;
-    return DistProc->MouseUp(image, r->Button, r->Shift, r->X, r->Y);
+    return TheController()->MouseUp(image, r->Button, r->Shift, r->X, r->Y);
   });
 }
 
 bool ZARVEK_STDCALL KeyDown(KeyEventRecord* r, Unused, Unused, Unused, Unused,
                             Unused, Unused) noexcept {
   return Guarded(true, [&] {
-    if (!DistProc) return true;
+    if (!TheController()) return true;
     uint16_t key = r->Key;
-    return DistProc->HandleKey(key, r->Shift);
+    return TheController()->HandleKey(key, r->Shift);
   });
 }
 

@@ -141,21 +141,18 @@ int32_t ParseCoordinate(const wchar_t* text) {
 
 // ---- creation ----
 
-TDistForm::TDistForm() = default;
+TDistForm::TDistForm(TDistProc* controller) : proc_(controller) {}
 
 TDistForm::~TDistForm() {
-  // Destroyed directly (not released by Finish): a paste window it opened
-  // goes with it, without telling anybody.
-  if (DistForm == this) {
-    DistForm = nullptr;
-    if (PasteForm == paste_.get()) PasteForm = nullptr;
-    paste_.reset();
-  }
+  // A paste window it opened goes with it, without telling anybody.
+  if (paste_) paste_->DetachOwner();
+  if (releasedPaste_) releasedPaste_->DetachOwner();
+  paste_.reset();
   DestroyHandle();
 }
 
-std::unique_ptr<TDistForm> TDistForm::CreateForm() {
-  std::unique_ptr<TDistForm> f(new TDistForm());
+std::unique_ptr<TDistForm> TDistForm::CreateForm(TDistProc* controller) {
+  std::unique_ptr<TDistForm> f(new TDistForm(controller));
   if (!f->Build()) return nullptr;
   return f;
 }
@@ -338,25 +335,28 @@ bool TDistForm::Dist3Down() const {
 void TDistForm::HideView() { Hide(); }
 
 void TDistForm::PasteImageClicked(int32_t image) {
-  if (PasteForm) PasteForm->ImageClicked(image);
+  if (paste_) paste_->ImageClicked(image);
 }
 
 void TDistForm::ClosePaste() { DestroyPasteForm(); }
 
 void TDistForm::ReleasePaste(TPasteForm* form) {
-  if (form && form == paste_.get()) ReleaseForm(std::move(paste_));
+  if (!form || form != paste_.get()) return;
+  releasedPaste_ = form;
+  ReleaseForm(std::move(paste_));
 }
 
-void TDistForm::DestroyPaste(TPasteForm* form) {
-  if (!form) return;
-  if (form == paste_.get())
+void TDistForm::DestroyPasteForm() {
+  if (paste_) {
     paste_.reset();
-  else
-    DestroyReleasedForm(form);
+  } else if (TPasteForm* f = releasedPaste_) {
+    releasedPaste_ = nullptr;
+    DestroyReleasedForm(f);
+  }
 }
 
 void TDistForm::UpdateView() {
-  TDistProc* proc = DistProc;
+  TDistProc* proc = proc_;
   if (!proc || !Live()) return;
   if (!PreviewReady) {
     PrepareThumbnail(p2Preview_->Picture(), proc->State().View->PreviewColor);
@@ -448,7 +448,7 @@ void TDistForm::ShowMeasurement(TDistProc& proc, TDistInfo* m, int32_t image,
 void TDistForm::ShowPreview(PreviewBitmap* image) {
   // Called between two events (the paste window's opening): the host may
   // have deleted the shown measurement meanwhile.
-  TDistProc* proc = DistProc;
+  TDistProc* proc = proc_;
   PaintPreview(image,
                proc && ShownObjectPresent(*proc) ? ShownObject : nullptr);
 }
@@ -475,7 +475,7 @@ bool TDistForm::ShownObjectPresent(TDistProc& proc) const {
 // ---- event handlers ----
 
 void TDistForm::BkStsCheckBoxClick() {
-  TDistProc* proc = DistProc;
+  TDistProc* proc = proc_;
   if (!proc) return;
   // A settings file that cannot be written still leaves the blocks
   // switched (they were set first), so the panels are redrawn anyway.
@@ -487,7 +487,7 @@ void TDistForm::BkStsCheckBoxClick() {
 }
 
 void TDistForm::ProcSpeedButtonClick(SpeedButton* sender) {
-  TDistProc* proc = DistProc;
+  TDistProc* proc = proc_;
   if (!proc) return;
   int32_t mode;
   switch (sender->Tag) {
@@ -513,11 +513,11 @@ void TDistForm::DeleteBtnClick() {
 }
 
 void TDistForm::FormKeyDown(uint16_t& key, uint8_t shift) {
-  if (TDistProc* proc = DistProc) proc->HandleKey(key, shift);
+  if (TDistProc* proc = proc_) proc->HandleKey(key, shift);
 }
 
 void TDistForm::ResetBtnClick() {
-  TDistProc* proc = DistProc;
+  TDistProc* proc = proc_;
   if (!proc) return;
   proc->ResetMeasurements();
   UpdateView();
@@ -527,7 +527,7 @@ void TDistForm::ResetBtnClick() {
 void TDistForm::CloseBtnClick() { FormClose(); }
 
 void TDistForm::FormClose() {
-  TDistProc* proc = DistProc;
+  TDistProc* proc = proc_;
   if (!proc) return;
   // The analysis ends: this window is released (its destruction waits
   // for the queued messages) and the controller freed; nothing of
@@ -539,7 +539,7 @@ void TDistForm::OnHide() {
   // The paste window works on what this window shows: it does not outlive
   // it being hidden (its destruction still sends the host its cursor).
   DestroyPasteForm();
-  TDistProc* proc = DistProc;
+  TDistProc* proc = proc_;
   if (!proc || proc->State().QuietClose) return;
   SetDist2Down(false);
   SetDist3Down(false);
@@ -553,7 +553,7 @@ void TDistForm::EditKeyPress(Edit* sender, wchar_t& key) {
 }
 
 void TDistForm::EditExit(Edit* sender) {
-  TDistProc* proc = DistProc;
+  TDistProc* proc = proc_;
   if (Updating || !ShownObject || !proc) return;
   // The host may have deleted the measurement since it was shown.
   if (!ShownObjectPresent(*proc)) return;
@@ -599,8 +599,8 @@ void TDistForm::FormActivate(WPARAM wp, LPARAM lp) {
 }
 
 void TDistForm::PasteButtonClick() {
-  TDistProc* proc = DistProc;
-  if (!proc || PasteForm) return;
+  TDistProc* proc = proc_;
+  if (!proc || paste_ || releasedPaste_) return;
   // The host may have deleted the shown measurement since the window was
   // refreshed: nothing to paste, and the window shows what is there now.
   if (!ShownObjectPresent(*proc)) {
@@ -609,14 +609,14 @@ void TDistForm::PasteButtonClick() {
   }
   proc->SetPasteActive(true);
   SetEnabled(false);
-  paste_ = TPasteForm::CreateForm();
-  PasteForm = paste_.get();
-  if (!PasteForm) {
+  paste_ = TPasteForm::CreateForm(*this);
+  if (!paste_) {
     proc->SetPasteActive(false);
     SetEnabled(true);
     return;
   }
-  PasteForm->Show(true);  // takes the activation, as a newly opened window does
+  PasteForm = paste_.get();
+  paste_->Show(true);  // takes the activation, as a newly opened window does
   PastedMarks.assign(static_cast<size_t>(proc->ImageCount()), 0);
   if (ShownImage >= 0 && ShownImage < proc->ImageCount())
     PastedMarks[static_cast<size_t>(ShownImage)] = 1;
@@ -625,7 +625,7 @@ void TDistForm::PasteButtonClick() {
 }
 
 bool TDistForm::PasteTo(int32_t imageIndex) {
-  TDistProc* proc = DistProc;
+  TDistProc* proc = proc_;
   if (!proc || !ShownObject || imageIndex == ShownImage) return false;
   if (imageIndex < 0 || imageIndex >= proc->ImageCount()) return false;
   // Images added since the paste window opened have no mark yet; they
@@ -648,7 +648,8 @@ bool TDistForm::PasteTo(int32_t imageIndex) {
 }
 
 void TDistForm::PasteClosed() {
-  TDistProc* proc = DistProc;
+  releasedPaste_ = nullptr;
+  TDistProc* proc = proc_;
   if (proc) proc->SetPasteActive(false);
   SetEnabled(true);
   if (!proc) return;

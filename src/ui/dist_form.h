@@ -35,10 +35,15 @@ int32_t ParseCoordinate(const wchar_t* text);
 
 class TDistForm final : public Form, public ToolView {
  public:
-  // Creates the window hidden, owned by ApplicationHandle; FormCreate
-  // has run. Null when the window cannot be made.
-  static std::unique_ptr<TDistForm> CreateForm();
+  // Creates the window hidden, owned by ApplicationHandle, working for
+  // controller; FormCreate has run. Null when the window cannot be made.
+  static std::unique_ptr<TDistForm> CreateForm(TDistProc* controller);
   ~TDistForm() override;
+
+  // The controller the window works for; null once it has gone (the
+  // window may outlive it by the messages queued for it).
+  TDistProc* Controller() const { return proc_; }
+  void DetachController() { proc_ = nullptr; }
 
   // The controller's view of the window.
   HWND Handle() const override { return Form::Handle(); }
@@ -69,8 +74,9 @@ class TDistForm final : public Form, public ToolView {
   // The paste window asks to go: it is released (destroyed once the
   // messages queued for it are handled).
   void ReleasePaste(TPasteForm* form);
-  // Destroys the paste window now, open or released.
-  void DestroyPaste(TPasteForm* form);
+  // Destroys the paste window now, open or released (its destruction
+  // runs PasteClosed). For the end of an analysis.
+  void DestroyPasteForm();
 
   bool PreviewReady = false;
   bool Updating = false;
@@ -84,7 +90,7 @@ class TDistForm final : public Form, public ToolView {
   void OnHide() override;  // FormHide
 
  private:
-  TDistForm();
+  explicit TDistForm(TDistProc* controller);
   bool Build();
 
   // Event handlers, named after the control and the event.
@@ -110,7 +116,10 @@ class TDistForm final : public Form, public ToolView {
   bool OwnerMinimised() const;
   Edit* AddEdit(Container* page, int id, Bounds b, int32_t tag);
 
+  TDistProc* proc_;
   std::unique_ptr<TPasteForm> paste_;
+  // The paste window released by its close request, until it is gone.
+  TPasteForm* releasedPaste_ = nullptr;
   bool shownBefore_ = false;  // UpdateView has shown the window once
   std::unique_ptr<Glyph> pointerGlyph_, lineGlyph_, angleGlyph_, resetGlyph_,
       closeGlyph_;

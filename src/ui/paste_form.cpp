@@ -16,8 +16,8 @@ constexpr DWORD kStyle = WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN;
 constexpr DWORD kExStyle = WS_EX_TOOLWINDOW | WS_EX_TOPMOST;
 }  // namespace
 
-std::unique_ptr<TPasteForm> TPasteForm::CreateForm() {
-  std::unique_ptr<TPasteForm> f(new TPasteForm());
+std::unique_ptr<TPasteForm> TPasteForm::CreateForm(TDistForm& owner) {
+  std::unique_ptr<TPasteForm> f(new TPasteForm(owner));
   if (!f->Build()) return nullptr;
   return f;
 }
@@ -28,10 +28,8 @@ TPasteForm::~TPasteForm() {
   DestroyHandle();
 }
 
-void DestroyPasteForm() {
-  TPasteForm* f = PasteForm;
-  PasteForm = nullptr;
-  if (f && DistForm) DistForm->DestroyPaste(f);
+TDistProc* TPasteForm::Controller() const {
+  return owner_ ? owner_->Controller() : nullptr;
 }
 
 bool TPasteForm::Build() {
@@ -79,10 +77,10 @@ void TPasteForm::FormCreate() {
   SelectMode = 0;
   clickRadio_->SetChecked(true);  // runs ClickImgRadioButtonClick
   ClickImgRadioButtonClick();     // and settles the state if it did not
-  TDistProc* proc = DistProc;
+  TDistProc* proc = Controller();
   PrepareThumbnail(figure_->Picture(),
                    proc ? proc->State().View->PreviewColor : 0);
-  if (DistForm) DistForm->ShowPreview(&figure_->Picture());
+  if (owner_) owner_->ShowPreview(&figure_->Picture());
 }
 
 void TPasteForm::ClickImgRadioButtonClick() {
@@ -92,33 +90,33 @@ void TPasteForm::ClickImgRadioButtonClick() {
 }
 
 bool TPasteForm::ImageClicked(int32_t imageIndex) {
-  TDistProc* proc = DistProc;
-  if (!Live() || SelectMode != 0 || !proc || !DistForm) return true;
+  TDistProc* proc = Controller();
+  if (!Live() || SelectMode != 0 || !proc) return true;
   if (imageIndex < 0 || imageIndex >= proc->ImageCount()) return true;
   if (!IsEligibleImage(proc->Image(imageIndex))) return true;
   // Only an image that received its copy is redrawn.
-  if (DistForm->PasteTo(imageIndex)) proc->RedrawImage(imageIndex);
+  if (owner_->PasteTo(imageIndex)) proc->RedrawImage(imageIndex);
   return true;
 }
 
 void TPasteForm::PasteSelImgExecButtonClick() {
-  TDistProc* proc = DistProc;
-  if (!proc || !DistForm) return;
+  TDistProc* proc = Controller();
+  if (!proc) return;
   for (int32_t i = 0; i < proc->ImageCount(); ++i) {
     ImageRecord* rec = proc->Image(i);
     if (rec->HostSelected == 0 || !IsEligibleImage(rec)) continue;
-    if (DistForm->PasteTo(i)) proc->RedrawImage(i);
+    if (owner_->PasteTo(i)) proc->RedrawImage(i);
   }
 }
 
 void TPasteForm::Close() {
   if (!Live()) return;
   Hide();
-  if (DistForm) DistForm->ReleasePaste(this);
+  if (owner_) owner_->ReleasePaste(this);
 }
 
 void TPasteForm::FormDestroy() {
-  if (DistForm) DistForm->PasteClosed();
+  if (owner_) owner_->PasteClosed();
 }
 
 LRESULT TPasteForm::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {

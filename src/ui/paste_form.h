@@ -14,13 +14,20 @@
 
 namespace zarvek {
 
+class TDistForm;
+class TDistProc;
+
 class TPasteForm : public Form {
  public:
   // Creates the window hidden, centred on the screen, owned by
-  // ApplicationHandle; FormCreate has run. Null when it cannot be made.
-  static std::unique_ptr<TPasteForm> CreateForm();
-  // FormDestroy: tells the tool window (PasteClosed).
+  // ApplicationHandle, working for the tool window owner; FormCreate has
+  // run. Null when it cannot be made.
+  static std::unique_ptr<TPasteForm> CreateForm(TDistForm& owner);
+  // FormDestroy: tells the tool window (PasteClosed), when there is one.
   ~TPasteForm() override;
+
+  // The tool window goes first: nothing is told to it any more.
+  void DetachOwner() { owner_ = nullptr; }
 
   // A press on image imageIndex in the host, while PasteActive is 1.
   // Always true.
@@ -36,8 +43,10 @@ class TPasteForm : public Form {
   LRESULT HandleMessage(UINT msg, WPARAM wp, LPARAM lp) override;
 
  private:
-  TPasteForm() = default;
+  explicit TPasteForm(TDistForm& owner) : owner_(&owner) {}
   bool Build();
+  // The tool window's controller, or null.
+  TDistProc* Controller() const;
 
   void FormCreate();
   void ClickImgRadioButtonClick();
@@ -50,13 +59,11 @@ class TPasteForm : public Form {
   CheckBox* selectRadio_ = nullptr;
   Button* execButton_ = nullptr;
   bool created_ = false;  // FormDestroy runs only for a finished window
+  TDistForm* owner_;
 };
 
-// The open paste window, or null; set only while PasteActive is 1.
+// The open paste window, or null; set only while PasteActive is 1. A
+// view of the tool window's own, for readers of the module's state.
 extern TPasteForm* PasteForm;
-
-// Destroys the paste window now, if there is one (its destruction runs
-// the tool window's PasteClosed). For the end of an analysis.
-void DestroyPasteForm();
 
 }  // namespace zarvek
