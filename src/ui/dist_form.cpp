@@ -265,6 +265,7 @@ bool TDistForm::Build() {
   bkStsBox_->Create(form, ctl::BkStsCheckBox, {16, 268, 225, 17},
                     L"文字の背景を透過");
   bkStsBox_->OnKeyDown = forwardKey;
+  bkStsBox_->OnClick = [this] { BkStsCheckBoxClick(); };
 
   Button* del = Add<Button>();
   del->Create(form, ctl::DeleteBtn, {17, 292, 100, 25}, L"削除",
@@ -306,11 +307,9 @@ bool TDistForm::Build() {
 }
 
 void TDistForm::FormCreate() {
-  // Loading the window never writes the setting: the click handler is
-  // detached while the box takes the stored state.
-  bkStsBox_->OnClick = nullptr;
+  // Loading the window never writes the setting: the box takes the
+  // stored state quietly.
   bkStsBox_->SetChecked(ReadBkSts() == 0);
-  bkStsBox_->OnClick = [this] { BkStsCheckBoxClick(); };
 }
 
 // ---- operations for the controller ----

@@ -75,8 +75,8 @@ bool TPasteForm::Build() {
 
 void TPasteForm::FormCreate() {
   SelectMode = 0;
-  clickRadio_->SetChecked(true);  // runs ClickImgRadioButtonClick
-  ClickImgRadioButtonClick();     // and settles the state if it did not
+  clickRadio_->SetChecked(true);
+  ClickImgRadioButtonClick();
   TDistProc* proc = Controller();
   PrepareThumbnail(figure_->Picture(),
                    proc ? proc->State().View->PreviewColor : 0);

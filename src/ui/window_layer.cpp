@@ -575,7 +575,6 @@ void CheckBox::SetChecked(bool checked) {
     }
   }
   SendMessageW(Handle(), BM_SETCHECK, checked ? BST_CHECKED : BST_UNCHECKED, 0);
-  if (OnClick && Live()) OnClick();
 }
 
 void CheckBox::OnCommand(UINT code) {

@@ -273,9 +273,8 @@ class CheckBox : public Control {
   bool Create(HWND parent, int id, Bounds b, const wchar_t* text,
               Kind kind = Kind::Check);
   bool Checked() const;
-  // Changing the state runs OnClick, as a click would; detach the
-  // handler first to set the state quietly. Checking a radio button
-  // clears the others of its group.
+  // Sets the state quietly: only the user's click runs OnClick.
+  // Checking a radio button clears the others of its group.
   void SetChecked(bool checked);
   std::function<void()> OnClick;
 

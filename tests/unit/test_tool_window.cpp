@@ -725,5 +725,25 @@ TEST(ToolWindow, TheUiFontHasEveryCaptionGlyph) {
     EXPECT_NE(glyphs[static_cast<size_t>(i)], 0xFFFF) << "character " << i;
 }
 
+// A setter only sets: the background box's handler runs for the user's
+// click and not when the state is set in code.
+TEST(ToolWindow, SettingTheCheckBoxFiresNothing) {
+  Analysis s;
+  s.Open();
+  auto* box =
+      dynamic_cast<CheckBox*>(Control::FromHandle(s.Ctl(ctl::BkStsCheckBox)));
+  ASSERT_NE(box, nullptr);
+  int clicks = 0;
+  box->OnClick = [&] { ++clicks; };
+  const bool was = box->Checked();
+  box->SetChecked(!was);
+  box->SetChecked(was);
+  EXPECT_EQ(clicks, 0);
+  EXPECT_EQ(box->Checked(), was);
+  s.Click(ctl::BkStsCheckBox);
+  EXPECT_EQ(clicks, 1);
+  EXPECT_NE(box->Checked(), was);
+}
+
 }  // namespace
 }  // namespace zarvek
