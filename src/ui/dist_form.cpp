@@ -100,14 +100,69 @@ void SetEditValue(Edit* edit, int32_t v) {
   edit->SetText(buf);
 }
 
-bool IsXTag(int32_t tag) { return tag % 2 == 0; }
+// The two coordinate pages: one row a page, its controls and the number
+// of points it shows.
+struct PageLayout {
+  int page;
+  int points;
+  int xLabel, yLabel;
+  int pointLabels[3];
+  int preview, paste;
+};
+constexpr PageLayout kPageLayouts[2] = {
+    {ctl::Dist2TabSheet,
+     2,
+     ctl::DIst2XPosLabel,
+     ctl::DIst2YPosLabel,
+     {ctl::DIst2Point1Label, ctl::DIst2Point2Label, 0},
+     ctl::P2PreviewImage,
+     ctl::P2PasteButton},
+    {ctl::Dist3TabSheet,
+     3,
+     ctl::DIst3XPosLabel,
+     ctl::DIst3YPosLabel,
+     {ctl::DIst3Point1Label, ctl::DIst3Point2Label, ctl::DIst3Point3Label},
+     ctl::P3PreviewImage,
+     ctl::P3PasteButton},
+};
+const wchar_t* const kPointCaptions[3] = {L"点１", L"点２", L"点３"};
 
-// Whether an edit's tag belongs to the page of measurement m.
-bool TagFits(int32_t tag, TDistInfo* m) {
-  if (tag >= 10 && tag <= 13) return AsDist2(m) != nullptr;
-  if (tag >= 20 && tag <= 25) return AsDist3(m) != nullptr;
-  return false;
+enum class Axis { X, Y };
+
+// The coordinate edits: one row an edit, with its page (0 two-point, 1
+// three-point), the coordinate it shows (x of point 1, y of point 1, x
+// of point 2, ...), its axis, its bounds and its tag.
+struct CoordEdit {
+  int id;
+  int page;
+  int coord;
+  Axis axis;
+  Bounds bounds;
+  int32_t tag;
+};
+constexpr CoordEdit kCoordEdits[] = {
+    {ctl::Dist2SXEdit, 0, 0, Axis::X, {72, 24, 50, 20}, 10},
+    {ctl::Dist2SYEdit, 0, 1, Axis::Y, {128, 24, 50, 20}, 11},
+    {ctl::Dist2EXEdit, 0, 2, Axis::X, {72, 48, 50, 20}, 12},
+    {ctl::Dist2EYEdit, 0, 3, Axis::Y, {128, 48, 50, 20}, 13},
+    {ctl::Dist3SX1Edit, 1, 0, Axis::X, {72, 24, 50, 20}, 20},
+    {ctl::Dist3SY1Edit, 1, 1, Axis::Y, {128, 24, 50, 20}, 21},
+    {ctl::Dist3EX1Edit, 1, 2, Axis::X, {72, 48, 49, 20}, 22},
+    {ctl::Dist3EY1Edit, 1, 3, Axis::Y, {128, 48, 49, 20}, 23},
+    {ctl::Dist3EX2Edit, 1, 4, Axis::X, {72, 72, 49, 20}, 24},
+    {ctl::Dist3EY2Edit, 1, 5, Axis::Y, {128, 72, 49, 20}, 25},
+};
+
+// The row of an edit, by its control identifier; null for none.
+const CoordEdit* CoordEditOf(const Edit* edit) {
+  const int id = GetDlgCtrlID(edit->Handle());
+  for (const CoordEdit& row : kCoordEdits)
+    if (row.id == id) return &row;
+  return nullptr;
 }
+
+// The page that shows measurement m: 0 two-point, 1 three-point.
+int PageOf(TDistInfo* m) { return m->PointCount() == 3 ? 1 : 0; }
 
 }  // namespace
 
@@ -202,60 +257,32 @@ bool TDistForm::Build() {
   if (!pageControl_->Create(form, ctl::PageControl1, {4, 44, 240, 217}))
     return false;
 
-  // Two-point page.
-  dist2Page_ = pageControl_->AddPage(ctl::Dist2TabSheet);
-  if (!dist2Page_) return false;
-  HWND page = dist2Page_->Handle();
-  Add<Label>()->Create(page, ctl::DIst2XPosLabel, {72, 8, 50, 12}, L"X.Pos",
-                       Align::Centre);
-  Add<Label>()->Create(page, ctl::DIst2YPosLabel, {128, 8, 50, 12}, L"Y.Pos",
-                       Align::Centre);
-  Add<Label>()->Create(page, ctl::DIst2Point1Label, {46, 28, 20, 12}, L"点１",
-                       Align::Right);
-  Add<Label>()->Create(page, ctl::DIst2Point2Label, {46, 52, 20, 12}, L"点２",
-                       Align::Right);
-  dist2Edits_[0] = AddEdit(dist2Page_, ctl::Dist2SXEdit, {72, 24, 50, 20}, 10);
-  dist2Edits_[1] = AddEdit(dist2Page_, ctl::Dist2SYEdit, {128, 24, 50, 20}, 11);
-  dist2Edits_[2] = AddEdit(dist2Page_, ctl::Dist2EXEdit, {72, 48, 50, 20}, 12);
-  dist2Edits_[3] = AddEdit(dist2Page_, ctl::Dist2EYEdit, {128, 48, 50, 20}, 13);
-  p2Preview_ = Add<ImageBox>();
-  p2Preview_->Create(page, ctl::P2PreviewImage, {4, 108, 96, 96});
-  p2Paste_ = Add<Button>();
-  p2Paste_->Create(page, ctl::P2PasteButton, {118, 172, 103, 25},
-                   L"貼り付け...", Button::Style::Push);
-  p2Paste_->OnClick = [this] { PasteButtonClick(); };
-  p2Paste_->OnKeyDown = forwardKey;
-
-  // Three-point page.
-  dist3Page_ = pageControl_->AddPage(ctl::Dist3TabSheet);
-  if (!dist3Page_) return false;
-  page = dist3Page_->Handle();
-  Add<Label>()->Create(page, ctl::DIst3XPosLabel, {72, 8, 50, 12}, L"X.Pos",
-                       Align::Centre);
-  Add<Label>()->Create(page, ctl::DIst3YPosLabel, {128, 8, 50, 12}, L"Y.Pos",
-                       Align::Centre);
-  Add<Label>()->Create(page, ctl::DIst3Point1Label, {46, 28, 20, 12}, L"点１",
-                       Align::Right);
-  Add<Label>()->Create(page, ctl::DIst3Point2Label, {46, 52, 20, 12}, L"点２",
-                       Align::Right);
-  Add<Label>()->Create(page, ctl::DIst3Point3Label, {46, 76, 20, 12}, L"点３",
-                       Align::Right);
-  dist3Edits_[0] = AddEdit(dist3Page_, ctl::Dist3SX1Edit, {72, 24, 50, 20}, 20);
-  dist3Edits_[1] =
-      AddEdit(dist3Page_, ctl::Dist3SY1Edit, {128, 24, 50, 20}, 21);
-  dist3Edits_[2] = AddEdit(dist3Page_, ctl::Dist3EX1Edit, {72, 48, 49, 20}, 22);
-  dist3Edits_[3] =
-      AddEdit(dist3Page_, ctl::Dist3EY1Edit, {128, 48, 49, 20}, 23);
-  dist3Edits_[4] = AddEdit(dist3Page_, ctl::Dist3EX2Edit, {72, 72, 49, 20}, 24);
-  dist3Edits_[5] =
-      AddEdit(dist3Page_, ctl::Dist3EY2Edit, {128, 72, 49, 20}, 25);
-  p3Preview_ = Add<ImageBox>();
-  p3Preview_->Create(page, ctl::P3PreviewImage, {4, 108, 96, 96});
-  p3Paste_ = Add<Button>();
-  p3Paste_->Create(page, ctl::P3PasteButton, {118, 172, 103, 25},
-                   L"貼り付け...", Button::Style::Push);
-  p3Paste_->OnClick = [this] { PasteButtonClick(); };
-  p3Paste_->OnKeyDown = forwardKey;
+  // The coordinate pages, in tab order: labels, edits, thumbnail, paste
+  // button.
+  for (int k = 0; k < 2; ++k) {
+    const PageLayout& l = kPageLayouts[k];
+    CoordPage& pg = pages_[k];
+    pg.page = pageControl_->AddPage(l.page);
+    if (!pg.page) return false;
+    const HWND page = pg.page->Handle();
+    Add<Label>()->Create(page, l.xLabel, {72, 8, 50, 12}, L"X.Pos",
+                         Align::Centre);
+    Add<Label>()->Create(page, l.yLabel, {128, 8, 50, 12}, L"Y.Pos",
+                         Align::Centre);
+    for (int i = 0; i < l.points; ++i)
+      Add<Label>()->Create(page, l.pointLabels[i], {46, 28 + 24 * i, 20, 12},
+                           kPointCaptions[i], Align::Right);
+    for (const CoordEdit& row : kCoordEdits)
+      if (row.page == k)
+        pg.edits[row.coord] = AddEdit(pg.page, row.id, row.bounds, row.tag);
+    pg.preview = Add<ImageBox>();
+    pg.preview->Create(page, l.preview, {4, 108, 96, 96});
+    pg.paste = Add<Button>();
+    pg.paste->Create(page, l.paste, {118, 172, 103, 25}, L"貼り付け...",
+                     Button::Style::Push);
+    pg.paste->OnClick = [this] { PasteButtonClick(); };
+    pg.paste->OnKeyDown = forwardKey;
+  }
 
   noSetPage_ = pageControl_->AddPage(ctl::NoSetTabSheet);
   if (!noSetPage_) return false;
@@ -358,11 +385,10 @@ void TDistForm::UpdateView() {
   TDistProc* proc = proc_;
   if (!proc || !Live()) return;
   if (!PreviewReady) {
-    PrepareThumbnail(p2Preview_->Picture(), proc->State().View->PreviewColor);
-    PrepareThumbnail(p3Preview_->Picture(), proc->State().View->PreviewColor);
+    for (CoordPage& pg : pages_)
+      PrepareThumbnail(pg.preview->Picture(), proc->State().View->PreviewColor);
     // The thumbnails are painted with the page at the end of a refresh.
-    p2Preview_->Picture().SetDeferPaint(true);
-    p3Preview_->Picture().SetDeferPaint(true);
+    for (CoordPage& pg : pages_) pg.preview->Picture().SetDeferPaint(true);
     PreviewReady = true;
   }
   const bool wasUpdating = Updating;
@@ -417,31 +443,24 @@ void TDistForm::ShowMeasurement(TDistProc& proc, TDistInfo* m, int32_t image,
   ShownObject = m;
   ShownImage = image;
   const ImageHeader& hdr = proc.Image(image)->ImageHdr;
-  if (TDist2Info* d2 = AsDist2(m)) {
-    SetEditValue(dist2Edits_[0], ShownX(d2->X1, hdr.Width));
-    SetEditValue(dist2Edits_[1], ShownY(d2->Y1, hdr.Height));
-    SetEditValue(dist2Edits_[2], ShownX(d2->X2, hdr.Width));
-    SetEditValue(dist2Edits_[3], ShownY(d2->Y2, hdr.Height));
-    pageControl_->SetActivePage(dist2Page_);
-    PaintPreview(&p2Preview_->Picture(), m);
-    p2Paste_->SetEnabled(!placing);
-    return;
+  CoordPage& pg = pages_[PageOf(m)];
+  const PointView points = m->Points();
+  for (const CoordEdit& row : kCoordEdits) {
+    if (&pages_[row.page] != &pg) continue;
+    Edit* edit = pg.edits[row.coord];
+    // A point not placed yet (point 3 while the first leg is drawn)
+    // shows nothing.
+    if (!points.Present(row.coord / 2)) {
+      edit->SetText(L"");
+      continue;
+    }
+    const int32_t v = points.Coord(row.coord);
+    SetEditValue(edit, row.axis == Axis::X ? ShownX(v, hdr.Width)
+                                           : ShownY(v, hdr.Height));
   }
-  TDist3Info* d3 = AsDist3(m);
-  SetEditValue(dist3Edits_[0], ShownX(d3->X1, hdr.Width));
-  SetEditValue(dist3Edits_[1], ShownY(d3->Y1, hdr.Height));
-  SetEditValue(dist3Edits_[2], ShownX(d3->X2, hdr.Width));
-  SetEditValue(dist3Edits_[3], ShownY(d3->Y2, hdr.Height));
-  if (d3->X3 == kAbsent) {
-    dist3Edits_[4]->SetText(L"");
-    dist3Edits_[5]->SetText(L"");
-  } else {
-    SetEditValue(dist3Edits_[4], ShownX(d3->X3, hdr.Width));
-    SetEditValue(dist3Edits_[5], ShownY(d3->Y3, hdr.Height));
-  }
-  pageControl_->SetActivePage(dist3Page_);
-  PaintPreview(&p3Preview_->Picture(), m);
-  p3Paste_->SetEnabled(!placing);
+  pageControl_->SetActivePage(pg.page);
+  PaintPreview(&pg.preview->Picture(), m);
+  pg.paste->SetEnabled(!placing);
 }
 
 void TDistForm::ShowPreview(PreviewBitmap* image) {
@@ -557,21 +576,21 @@ void TDistForm::EditExit(Edit* sender) {
   // The host may have deleted the measurement since it was shown.
   if (!ShownObjectPresent(*proc)) return;
   TDistInfo* m = ShownObject;
-  const int32_t tag = sender->Tag;
-  if (!TagFits(tag, m)) return;
+  // Only an edit of the page that shows m applies.
+  const CoordEdit* row = CoordEditOf(sender);
+  if (!row || row->page != PageOf(m)) return;
 
   wchar_t text[32];
   sender->GetText(text, 32);
   const int32_t v = ParseCoordinate(text);
   const ImageHeader& hdr = proc->Image(ShownImage)->ImageHdr;
-  // The edit's coordinate number: x of point 1, y of point 1, x of
-  // point 2, ...
-  const int coord = tag % 10;
+  const int coord = row->coord;
   const PointView points = m->Points();
   if (coord >= 2 * points.Count()) return;
   const int32_t value =
-      v != kAbsent ? (IsXTag(tag) ? hdr.Width / 2 + v : hdr.Height / 2 - v)
-                   : points.Coord(coord);
+      v != kAbsent
+          ? (row->axis == Axis::X ? hdr.Width / 2 + v : hdr.Height / 2 - v)
+          : points.Coord(coord);
   // Text that is no number keeps the coordinate's value; the edit still
   // clamps the measurement into its image.
   m->Edit(kEditSetCoord, coord, value, 0, 0, 0);

@@ -129,15 +129,15 @@ class TDistForm final : public Form, public ToolView {
   SpeedButton* dist3Button_ = nullptr;
   Label* posPanel_ = nullptr;
   PageControl* pageControl_ = nullptr;
-  Container* dist2Page_ = nullptr;
-  Container* dist3Page_ = nullptr;
   Container* noSetPage_ = nullptr;
-  Edit* dist2Edits_[4] = {};
-  Edit* dist3Edits_[6] = {};
-  ImageBox* p2Preview_ = nullptr;
-  ImageBox* p3Preview_ = nullptr;
-  Button* p2Paste_ = nullptr;
-  Button* p3Paste_ = nullptr;
+  // The two-point page, then the three-point page.
+  struct CoordPage {
+    Container* page = nullptr;
+    Edit* edits[6] = {};  // by coordinate: x1, y1, x2, y2 (, x3, y3)
+    ImageBox* preview = nullptr;
+    Button* paste = nullptr;
+  };
+  CoordPage pages_[2];
   CheckBox* bkStsBox_ = nullptr;
   Button* dummyButton_ = nullptr;
 };
