@@ -86,21 +86,6 @@ enum Op {
   OpCount
 };
 
-const char* const kOpNames[OpCount] = {
-    "open",        "start",       "close",       "down",         "move",
-    "up",          "drag",        "key",         "wheel",        "version",
-    "answer",      "click",       "focus",       "type",         "close-tool",
-    "paste-click", "paste-close", "host-delete", "host-foreign", "host-header",
-    "host-append", "host-panels", "host-select", "host-draw",    "host-hittest",
-    "pump",        "repaint"};
-
-// Relative weights of the operations.
-const int kWeights[OpCount] = {
-    14, 18, 12, 110, 190, 100, 60, 30, 5,  // open .. wheel
-    4,  10, 90, 15,  45,  6,   30, 10,     // version .. paste-close
-    25, 18, 25, 4,   8,   10,  40, 40,     // host-delete .. host-hittest
-    10, 30};
-
 const int32_t kEdgeCoords[] = {0,      1,         -1,        32767, -32767,
                                -32768, INT32_MAX, INT32_MIN, -9999, 511,
                                512,    255,       256,       65535};
@@ -190,121 +175,103 @@ int32_t Shift(Rng& r) {
   return c < 96 ? 0xFE : 0xFF;
 }
 
-int PickOp(Rng& r) {
-  static const int total = [] {
-    int t = 0;
-    for (int w : kWeights) t += w;
-    return t;
-  }();
-  int v = r.Below(total);
-  for (int op = 0; op < OpCount; ++op) {
-    if (v < kWeights[op]) return op;
-    v -= kWeights[op];
-  }
-  return OpPump;
+// The arguments of each operation, drawn from the generator.
+void MakeOpen(Rng& r, int32_t* a) {
+  const int32_t kinds[] = {8, 8, 8, 8, 8, 9, 10, 0};
+  a[0] = r.Pick(kinds);
+  a[1] = r.Chance(80) ? 77 : static_cast<int32_t>(r.Next());
 }
 
-Step Make(Rng& r) {
-  Step s;
-  s.op = PickOp(r);
-  int32_t* a = s.a;
-  for (int i = 0; i < 6; ++i) a[i] = 0;
-  switch (s.op) {
-    case OpOpen: {
-      const int32_t kinds[] = {8, 8, 8, 8, 8, 9, 10, 0};
-      a[0] = r.Pick(kinds);
-      a[1] = r.Chance(80) ? 77 : static_cast<int32_t>(r.Next());
-      break;
-    }
-    case OpClose: {
-      const int32_t modes[] = {0, 0, 1, 1, 2, 255};
-      a[0] = r.Pick(modes);
-      break;
-    }
-    case OpDown:
-    case OpUp:
-      a[0] = Panel(r), a[1] = Coord(r), a[2] = Coord(r), a[3] = Button(r),
-      a[4] = Shift(r);
-      break;
-    case OpMove:
-      a[0] = Panel(r), a[1] = Coord(r), a[2] = Coord(r), a[3] = Shift(r);
-      break;
-    case OpDrag:
-      // A press, a few moves and (mostly) a release on one panel.
-      a[0] = r.Chance(90) ? r.Below(3) : Panel(r);
-      a[1] = Coord(r), a[2] = Coord(r), a[3] = Coord(r), a[4] = Coord(r);
-      a[5] = (r.Below(6) + 1) | (r.Chance(85) ? 0x100 : 0) | (Button(r) << 16) |
-             (Shift(r) << 24);
-      break;
-    case OpKey:
-      a[0] = r.Pick(kKeys), a[1] = Shift(r);
-      break;
-    case OpWheel:
-      a[0] = r.Below(256);
-      break;
-    case OpAnswer:
-      a[0] = r.Below(static_cast<int32_t>(sizeof kAnswerExports /
-                                          sizeof kAnswerExports[0]));
-      a[1] = static_cast<int32_t>(r.Next());
-      a[2] = static_cast<int32_t>(r.Next());
-      break;
-    case OpClickTool:
-      a[0] = r.Pick(kToolButtons);
-      break;
-    case OpFocusTool:
-      a[0] = r.Pick(kFocusTargets);
-      break;
-    case OpTypeTool:
-      a[0] = r.Pick(kEdits);
-      a[1] = r.Below(static_cast<int32_t>(sizeof kTexts / sizeof kTexts[0]));
-      a[2] = r.Below(3);
-      break;
-    case OpClickPaste:
-      // Mostly opening the paste window from the page shown.
-      a[0] = r.Chance(45) ? 0 : r.Pick(kPasteControls);
-      break;
-    case OpClosePaste:
-      a[0] = r.Below(2);
-      break;
-    case OpHostDelete:
-      a[0] = r.Below(1 << 20), a[1] = r.Below(1 << 20);
-      break;
-    case OpHostForeign:
-      a[0] = r.Below(1 << 20), a[1] = r.Below(8), a[2] = r.Below(2),
-      a[3] = r.Below(2);
-      break;
-    case OpHostHeader:
-      a[0] = r.Below(1 << 20), a[1] = r.Below(2), a[2] = r.Below(8),
-      a[3] = r.Below(1 << 20);
-      break;
-    case OpHostAppend:
-      a[0] = r.Below(1 << 20), a[1] = r.Below(1 << 20);
-      break;
-    case OpHostPanels:
-      a[0] = r.Chance(70) ? 3 + r.Below(3) : r.Below(26);
-      a[1] = static_cast<int32_t>(r.Next());
-      a[2] = r.Below(4);
-      break;
-    case OpHostSelect:
-      a[0] = r.Below(1 << 20), a[1] = r.Below(2);
-      break;
-    case OpHostDraw:
-      a[0] = r.Chance(30) ? -1 : r.Below(1 << 20);
-      break;
-    case OpHostHitTest: {
-      const int32_t modes[] = {1, 1, 0, 2};
-      a[0] = r.Below(1 << 20), a[1] = r.Pick(modes), a[2] = Coord(r),
-      a[3] = Coord(r);
-      break;
-    }
-    case OpRepaint:
-      a[0] = Panel(r);
-      break;
-    default:
-      break;
-  }
-  return s;
+void MakeClose(Rng& r, int32_t* a) {
+  const int32_t modes[] = {0, 0, 1, 1, 2, 255};
+  a[0] = r.Pick(modes);
 }
+
+// A press or a release.
+void MakeButton(Rng& r, int32_t* a) {
+  a[0] = Panel(r), a[1] = Coord(r), a[2] = Coord(r), a[3] = Button(r),
+  a[4] = Shift(r);
+}
+
+void MakeMove(Rng& r, int32_t* a) {
+  a[0] = Panel(r), a[1] = Coord(r), a[2] = Coord(r), a[3] = Shift(r);
+}
+
+void MakeDrag(Rng& r, int32_t* a) {
+  // A press, a few moves and (mostly) a release on one panel.
+  a[0] = r.Chance(90) ? r.Below(3) : Panel(r);
+  a[1] = Coord(r), a[2] = Coord(r), a[3] = Coord(r), a[4] = Coord(r);
+  a[5] = (r.Below(6) + 1) | (r.Chance(85) ? 0x100 : 0) | (Button(r) << 16) |
+         (Shift(r) << 24);
+}
+
+void MakeKey(Rng& r, int32_t* a) { a[0] = r.Pick(kKeys), a[1] = Shift(r); }
+
+void MakeWheel(Rng& r, int32_t* a) { a[0] = r.Below(256); }
+
+void MakeAnswer(Rng& r, int32_t* a) {
+  a[0] = r.Below(
+      static_cast<int32_t>(sizeof kAnswerExports / sizeof kAnswerExports[0]));
+  a[1] = static_cast<int32_t>(r.Next());
+  a[2] = static_cast<int32_t>(r.Next());
+}
+
+void MakeClickTool(Rng& r, int32_t* a) { a[0] = r.Pick(kToolButtons); }
+
+void MakeFocusTool(Rng& r, int32_t* a) { a[0] = r.Pick(kFocusTargets); }
+
+void MakeTypeTool(Rng& r, int32_t* a) {
+  a[0] = r.Pick(kEdits);
+  a[1] = r.Below(static_cast<int32_t>(sizeof kTexts / sizeof kTexts[0]));
+  a[2] = r.Below(3);
+}
+
+void MakeClickPaste(Rng& r, int32_t* a) {
+  // Mostly opening the paste window from the page shown.
+  a[0] = r.Chance(45) ? 0 : r.Pick(kPasteControls);
+}
+
+void MakeClosePaste(Rng& r, int32_t* a) { a[0] = r.Below(2); }
+
+void MakeHostDelete(Rng& r, int32_t* a) {
+  a[0] = r.Below(1 << 20), a[1] = r.Below(1 << 20);
+}
+
+void MakeHostForeign(Rng& r, int32_t* a) {
+  a[0] = r.Below(1 << 20), a[1] = r.Below(8), a[2] = r.Below(2),
+  a[3] = r.Below(2);
+}
+
+void MakeHostHeader(Rng& r, int32_t* a) {
+  a[0] = r.Below(1 << 20), a[1] = r.Below(2), a[2] = r.Below(8),
+  a[3] = r.Below(1 << 20);
+}
+
+void MakeHostAppend(Rng& r, int32_t* a) {
+  a[0] = r.Below(1 << 20), a[1] = r.Below(1 << 20);
+}
+
+void MakeHostPanels(Rng& r, int32_t* a) {
+  a[0] = r.Chance(70) ? 3 + r.Below(3) : r.Below(26);
+  a[1] = static_cast<int32_t>(r.Next());
+  a[2] = r.Below(4);
+}
+
+void MakeHostSelect(Rng& r, int32_t* a) {
+  a[0] = r.Below(1 << 20), a[1] = r.Below(2);
+}
+
+void MakeHostDraw(Rng& r, int32_t* a) {
+  a[0] = r.Chance(30) ? -1 : r.Below(1 << 20);
+}
+
+void MakeHostHitTest(Rng& r, int32_t* a) {
+  const int32_t modes[] = {1, 1, 0, 2};
+  a[0] = r.Below(1 << 20), a[1] = r.Pick(modes), a[2] = Coord(r),
+  a[3] = Coord(r);
+}
+
+void MakeRepaint(Rng& r, int32_t* a) { a[0] = Panel(r); }
 
 // ---- the state checks ----
 
@@ -349,8 +316,8 @@ std::string WithoutBkSts(std::string s) {
 
 bool ReadWhole(const wchar_t* path, std::string* out) {
   zarvek::UniqueFile f(CreateFileW(path, GENERIC_READ,
-                                  FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                                  OPEN_EXISTING, 0, nullptr));
+                                   FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                   OPEN_EXISTING, 0, nullptr));
   if (!f) return false;
   char buf[4096];
   DWORD n = 0;
@@ -398,7 +365,7 @@ void WriteStats(const RunTotals& t) {
       static_cast<long long>(t.crashes), static_cast<long long>(t.escapes),
       t.seconds, t.failStep, kind.empty() ? "-" : kind.c_str());
   zarvek::UniqueFile f(CreateFileW(g_rec.statsFile.c_str(), GENERIC_WRITE, 0,
-                                  nullptr, CREATE_ALWAYS, 0, nullptr));
+                                   nullptr, CREATE_ALWAYS, 0, nullptr));
   if (!f) return;
   DWORD w = 0;
   WriteFile(f.get(), buf, static_cast<DWORD>(n), &w, nullptr);
@@ -534,6 +501,38 @@ class Runner {
   }
   void DrawAll(int image);
   void Exec(const Step& s);
+
+ public:
+  // The operations, one a row of the operation table.
+  void RunOpen(const int32_t* a);
+  void RunStart(const int32_t* a);
+  void RunClose(const int32_t* a);
+  void RunDown(const int32_t* a);
+  void RunMove(const int32_t* a);
+  void RunUp(const int32_t* a);
+  void RunDrag(const int32_t* a);
+  void RunKey(const int32_t* a);
+  void RunWheel(const int32_t* a);
+  void RunVersion(const int32_t* a);
+  void RunAnswer(const int32_t* a);
+  void RunClickTool(const int32_t* a);
+  void RunFocusTool(const int32_t* a);
+  void RunTypeTool(const int32_t* a);
+  void RunCloseTool(const int32_t* a);
+  void RunClickPaste(const int32_t* a);
+  void RunClosePaste(const int32_t* a);
+  void RunHostDelete(const int32_t* a);
+  void RunHostForeign(const int32_t* a);
+  void RunHostHeader(const int32_t* a);
+  void RunHostAppend(const int32_t* a);
+  void RunHostPanels(const int32_t* a);
+  void RunHostSelect(const int32_t* a);
+  void RunHostDraw(const int32_t* a);
+  void RunHostHitTest(const int32_t* a);
+  void RunPump(const int32_t* a);
+  void RunRepaint(const int32_t* a);
+
+ private:
   bool Check();
   void Recount(int image);
   void Trim();
@@ -611,264 +610,359 @@ void Runner::DrawAll(int image) {
   }
 }
 
-void Runner::Exec(const Step& s) {
-  const int32_t* a = s.a;
-  using refhost::TypeEnd;
-  switch (s.op) {
-    case OpOpen:
-      Call(host_.Open(a[0], a[1]), "OpenAnalysis");
+// How a step of each operation is described in the logs, where the
+// plain name and arguments would not do.
+std::string DescribeType(const int32_t* a) {
+  char buf[256];
+  std::string t;
+  for (wchar_t c : kTexts[a[1]]) t += c < 128 ? static_cast<char>(c) : '?';
+  if (t.size() > 24)
+    t = t.substr(0, 12) + "...(" + std::to_string(t.size()) + ")";
+  const char* ends[] = {"", " enter", " leave"};
+  std::snprintf(buf, sizeof buf, "type %d \"%s\"%s", a[0], t.c_str(),
+                ends[a[2]]);
+  return buf;
+}
+std::string DescribeAnswer(const int32_t* a) {
+  char buf[256];
+  std::snprintf(buf, sizeof buf, "answer %s %d %d", kAnswerExports[a[0]], a[1],
+                a[2]);
+  return buf;
+}
+std::string DescribeDrag(const int32_t* a) {
+  char buf[256];
+  std::snprintf(buf, sizeof buf,
+                "drag panel=%d (%d,%d)->(%d,%d) moves=%d release=%d "
+                "button=%d shift=%d",
+                a[0], a[1], a[2], a[3], a[4], a[5] & 0xFF, (a[5] >> 8) & 1,
+                (a[5] >> 16) & 0xFF, (a[5] >> 24) & 0xFF);
+  return buf;
+}
+
+// The operations, one a row in the order of Op: the name in the logs,
+// the relative weight, how the arguments are drawn (none:
+// no arguments), how it runs and how a step is described (none: its name
+// and arguments).
+struct OpRow {
+  const char* name;
+  int weight;
+  void (*make)(Rng& r, int32_t* a);
+  void (Runner::*run)(const int32_t* a);
+  std::string (*describe)(const int32_t* a);
+};
+const OpRow kOps[] = {
+    {"open", 14, MakeOpen, &Runner::RunOpen, nullptr},
+    {"start", 18, nullptr, &Runner::RunStart, nullptr},
+    {"close", 12, MakeClose, &Runner::RunClose, nullptr},
+    {"down", 110, MakeButton, &Runner::RunDown, nullptr},
+    {"move", 190, MakeMove, &Runner::RunMove, nullptr},
+    {"up", 100, MakeButton, &Runner::RunUp, nullptr},
+    {"drag", 60, MakeDrag, &Runner::RunDrag, DescribeDrag},
+    {"key", 30, MakeKey, &Runner::RunKey, nullptr},
+    {"wheel", 5, MakeWheel, &Runner::RunWheel, nullptr},
+    {"version", 4, nullptr, &Runner::RunVersion, nullptr},
+    {"answer", 10, MakeAnswer, &Runner::RunAnswer, DescribeAnswer},
+    {"click", 90, MakeClickTool, &Runner::RunClickTool, nullptr},
+    {"focus", 15, MakeFocusTool, &Runner::RunFocusTool, nullptr},
+    {"type", 45, MakeTypeTool, &Runner::RunTypeTool, DescribeType},
+    {"close-tool", 6, nullptr, &Runner::RunCloseTool, nullptr},
+    {"paste-click", 30, MakeClickPaste, &Runner::RunClickPaste, nullptr},
+    {"paste-close", 10, MakeClosePaste, &Runner::RunClosePaste, nullptr},
+    {"host-delete", 25, MakeHostDelete, &Runner::RunHostDelete, nullptr},
+    {"host-foreign", 18, MakeHostForeign, &Runner::RunHostForeign, nullptr},
+    {"host-header", 25, MakeHostHeader, &Runner::RunHostHeader, nullptr},
+    {"host-append", 4, MakeHostAppend, &Runner::RunHostAppend, nullptr},
+    {"host-panels", 8, MakeHostPanels, &Runner::RunHostPanels, nullptr},
+    {"host-select", 10, MakeHostSelect, &Runner::RunHostSelect, nullptr},
+    {"host-draw", 40, MakeHostDraw, &Runner::RunHostDraw, nullptr},
+    {"host-hittest", 40, MakeHostHitTest, &Runner::RunHostHitTest, nullptr},
+    {"pump", 10, nullptr, &Runner::RunPump, nullptr},
+    {"repaint", 30, MakeRepaint, &Runner::RunRepaint, nullptr},
+};
+static_assert(sizeof kOps / sizeof kOps[0] == OpCount, "a row per operation");
+
+int PickOp(Rng& r) {
+  static const int total = [] {
+    int t = 0;
+    for (const OpRow& row : kOps) t += row.weight;
+    return t;
+  }();
+  int v = r.Below(total);
+  for (int op = 0; op < OpCount; ++op) {
+    if (v < kOps[op].weight) return op;
+    v -= kOps[op].weight;
+  }
+  return OpPump;
+}
+
+Step Make(Rng& r) {
+  Step s;
+  s.op = PickOp(r);
+  for (int32_t& a : s.a) a = 0;
+  if (kOps[s.op].make) kOps[s.op].make(r, s.a);
+  return s;
+}
+
+// The operations as the host performs them.
+void Runner::RunOpen(const int32_t* a) {
+  Call(host_.Open(a[0], a[1]), "OpenAnalysis");
+}
+
+void Runner::RunStart(const int32_t*) { Call(host_.Start(), "StartAnalysis"); }
+
+void Runner::RunClose(const int32_t* a) {
+  Call(host_.Close(static_cast<uint8_t>(a[0])), "CloseAnalysis");
+}
+
+void Runner::RunDown(const int32_t* a) {
+  Call(host_.MouseDown(a[0], a[1], a[2], static_cast<uint8_t>(a[3]),
+                       static_cast<uint8_t>(a[4])),
+       "ImageMouseOn");
+}
+
+void Runner::RunMove(const int32_t* a) {
+  Call(host_.MouseMove(a[0], a[1], a[2], static_cast<uint8_t>(a[3])),
+       "ImageMouseMove");
+}
+
+void Runner::RunUp(const int32_t* a) {
+  Call(host_.MouseUp(a[0], a[1], a[2], static_cast<uint8_t>(a[3]),
+                     static_cast<uint8_t>(a[4])),
+       "ImageMouseOff");
+}
+
+void Runner::RunDrag(const int32_t* a) {
+  const int moves = a[5] & 0xFF;
+  const bool release = (a[5] & 0x100) != 0;
+  const auto button = static_cast<uint8_t>((a[5] >> 16) & 0xFF);
+  const auto shift = static_cast<uint8_t>((a[5] >> 24) & 0xFF);
+  Call(host_.MouseDown(a[0], a[1], a[2], button, shift), "ImageMouseOn");
+  host_.Pump();
+  for (int k = 1; k <= moves; ++k) {
+    int64_t x = a[1] + (static_cast<int64_t>(a[3]) - a[1]) * k / moves;
+    int64_t y = a[2] + (static_cast<int64_t>(a[4]) - a[2]) * k / moves;
+    Call(host_.MouseMove(a[0], static_cast<int32_t>(x), static_cast<int32_t>(y),
+                         shift),
+         "ImageMouseMove");
+    host_.Pump();
+  }
+  if (release)
+    Call(host_.MouseUp(a[0], a[3], a[4], button, shift), "ImageMouseOff");
+}
+
+void Runner::RunKey(const int32_t* a) {
+  Call(host_.KeyDown(static_cast<uint16_t>(a[0]), static_cast<uint8_t>(a[1])),
+       "KeyDown");
+}
+
+void Runner::RunWheel(const int32_t* a) {
+  uint8_t flag = static_cast<uint8_t>(a[0]);
+  Call(host_.Wheel(flag), "ImageWheel");
+  if (flag != 0 && badResult_.empty()) badResult_ = "ImageWheel flag";
+}
+
+void Runner::RunVersion(const int32_t*) {
+  char buf[12];
+  std::memset(buf, 'x', sizeof buf);
+  host_.GetVersionNo(buf);
+  ++t_.calls;
+  if (std::memcmp(buf, "1.1.1.0xxxxx", 12) != 0 && badResult_.empty())
+    badResult_ = "GetVersionNo";
+}
+
+void Runner::RunAnswer(const int32_t* a) {
+  const char* name = kAnswerExports[a[0]];
+  FARPROC f = host_.Export(name);
+  ++t_.calls;
+  if (!f) {
+    badResult_ = name;
+    return;
+  }
+  uint32_t r;
+  if (std::strcmp(name, "CreateAnaObj") == 0)
+    r = reinterpret_cast<Answer2>(reinterpret_cast<void*>(f))(a[1], a[2]);
+  else
+    r = reinterpret_cast<Answer7>(reinterpret_cast<void*>(f))(
+        a[1], a[2], a[1], a[2], a[1], a[2], a[1]);
+  bool zero = std::strcmp(name, "EditOpenAna") == 0 ||
+              std::strcmp(name, "GetNowImage") == 0 ||
+              std::strcmp(name, "CreateAnaObj") == 0;
+  if ((zero ? r != 0 : (r & 0xFF) != 1) && badResult_.empty())
+    badResult_ = name;
+}
+
+void Runner::RunClickTool(const int32_t* a) {
+  host_.ClickTool(a[0]);
+  ++t_.calls;
+}
+
+void Runner::RunFocusTool(const int32_t* a) {
+  host_.FocusTool(a[0]);
+  ++t_.calls;
+}
+
+void Runner::RunTypeTool(const int32_t* a) {
+  const refhost::TypeEnd ends[] = {
+      refhost::TypeEnd::None, refhost::TypeEnd::Enter, refhost::TypeEnd::Leave};
+  host_.TypeTool(a[0], kTexts[a[1]], ends[a[2]]);
+  ++t_.calls;
+}
+
+void Runner::RunCloseTool(const int32_t*) {
+  host_.CloseToolWindow();
+  ++t_.calls;
+}
+
+void Runner::RunClickPaste(const int32_t* a) {
+  if (a[0] == 0) {
+    // The paste button of whichever page is shown.
+    if (host_.ClickTool(refhost::toolctl::P2PasteButton) !=
+        refhost::UiResult::Done)
+      host_.ClickTool(refhost::toolctl::P3PasteButton);
+  } else {
+    host_.ClickPaste(a[0]);
+  }
+  ++t_.calls;
+}
+
+void Runner::RunClosePaste(const int32_t* a) {
+  if (a[0] == 0)
+    host_.ClickPaste(refhost::pastectl::CloseButton);
+  else
+    host_.ClosePasteWindow();
+  ++t_.calls;
+}
+
+void Runner::RunHostDelete(const int32_t* a) {
+  int image = a[0] % std::max(1, Images());
+  refhost::RefList* list = host_.Objects(image);
+  if (!list || list->Count == 0) return;
+  int32_t index = a[1] % list->Count;
+  list->Delete(index);
+  Recount(image);
+}
+
+void Runner::RunHostForeign(const int32_t* a) {
+  int image = a[0] % std::max(1, Images());
+  struct Kind {
+    int32_t id;
+    const char* names[2];
+  };
+  const Kind kinds[] = {
+      {10, {"TCrossScale", "TGridScale"}}, {10, {"TCrossScale", "TGridScale"}},
+      {10, {"TGridScale", "TCrossScale"}}, {9, {"TOvRoiInfo", "TMnRoiInfo"}},
+      {8, {"TDist2Info", "TDist3Info"}},   {3, {"TLineInfo", "TTextInfo"}},
+      {10, {"TScaleBar", "tcrossscale"}},  {0, {"TAnaBase", "TAnaCombiBase"}}};
+  const Kind& k = kinds[a[1]];
+  host_.AddForeignObject(image, k.id, k.names[a[2]], a[3] != 0);
+}
+
+void Runner::RunHostHeader(const int32_t* a) {
+  int image = a[0] % std::max(1, Images());
+  zarvek::ImageRecord* rec = host_.Image(image);
+  if (!rec) return;
+  zarvek::ImageHeader& h = a[1] ? rec->ViewHdr : rec->ImageHdr;
+  const int16_t mags[] = {0, 1, -1000, 500, 1000, 1000, 2000, 32767};
+  const float cals[] = {0.0f, 0.5f, 1.0f, -1.0f, 1e-30f, 1e30f, 0.25f};
+  const float poss[] = {0.0f, -100.0f, -1e6f, 100.5f, 1e6f, 32767.0f, 7.0f};
+  const double frees[] = {0, 30, 45, 90, 180, -45, 359.5, 1e-9};
+  const int16_t sizes[] = {0, 1, 2, 100, 512, 1000};
+  const int v = a[3];
+  switch (a[2]) {
+    case 0:
+      h.Magnification = mags[v % 8];
       break;
-    case OpStart:
-      Call(host_.Start(), "StartAnalysis");
+    case 1:
+      h.Calibration = cals[v % 7];
       break;
-    case OpClose:
-      Call(host_.Close(static_cast<uint8_t>(a[0])), "CloseAnalysis");
+    case 2:
+      h.PosX = poss[v % 7];
       break;
-    case OpDown:
-      Call(host_.MouseDown(a[0], a[1], a[2], static_cast<uint8_t>(a[3]),
-                           static_cast<uint8_t>(a[4])),
-           "ImageMouseOn");
+    case 3:
+      h.PosY = poss[v % 7];
       break;
-    case OpMove:
-      Call(host_.MouseMove(a[0], a[1], a[2], static_cast<uint8_t>(a[3])),
-           "ImageMouseMove");
+    case 4:
+      h.Orientation = static_cast<int16_t>(v % 8);
       break;
-    case OpUp:
-      Call(host_.MouseUp(a[0], a[1], a[2], static_cast<uint8_t>(a[3]),
-                         static_cast<uint8_t>(a[4])),
-           "ImageMouseOff");
+    case 5:
+      h.FreeAngle = frees[v % 8];
       break;
-    case OpDrag: {
-      const int moves = a[5] & 0xFF;
-      const bool release = (a[5] & 0x100) != 0;
-      const auto button = static_cast<uint8_t>((a[5] >> 16) & 0xFF);
-      const auto shift = static_cast<uint8_t>((a[5] >> 24) & 0xFF);
-      Call(host_.MouseDown(a[0], a[1], a[2], button, shift), "ImageMouseOn");
-      host_.Pump();
-      for (int k = 1; k <= moves; ++k) {
-        int64_t x = a[1] + (static_cast<int64_t>(a[3]) - a[1]) * k / moves;
-        int64_t y = a[2] + (static_cast<int64_t>(a[4]) - a[2]) * k / moves;
-        Call(host_.MouseMove(a[0], static_cast<int32_t>(x),
-                             static_cast<int32_t>(y), shift),
-             "ImageMouseMove");
-        host_.Pump();
+    case 6:
+    case 7: {
+      int16_t& field = a[2] == 6 ? h.Width : h.Height;
+      field = sizes[v % 6];
+      if (!a[1]) {
+        // Measurements placed before keep the points of the old size.
+        refhost::RefList* list = host_.Objects(image);
+        for (int32_t i = 0; list && i < list->Count; ++i)
+          resized_[image].insert(list->At(i));
       }
-      if (release)
-        Call(host_.MouseUp(a[0], a[3], a[4], button, shift), "ImageMouseOff");
       break;
     }
-    case OpKey:
-      Call(host_.KeyDown(static_cast<uint16_t>(a[0]),
-                         static_cast<uint8_t>(a[1])),
-           "KeyDown");
-      break;
-    case OpWheel: {
-      uint8_t flag = static_cast<uint8_t>(a[0]);
-      Call(host_.Wheel(flag), "ImageWheel");
-      if (flag != 0 && badResult_.empty()) badResult_ = "ImageWheel flag";
-      break;
-    }
-    case OpVersion: {
-      char buf[12];
-      std::memset(buf, 'x', sizeof buf);
-      host_.GetVersionNo(buf);
-      ++t_.calls;
-      if (std::memcmp(buf, "1.1.1.0xxxxx", 12) != 0 && badResult_.empty())
-        badResult_ = "GetVersionNo";
-      break;
-    }
-    case OpAnswer: {
-      const char* name = kAnswerExports[a[0]];
-      FARPROC f = host_.Export(name);
-      ++t_.calls;
-      if (!f) {
-        badResult_ = name;
-        break;
-      }
-      uint32_t r;
-      if (std::strcmp(name, "CreateAnaObj") == 0)
-        r = reinterpret_cast<Answer2>(reinterpret_cast<void*>(f))(a[1], a[2]);
-      else
-        r = reinterpret_cast<Answer7>(reinterpret_cast<void*>(f))(
-            a[1], a[2], a[1], a[2], a[1], a[2], a[1]);
-      bool zero = std::strcmp(name, "EditOpenAna") == 0 ||
-                  std::strcmp(name, "GetNowImage") == 0 ||
-                  std::strcmp(name, "CreateAnaObj") == 0;
-      if ((zero ? r != 0 : (r & 0xFF) != 1) && badResult_.empty())
-        badResult_ = name;
-      break;
-    }
-    case OpClickTool:
-      host_.ClickTool(a[0]);
-      ++t_.calls;
-      break;
-    case OpFocusTool:
-      host_.FocusTool(a[0]);
-      ++t_.calls;
-      break;
-    case OpTypeTool: {
-      const TypeEnd ends[] = {TypeEnd::None, TypeEnd::Enter, TypeEnd::Leave};
-      host_.TypeTool(a[0], kTexts[a[1]], ends[a[2]]);
-      ++t_.calls;
-      break;
-    }
-    case OpCloseTool:
-      host_.CloseToolWindow();
-      ++t_.calls;
-      break;
-    case OpClickPaste:
-      if (a[0] == 0) {
-        // The paste button of whichever page is shown.
-        if (host_.ClickTool(refhost::toolctl::P2PasteButton) !=
-            refhost::UiResult::Done)
-          host_.ClickTool(refhost::toolctl::P3PasteButton);
-      } else {
-        host_.ClickPaste(a[0]);
-      }
-      ++t_.calls;
-      break;
-    case OpClosePaste:
-      if (a[0] == 0)
-        host_.ClickPaste(refhost::pastectl::CloseButton);
-      else
-        host_.ClosePasteWindow();
-      ++t_.calls;
-      break;
-    case OpHostDelete: {
-      int image = a[0] % std::max(1, Images());
-      refhost::RefList* list = host_.Objects(image);
-      if (!list || list->Count == 0) break;
-      int32_t index = a[1] % list->Count;
-      list->Delete(index);
-      Recount(image);
-      break;
-    }
-    case OpHostForeign: {
-      int image = a[0] % std::max(1, Images());
-      struct Kind {
-        int32_t id;
-        const char* names[2];
-      };
-      const Kind kinds[] = {{10, {"TCrossScale", "TGridScale"}},
-                            {10, {"TCrossScale", "TGridScale"}},
-                            {10, {"TGridScale", "TCrossScale"}},
-                            {9, {"TOvRoiInfo", "TMnRoiInfo"}},
-                            {8, {"TDist2Info", "TDist3Info"}},
-                            {3, {"TLineInfo", "TTextInfo"}},
-                            {10, {"TScaleBar", "tcrossscale"}},
-                            {0, {"TAnaBase", "TAnaCombiBase"}}};
-      const Kind& k = kinds[a[1]];
-      host_.AddForeignObject(image, k.id, k.names[a[2]], a[3] != 0);
-      break;
-    }
-    case OpHostHeader: {
-      int image = a[0] % std::max(1, Images());
-      zarvek::ImageRecord* rec = host_.Image(image);
-      if (!rec) break;
-      zarvek::ImageHeader& h = a[1] ? rec->ViewHdr : rec->ImageHdr;
-      const int16_t mags[] = {0, 1, -1000, 500, 1000, 1000, 2000, 32767};
-      const float cals[] = {0.0f, 0.5f, 1.0f, -1.0f, 1e-30f, 1e30f, 0.25f};
-      const float poss[] = {0.0f, -100.0f, -1e6f, 100.5f, 1e6f, 32767.0f, 7.0f};
-      const double frees[] = {0, 30, 45, 90, 180, -45, 359.5, 1e-9};
-      const int16_t sizes[] = {0, 1, 2, 100, 512, 1000};
-      const int v = a[3];
-      switch (a[2]) {
-        case 0:
-          h.Magnification = mags[v % 8];
-          break;
-        case 1:
-          h.Calibration = cals[v % 7];
-          break;
-        case 2:
-          h.PosX = poss[v % 7];
-          break;
-        case 3:
-          h.PosY = poss[v % 7];
-          break;
-        case 4:
-          h.Orientation = static_cast<int16_t>(v % 8);
-          break;
-        case 5:
-          h.FreeAngle = frees[v % 8];
-          break;
-        case 6:
-        case 7: {
-          int16_t& field = a[2] == 6 ? h.Width : h.Height;
-          field = sizes[v % 6];
-          if (!a[1]) {
-            // Measurements placed before keep the points of the old size.
-            refhost::RefList* list = host_.Objects(image);
-            for (int32_t i = 0; list && i < list->Count; ++i)
-              resized_[image].insert(list->At(i));
-          }
-          break;
-        }
-      }
-      break;
-    }
-    case OpHostAppend: {
-      if (Images() >= 12) break;
-      refhost::ImageSetup st;
-      const char* names[] = {"new.tif", "NEW.BMP",      "new.bmp.tif",
-                             "",        "dir.bmp\\pic", "a.b.c"};
-      const int sizes[] = {1, 2, 64, 300, 512};
-      st.fileName = names[a[0] % 6];
-      st.width = sizes[a[1] % 5];
-      st.height = sizes[(a[1] / 5) % 5];
-      st.viewOrientation = static_cast<int16_t>((a[0] / 6) % 8);
-      st.picture = refhost::Picture::Fill;
-      host_.AddImage(st);
-      break;
-    }
-    case OpHostPanels: {
-      Rng r(static_cast<uint32_t>(a[1]));
-      std::vector<int> panels(a[0]);
-      for (int& p : panels)
-        p = r.Chance(85) ? r.Below(std::min(Images(), 25)) : -1;
-      host_.SetPanels(panels);
-      if (a[2] == 0) {
-        std::vector<int> slots(25);
-        for (int& s2 : slots) s2 = r.Chance(90) ? r.Below(Images()) : -1;
-        host_.SetSlotImages(slots);
-      } else if (a[2] == 1) {
-        std::vector<int> slots;
-        for (int i = 0; i < 25; ++i) slots.push_back(i);
-        host_.SetSlotImages(slots);
-      }
-      break;
-    }
-    case OpHostSelect: {
-      zarvek::ImageRecord* rec = host_.Image(a[0] % std::max(1, Images()));
-      if (rec) rec->HostSelected = static_cast<uint8_t>(a[1]);
-      break;
-    }
-    case OpHostDraw:
-      if (a[0] < 0) {
-        for (int i = 0; i < Images(); ++i) DrawAll(i);
-      } else {
-        DrawAll(a[0] % std::max(1, Images()));
-      }
-      break;
-    case OpHostHitTest: {
-      int image = a[0] % std::max(1, Images());
-      refhost::RefList* list = host_.Objects(image);
-      for (int32_t i = 0; list && i < list->Count; ++i) {
-        auto* obj = static_cast<TAnaBase*>(list->At(i));
-        if (!Ours(obj)) continue;
-        int16_t cursor = 0x5555;
-        int32_t part = 0x55555555;
-        zarvek::call::HitTest(obj, a[1], a[2], a[3], &cursor, &part);
-        ++t_.calls;
-      }
-      break;
-    }
-    case OpPump:
-      break;
-    case OpRepaint:
-      host_.Repaint(a[0]);
-      break;
   }
 }
+
+void Runner::RunHostAppend(const int32_t* a) {
+  if (Images() >= 12) return;
+  refhost::ImageSetup st;
+  const char* names[] = {"new.tif", "NEW.BMP",      "new.bmp.tif",
+                         "",        "dir.bmp\\pic", "a.b.c"};
+  const int sizes[] = {1, 2, 64, 300, 512};
+  st.fileName = names[a[0] % 6];
+  st.width = sizes[a[1] % 5];
+  st.height = sizes[(a[1] / 5) % 5];
+  st.viewOrientation = static_cast<int16_t>((a[0] / 6) % 8);
+  st.picture = refhost::Picture::Fill;
+  host_.AddImage(st);
+}
+
+void Runner::RunHostPanels(const int32_t* a) {
+  Rng r(static_cast<uint32_t>(a[1]));
+  std::vector<int> panels(a[0]);
+  for (int& p : panels) p = r.Chance(85) ? r.Below(std::min(Images(), 25)) : -1;
+  host_.SetPanels(panels);
+  if (a[2] == 0) {
+    std::vector<int> slots(25);
+    for (int& s2 : slots) s2 = r.Chance(90) ? r.Below(Images()) : -1;
+    host_.SetSlotImages(slots);
+  } else if (a[2] == 1) {
+    std::vector<int> slots;
+    for (int i = 0; i < 25; ++i) slots.push_back(i);
+    host_.SetSlotImages(slots);
+  }
+}
+
+void Runner::RunHostSelect(const int32_t* a) {
+  zarvek::ImageRecord* rec = host_.Image(a[0] % std::max(1, Images()));
+  if (rec) rec->HostSelected = static_cast<uint8_t>(a[1]);
+}
+
+void Runner::RunHostDraw(const int32_t* a) {
+  if (a[0] < 0) {
+    for (int i = 0; i < Images(); ++i) DrawAll(i);
+  } else {
+    DrawAll(a[0] % std::max(1, Images()));
+  }
+}
+
+void Runner::RunHostHitTest(const int32_t* a) {
+  int image = a[0] % std::max(1, Images());
+  refhost::RefList* list = host_.Objects(image);
+  for (int32_t i = 0; list && i < list->Count; ++i) {
+    auto* obj = static_cast<TAnaBase*>(list->At(i));
+    if (!Ours(obj)) continue;
+    int16_t cursor = 0x5555;
+    int32_t part = 0x55555555;
+    zarvek::call::HitTest(obj, a[1], a[2], a[3], &cursor, &part);
+    ++t_.calls;
+  }
+}
+
+void Runner::RunPump(const int32_t*) { return; }
+
+void Runner::RunRepaint(const int32_t* a) { host_.Repaint(a[0]); }
+
+void Runner::Exec(const Step& s) { (this->*kOps[s.op].run)(s.a); }
 
 // A host's lists do not grow without end over a day: past 40 entries it
 // deletes the oldest ones (as a user clearing an image would), which
@@ -1058,36 +1152,14 @@ std::vector<Step> MakeSteps(uint64_t seed, int count) {
 }
 
 std::string DescribeStep(const Step& s) {
+  if (s.op < 0 || s.op >= OpCount) return "?";
+  const OpRow& row = kOps[s.op];
+  if (row.describe) return row.describe(s.a);
   char buf[256];
   const int32_t* a = s.a;
-  const char* name = s.op >= 0 && s.op < OpCount ? kOpNames[s.op] : "?";
-  switch (s.op) {
-    case OpTypeTool: {
-      std::string t;
-      for (wchar_t c : kTexts[a[1]]) t += c < 128 ? static_cast<char>(c) : '?';
-      if (t.size() > 24)
-        t = t.substr(0, 12) + "...(" + std::to_string(t.size()) + ")";
-      const char* ends[] = {"", " enter", " leave"};
-      std::snprintf(buf, sizeof buf, "type %d \"%s\"%s", a[0], t.c_str(),
-                    ends[a[2]]);
-      return buf;
-    }
-    case OpAnswer:
-      std::snprintf(buf, sizeof buf, "answer %s %d %d", kAnswerExports[a[0]],
-                    a[1], a[2]);
-      return buf;
-    case OpDrag:
-      std::snprintf(buf, sizeof buf,
-                    "drag panel=%d (%d,%d)->(%d,%d) moves=%d release=%d "
-                    "button=%d shift=%d",
-                    a[0], a[1], a[2], a[3], a[4], a[5] & 0xFF, (a[5] >> 8) & 1,
-                    (a[5] >> 16) & 0xFF, (a[5] >> 24) & 0xFF);
-      return buf;
-    default:
-      std::snprintf(buf, sizeof buf, "%s %d %d %d %d %d %d", name, a[0], a[1],
-                    a[2], a[3], a[4], a[5]);
-      return buf;
-  }
+  std::snprintf(buf, sizeof buf, "%s %d %d %d %d %d %d", row.name, a[0], a[1],
+                a[2], a[3], a[4], a[5]);
+  return buf;
 }
 
 RunTotals RunSequence(const RunOptions& opt, const std::wstring& dllPath) {
@@ -1135,7 +1207,7 @@ RunTotals RunSequence(const RunOptions& opt, const std::wstring& dllPath) {
   if (opt.profile) {
     for (int op = 0; op <= OpCount; ++op)
       std::printf("profile %-14s %8lld steps %9.3f s\n",
-                  op < OpCount ? kOpNames[op] : "(checks)",
+                  op < OpCount ? kOps[op].name : "(checks)",
                   static_cast<long long>(g_opCount[op]), g_opSeconds[op]);
   }
   QueryPerformanceCounter(&t1);
