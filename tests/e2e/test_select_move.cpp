@@ -300,6 +300,8 @@ TEST_F(SelectMove, HoverAsksForTheCursorOfWhatADragWouldDo) {
       {1, 250, 401, -22},  // C's leg in the magnified view
   };
   for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message()
+                 << "panel " << c.panel << " at " << c.x << "," << c.y);
     host.MouseMove(c.panel, c.x, c.y);
     EXPECT_SEQUENCE(host.TakeLog(), {{kMsgSetCursor, WPARAM(c.cursor)}});
   }

@@ -432,6 +432,9 @@ TEST(SetPoints, ClampsIntoTheImage) {
        {0, 0, 99, 0, kAbsent, 12345}},  // only point 3 may be absent
   };
   for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::Message()
+                 << "in " << c.in[0] << "," << c.in[1] << " " << c.in[2] << ","
+                 << c.in[3] << " " << c.in[4] << "," << c.in[5]);
     const int32_t* i = c.in;
     const int32_t* o = c.out;
     auto* d3 = new TDist3Info(kKindDistance, 0);

@@ -197,6 +197,7 @@ TEST_F(DrawTest, ThreePointLegsAndLabelsFollowPlaceState) {
   };
   SIZE box = LabelBox();
   for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << "PlaceState " << c.placeState);
     image_.Bitmap().Fill(kBlack);
     TDist3Info* m = c.point3 ? AddDist3(100, 100, 200, 60, 100, 200)
                              : AddDist3(100, 100, 200, 60, kAbsent, kAbsent);
