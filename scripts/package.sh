@@ -32,7 +32,7 @@ STAGE="$(mktemp -d)"
 trap 'rm -rf "$STAGE"' EXIT
 cp "$BUILD/bin/Zarvek.dll" "$BUILD/bin/zarvek_host.exe" "$STAGE/"
 # Windows line ends, so the text reads well in any Windows editor.
-sed 's/$/\r/' "$ROOT/packaging/INSTALL.txt" >"$STAGE/INSTALL.txt"
+sed -e "s/@VERSION@/$VERSION/g" -e 's/$/\r/' "$ROOT/packaging/INSTALL.txt" >"$STAGE/INSTALL.txt"
 (cd "$STAGE" && sha256sum Zarvek.dll zarvek_host.exe INSTALL.txt >SHA256SUMS.txt)
 mkdir -p "$DIST"
 rm -f "$DIST/$NAME.zip" "$DIST/$NAME.zip.sha256"

@@ -1,5 +1,7 @@
 #include "ui/dist_form.h"
 
+#include <charconv>
+
 #include "family/combi.h"
 #include "family/host_messages.h"
 #include "measure/dist_info.h"
@@ -77,26 +79,13 @@ void PaintCloseGlyph(HDC dc, int, int) {
 
 // ---- numbers ----
 
-// Decimal text of v; buf holds at least 12 characters.
-void FormatInt(int32_t v, wchar_t* buf) {
-  wchar_t tmp[12];
-  int n = 0;
-  int64_t a = v;
-  bool neg = a < 0;
-  if (neg) a = -a;
-  do {
-    tmp[n++] = static_cast<wchar_t>(L'0' + a % 10);
-    a /= 10;
-  } while (a > 0);
-  int k = 0;
-  if (neg) buf[k++] = L'-';
-  while (n > 0) buf[k++] = tmp[--n];
-  buf[k] = 0;
-}
-
 void SetEditValue(Edit* edit, int32_t v) {
+  char digits[12];
+  const char* end = std::to_chars(digits, digits + sizeof digits, v).ptr;
   wchar_t buf[12];
-  FormatInt(v, buf);
+  size_t n = 0;
+  for (const char* d = digits; d != end; ++d) buf[n++] = static_cast<wchar_t>(*d);
+  buf[n] = 0;
   edit->SetText(buf);
 }
 

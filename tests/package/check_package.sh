@@ -30,6 +30,9 @@ cd "$WORK/unpacked" || exit 1
 sha256sum -c --quiet SHA256SUMS.txt || fail "checksums do not hold"
 grep -q 'AnaCombiInfo.ini' INSTALL.txt || fail "INSTALL.txt does not name the settings file"
 grep -q 'zarvek_host.exe' INSTALL.txt || fail "INSTALL.txt does not tell how to try it"
+grep -q '@VERSION@' INSTALL.txt && fail "INSTALL.txt names no version"
+grep -q "Zarvek $(cd "$ROOT" && sed -nE 's/^#define ZARVEK_VERSION_(MAJOR|MINOR|PATCH|BUILD) ([0-9]+).*/\2/p' src/support/version.h | paste -sd.)" INSTALL.txt ||
+  fail "INSTALL.txt does not name the version of the DLL"
 cmp -s Zarvek.dll "$BUILD/bin/Zarvek.dll" || fail "the archive's DLL is not the built one"
 
 "$ROOT/scripts/wine-run.sh" "$BUILD/bin/version_probe.exe" "$(winepath -w "$WORK/unpacked/Zarvek.dll")" \
