@@ -84,7 +84,8 @@ void SetEditValue(Edit* edit, int32_t v) {
   const char* end = std::to_chars(digits, digits + sizeof digits, v).ptr;
   wchar_t buf[12];
   size_t n = 0;
-  for (const char* d = digits; d != end; ++d) buf[n++] = static_cast<wchar_t>(*d);
+  for (const char* d = digits; d != end; ++d)
+    buf[n++] = static_cast<wchar_t>(*d);
   buf[n] = 0;
   edit->SetText(buf);
 }
@@ -233,11 +234,12 @@ bool TDistForm::Build() {
     return false;
 
   Label* title = Add<Label>();
-  title->Create(form, ctl::PosTitleLbl, {156, 4, 84, 17}, L"X.Pos , Y.Pos",
+  // Wide enough for four digits on both axes ("+0000 , +0000").
+  title->Create(form, ctl::PosTitleLbl, {144, 4, 96, 17}, L"X.Pos , Y.Pos",
                 Align::Centre, true);
   title->SetColors(COLOR_BTNTEXT, COLOR_BTNFACE);
   posPanel_ = Add<Label>();
-  posPanel_->Create(form, ctl::PosPanel, {156, 20, 84, 18}, L"+000 , +000",
+  posPanel_->Create(form, ctl::PosPanel, {144, 20, 96, 18}, L"+000 , +000",
                     Align::Centre, true);
   // The readout keeps the window's font, window-text colour included.
   posPanel_->SetColors(COLOR_WINDOWTEXT, COLOR_HIGHLIGHT);

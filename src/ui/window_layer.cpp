@@ -453,8 +453,18 @@ void Edit::GetText(wchar_t* buf, int size) const {
 }
 
 LRESULT Edit::WindowProc(UINT msg, WPARAM wp, LPARAM lp) {
+  constexpr WPARAM kCtrlA = 1;  // the character Ctrl+A types
   switch (msg) {
+    case WM_KEYDOWN:
+      // Ctrl+A selects the whole text, as edits do elsewhere, so what is
+      // typed next replaces it.
+      if (wp == 'A' && shift::FromKeyboard() == shift::Ctrl) {
+        SendMessageW(Handle(), EM_SETSEL, 0, -1);
+        return 0;
+      }
+      break;
     case WM_CHAR:
+      if (wp == kCtrlA) return 0;  // neither inserted nor a beep
       if (wp != L'\t' && OnKeyPress && Live()) {
         wchar_t key = static_cast<wchar_t>(wp);
         OnKeyPress(key);

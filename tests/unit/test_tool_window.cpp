@@ -57,9 +57,11 @@ TEST(ToolWindow, WindowIsPlacedOwnedOnTopAndWithoutCaptionButtons) {
   EXPECT_STREQ(caption, L"距離・角度計測");
   // Controls are found by their identifiers, at their places.
   const RECT panel = InForm(form, s.Ctl(ctl::PosPanel));
-  EXPECT_EQ(panel.left, 156);
+  // The readout is wider than the original layout's 84 pixels, so four
+  // digits on both axes show whole.
+  EXPECT_EQ(panel.left, 144);
   EXPECT_EQ(panel.top, 20);
-  EXPECT_EQ(panel.right - panel.left, 84);
+  EXPECT_EQ(panel.right - panel.left, 96);
   HWND page =
       GetDlgItem(GetDlgItem(form, ctl::PageControl1), ctl::Dist2TabSheet);
   HWND edit = GetDlgItem(page, ctl::Dist2SXEdit);
@@ -723,6 +725,59 @@ TEST(ToolWindow, TheUiFontHasEveryCaptionGlyph) {
             static_cast<DWORD>(n));
   for (int i = 0; i < n; ++i)
     EXPECT_NE(glyphs[static_cast<size_t>(i)], 0xFFFF) << "character " << i;
+}
+
+// Four-digit coordinates fit the readout whole, in the font it is drawn
+// with.
+TEST(ToolWindow, FourDigitReadoutShowsWhole) {
+  Analysis s;
+  s.Open();
+  HWND panel = s.Ctl(ctl::PosPanel);
+  UniqueWindowDc dc(panel);
+  auto font = reinterpret_cast<HFONT>(SendMessageW(panel, WM_GETFONT, 0, 0));
+  SelectGuard selected(dc.get(),
+                       font ? font : GetStockObject(DEFAULT_GUI_FONT));
+  RECT client = {};
+  GetClientRect(panel, &client);
+  // The widest of the readouts with four digits on both axes.
+  for (wchar_t d = L'0'; d <= L'9'; ++d)
+    for (const wchar_t* signs : {L"++", L"+-", L"-+", L"--"}) {
+      const wchar_t text[] = {signs[0], d,        d, d, d, L' ', L',',
+                              L' ',     signs[1], d, d, d, d};
+      SIZE extent = {};
+      ASSERT_TRUE(GetTextExtentPoint32W(dc.get(), text, 13, &extent));
+      EXPECT_LE(extent.cx, client.right - client.left)
+          << "cut: " << std::wstring(text, 13).c_str() << " takes " << extent.cx
+          << " pixels";
+    }
+}
+
+// Ctrl+A in a coordinate edit selects its whole text, so what is typed
+// next replaces it instead of being added to the old value.
+TEST(ToolWindow, CtrlASelectsTheWholeEdit) {
+  Analysis s;
+  TestImage& img = s.AddImage();
+  s.AddDist2(img, 10, 20, 30, 40);
+  s.Open();
+  HWND edit = s.Ctl(ctl::Dist2SXEdit);
+  SetFocus(edit);
+  SendMessageW(edit, EM_SETSEL, 1, 1);  // the caret inside the value
+  BYTE keys[256] = {};
+  GetKeyboardState(keys);
+  const BYTE control = keys[VK_CONTROL];
+  keys[VK_CONTROL] = 0x80;
+  SetKeyboardState(keys);
+  SendMessageW(edit, WM_KEYDOWN, 'A', 0);
+  SendMessageW(edit, WM_CHAR, 1, 0);  // the character Ctrl+A types
+  keys[VK_CONTROL] = control;
+  SetKeyboardState(keys);
+  DWORD from = 0, to = 0;
+  SendMessageW(edit, EM_GETSEL, reinterpret_cast<WPARAM>(&from),
+               reinterpret_cast<LPARAM>(&to));
+  EXPECT_EQ(from, 0u);
+  EXPECT_EQ(to, static_cast<DWORD>(GetWindowTextLengthW(edit)));
+  SendMessageW(edit, WM_CHAR, L'7', 0);
+  EXPECT_EQ(s.Text(ctl::Dist2SXEdit), L"7");
 }
 
 // A setter only sets: the background box's handler runs for the user's
