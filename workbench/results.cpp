@@ -118,8 +118,8 @@ std::vector<std::vector<std::string>> ResultsTable(
                                    "pixel size"};
   for (int k = 1; k <= 3; ++k) {
     const std::string n = std::to_string(k);
-    head.push_back("x" + n + " (from centre, y up)");
-    head.push_back("y" + n + " (from centre, y up)");
+    head.push_back("x" + n + " (from centre y up)");
+    head.push_back("y" + n + " (from centre y up)");
     head.push_back("x" + n + " (pixel from top left)");
     head.push_back("y" + n + " (pixel from top left)");
   }
