@@ -28,6 +28,15 @@ void Workbench::OnCommand(int id) {
     case cmd::SavePanel:
       SavePanelDialog();
       break;
+    case cmd::SaveMeasurements:
+      SaveMeasurementsDialog();
+      break;
+    case cmd::OpenMeasurements:
+      OpenMeasurementsDialog();
+      break;
+    case cmd::ExportPicture:
+      ExportPictureDialog();
+      break;
     case cmd::Exit:
       PostMessageW(main_, WM_CLOSE, 0, 0);
       break;
@@ -120,6 +129,8 @@ LRESULT Workbench::OnMain(UINT msg, WPARAM wp, LPARAM lp) {
       RefreshResults();
       return 0;
     case WM_CLOSE:
+      // Measurements not yet kept: the user may save them, or stay.
+      if (!AskBeforeClosing()) return 0;
       // The analysis ends as the menu ends it; a placement in progress is
       // cut short and the host's controls come back.
       CloseAnalysis();

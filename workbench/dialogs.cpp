@@ -2,6 +2,9 @@
 // free angle.
 #include <cmath>
 #include <cwchar>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "host_guard.h"
 #include "resource.h"
@@ -27,24 +30,92 @@ std::wstring ItemText(HWND dlg, int id) {
   return buf;
 }
 
+// What the dialog gives back: nothing changes unless the user changed
+// something (OK on the figures shown leaves the record's bytes alone).
 struct CalibrationState {
-  Workbench* bench;
-  int image;
-  float calibration = 0;
-  int16_t magnification = 0;
+  Workbench* bench = nullptr;
+  int image = -1;
+  std::wstring sizeShown, unitShown;  // as the dialog opened
+  std::vector<std::pair<int, double>> distances;
+  bool changed = false;
+  bool byDistance = false;
+  double value = 0;  // pixel size, or the known distance's length
+  int object = -1;
+  std::wstring unit;
 };
 
-// Reads the two edits; false when either is no usable figure.
-bool ReadCalibration(HWND dlg, float* cal, int16_t* mag) {
-  double c = 0, m = 0;
-  if (!ParseDouble(ItemText(dlg, IDC_CAL_VALUE), &c) || !(c > 0) || c > 3.4e38)
-    return false;
-  if (!ParseDouble(ItemText(dlg, IDC_CAL_MAG), &m) || m < 1 || m > 32767 ||
-      m != std::floor(m))
-    return false;
-  *cal = static_cast<float>(c);
-  *mag = static_cast<int16_t>(m);
-  return true;
+std::wstring ComboText(HWND dlg, int id) {
+  HWND c = GetDlgItem(dlg, id);
+  const LRESULT at = SendMessageW(c, CB_GETCURSEL, 0, 0);
+  if (at < 0) return std::wstring();
+  wchar_t buf[64] = {};
+  if (SendMessageW(c, CB_GETLBTEXTLEN, at, 0) >= 64) return std::wstring();
+  SendMessageW(c, CB_GETLBTEXT, at, reinterpret_cast<LPARAM>(buf));
+  return buf;
+}
+
+void FillUnits(HWND dlg, int id, const std::wstring& select) {
+  HWND c = GetDlgItem(dlg, id);
+  int chosen = kMicrometres;
+  for (int i = 0; i < kLengthUnitCount; ++i) {
+    SendMessageW(c, CB_ADDSTRING, 0,
+                 reinterpret_cast<LPARAM>(kLengthUnits[i].name));
+    if (select == kLengthUnits[i].name) chosen = i;
+  }
+  if (select == kPixelUnit) {
+    SendMessageW(c, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(kPixelUnit));
+    chosen = kLengthUnitCount;
+  }
+  SendMessageW(c, CB_SETCURSEL, chosen, 0);
+}
+
+// Reads the choice; false when it is no usable calibration.
+bool ReadChoice(HWND dlg, CalibrationState* st) {
+  st->byDistance = IsDlgButtonChecked(dlg, IDC_CAL_BYDIST) == BST_CHECKED;
+  if (!st->byDistance) {
+    const std::wstring text = ItemText(dlg, IDC_CAL_SIZE);
+    st->unit = ComboText(dlg, IDC_CAL_UNIT);
+    st->changed = text != st->sizeShown || st->unit != st->unitShown;
+    return ParseDouble(text, &st->value) && st->value > 0 && !st->unit.empty();
+  }
+  st->changed = true;
+  st->unit = ComboText(dlg, IDC_CAL_LENGTH_UNIT);
+  const LRESULT at =
+      SendDlgItemMessageW(dlg, IDC_CAL_MEASURE, CB_GETCURSEL, 0, 0);
+  if (at < 0 || at >= static_cast<LRESULT>(st->distances.size())) return false;
+  st->object = st->distances[at].first;
+  return ParseDouble(ItemText(dlg, IDC_CAL_LENGTH), &st->value) &&
+         st->value > 0 && !st->unit.empty();
+}
+
+void ShowPixel(HWND dlg, CalibrationState* st) {
+  const zarvek::ImageRecord& rec = *st->bench->Host().Image(st->image);
+  const bool usable = ReadChoice(dlg, st);
+  std::wstring text;
+  if (!usable) {
+    text = st->byDistance
+               ? L"Choose a two-point measurement and enter its real length."
+               : L"Enter the length of one pixel, above 0.";
+  } else if (!st->changed) {
+    text = L"One pixel is " +
+           FormatNumber(PixelLength(rec.ImageHdr.Calibration,
+                                    rec.ImageHdr.Magnification,
+                                    rec.ImageHdr.Width)) +
+           L" " + st->unitShown + L" (unchanged).";
+  } else {
+    double size = st->value;
+    if (st->byDistance)
+      for (const auto& [index, pixels] : st->distances)
+        if (index == st->object) size = st->value / pixels;
+    const float c =
+        NearestCalibration(size, rec.ImageHdr.Magnification, rec.ImageHdr.Width);
+    text = L"One pixel will be " +
+           FormatNumber(PixelLength(c, rec.ImageHdr.Magnification,
+                                    rec.ImageHdr.Width)) +
+           L" " + st->unit + L"; results in " + st->unit + L".";
+  }
+  SetDlgItemTextW(dlg, IDC_CAL_PIXEL, text.c_str());
+  EnableWindow(GetDlgItem(dlg, IDOK), usable);
 }
 
 INT_PTR OnCalibration(HWND dlg, UINT msg, WPARAM wp, LPARAM lp) {
@@ -57,56 +128,81 @@ INT_PTR OnCalibration(HWND dlg, UINT msg, WPARAM wp, LPARAM lp) {
       const zarvek::ImageRecord& rec = *st->bench->Host().Image(st->image);
       const OpenImage& o = st->bench->Image(st->image);
       SetDlgItemTextW(dlg, IDC_CAL_IMAGE,
-                      (L"Image: " + o.path + L" (" +
-                       std::to_wstring(rec.ImageHdr.Width) + L" pixels wide)")
+                      (L"Image: " + BaseName(o.path) + L" (" +
+                       std::to_wstring(rec.ImageHdr.Width) + L" x " +
+                       std::to_wstring(rec.ImageHdr.Height) + L" pixels)")
                           .c_str());
-      SetDlgItemTextW(dlg, IDC_CAL_VALUE,
-                      FormatNumber(rec.ImageHdr.Calibration).c_str());
-      SetDlgItemTextW(dlg, IDC_CAL_MAG,
-                      std::to_wstring(rec.ImageHdr.Magnification).c_str());
+      st->sizeShown = FormatNumber(PixelLength(rec.ImageHdr.Calibration,
+                                               rec.ImageHdr.Magnification,
+                                               rec.ImageHdr.Width));
+      st->unitShown = o.unit;
+      SetDlgItemTextW(dlg, IDC_CAL_SIZE, st->sizeShown.c_str());
+      FillUnits(dlg, IDC_CAL_UNIT, o.unit);
+      FillUnits(dlg, IDC_CAL_LENGTH_UNIT,
+                o.unit == kPixelUnit ? kLengthUnits[kMicrometres].name
+                                     : o.unit);
+      // The length unit offers no "pixel": a known distance is a length.
+      if (o.unit == kPixelUnit)
+        SendDlgItemMessageW(dlg, IDC_CAL_LENGTH_UNIT, CB_DELETESTRING,
+                            kLengthUnitCount, 0);
+      st->distances = st->bench->KnownDistances(st->image);
+      for (const auto& [index, pixels] : st->distances) {
+        auto* obj = static_cast<zarvek::TAnaCombiBase*>(
+            st->bench->Host().Objects(st->image)->At(index));
+        std::wstring item = obj->LabelIndex >= 0 && obj->LabelIndex < 26
+                                ? std::wstring(1, static_cast<wchar_t>(
+                                                      L'A' + obj->LabelIndex))
+                                : L"-";
+        item += L": " + FormatNumber(pixels) + L" pixels";
+        SendDlgItemMessageW(dlg, IDC_CAL_MEASURE, CB_ADDSTRING, 0,
+                            reinterpret_cast<LPARAM>(item.c_str()));
+      }
+      if (!st->distances.empty())
+        SendDlgItemMessageW(dlg, IDC_CAL_MEASURE, CB_SETCURSEL,
+                            st->distances.size() - 1, 0);
+      else
+        EnableWindow(GetDlgItem(dlg, IDC_CAL_BYDIST), FALSE);
+      CheckRadioButton(dlg, IDC_CAL_BYSIZE, IDC_CAL_BYDIST, IDC_CAL_BYSIZE);
       SetDlgItemTextW(dlg, IDC_CAL_FILE,
                       o.hasPixelSize ? (L"The file records " +
                                         FormatNumber(o.pixelMicrometres) +
-                                        L" micrometres per pixel.")
+                                        L" \u00b5m per pixel.")
                                            .c_str()
                                      : L"The file records no pixel size.");
       EnableWindow(GetDlgItem(dlg, IDC_CAL_FROMFILE), o.hasPixelSize);
-      return TRUE;
+      ShowPixel(dlg, st);
+      return TRUE;  // the pixel size's edit has the focus, its text selected
     }
     case WM_COMMAND: {
       const int id = LOWORD(wp);
-      if ((id == IDC_CAL_VALUE || id == IDC_CAL_MAG) &&
-          HIWORD(wp) == EN_CHANGE) {
-        const zarvek::ImageRecord& rec = *st->bench->Host().Image(st->image);
-        float c;
-        int16_t m;
-        const bool usable = ReadCalibration(dlg, &c, &m);
-        std::wstring text =
-            usable ? L"One pixel is " +
-                         FormatNumber(PixelLength(c, m, rec.ImageHdr.Width)) +
-                         L" long (in the calibration's unit)."
-                   : L"Enter a calibration above 0 and a magnification of "
-                     L"1 to 32767.";
-        SetDlgItemTextW(dlg, IDC_CAL_PIXEL, text.c_str());
-        EnableWindow(GetDlgItem(dlg, IDOK), usable);
+      const int code = HIWORD(wp);
+      if (code == EN_CHANGE || code == CBN_SELCHANGE) {
+        // Typing into a way of calibrating chooses it.
+        if (id == IDC_CAL_SIZE || id == IDC_CAL_UNIT)
+          CheckRadioButton(dlg, IDC_CAL_BYSIZE, IDC_CAL_BYDIST, IDC_CAL_BYSIZE);
+        if ((id == IDC_CAL_LENGTH || id == IDC_CAL_MEASURE ||
+             id == IDC_CAL_LENGTH_UNIT) &&
+            IsWindowEnabled(GetDlgItem(dlg, IDC_CAL_BYDIST)))
+          CheckRadioButton(dlg, IDC_CAL_BYSIZE, IDC_CAL_BYDIST, IDC_CAL_BYDIST);
+        ShowPixel(dlg, st);
+        return TRUE;
+      }
+      if ((id == IDC_CAL_BYSIZE || id == IDC_CAL_BYDIST) &&
+          code == BN_CLICKED) {
+        ShowPixel(dlg, st);
         return TRUE;
       }
       if (id == IDC_CAL_FROMFILE) {
-        const zarvek::ImageRecord& rec = *st->bench->Host().Image(st->image);
         const OpenImage& o = st->bench->Image(st->image);
-        float c;
-        int16_t m;
-        if (!ReadCalibration(dlg, &c, &m)) m = 1000;
-        SetDlgItemTextW(dlg, IDC_CAL_MAG, std::to_wstring(m).c_str());
-        SetDlgItemTextW(dlg, IDC_CAL_VALUE,
-                        FormatNumber(CalibrationFor(o.pixelMicrometres, m,
-                                                    rec.ImageHdr.Width))
-                            .c_str());
+        SetDlgItemTextW(dlg, IDC_CAL_SIZE,
+                        FormatNumber(o.pixelMicrometres).c_str());
+        SendDlgItemMessageW(dlg, IDC_CAL_UNIT, CB_SETCURSEL, kMicrometres, 0);
+        CheckRadioButton(dlg, IDC_CAL_BYSIZE, IDC_CAL_BYDIST, IDC_CAL_BYSIZE);
+        ShowPixel(dlg, st);
         return TRUE;
       }
       if (id == IDOK) {
-        if (!ReadCalibration(dlg, &st->calibration, &st->magnification))
-          return TRUE;
+        if (!ReadChoice(dlg, st)) return TRUE;
         EndDialog(dlg, IDOK);
         return TRUE;
       }
@@ -167,11 +263,24 @@ INT_PTR CALLBACK AngleProc(HWND dlg, UINT msg, WPARAM wp, LPARAM lp) noexcept {
 void Workbench::CalibrationDialog() {
   const int image = ActiveImage();
   if (image < 0) return;
-  CalibrationState st{this, image};
+  CalibrationState st;
+  st.bench = this;
+  st.image = image;
   if (DialogBoxParamW(GetModuleHandleW(nullptr),
                       MAKEINTRESOURCEW(IDD_CALIBRATION), main_,
-                      &CalibrationProc, reinterpret_cast<LPARAM>(&st)) == IDOK)
-    SetCalibration(image, st.calibration, st.magnification);
+                      &CalibrationProc,
+                      reinterpret_cast<LPARAM>(&st)) != IDOK ||
+      !st.changed)
+    return;
+  // "From the file" in micrometres keeps the file's exact figure.
+  const OpenImage& o = images_[image];
+  if (st.byDistance)
+    CalibrateByDistance(image, st.object, st.value, st.unit);
+  else if (o.hasPixelSize && st.unit == kLengthUnits[kMicrometres].name &&
+           st.value == std::stod(FormatNumber(o.pixelMicrometres)))
+    SetPixelSize(image, o.pixelMicrometres, st.unit);
+  else
+    SetPixelSize(image, st.value, st.unit);
 }
 
 void Workbench::FreeAngleDialog() {

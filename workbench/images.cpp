@@ -80,13 +80,14 @@ bool Workbench::AddImage(const std::wstring& path, std::wstring* error,
   // Calibrated from the file where it records a pixel size (micrometres),
   // else one pixel is one unit.
   setup.magnification = 1000;
-  setup.calibration = CalibrationFor(
+  setup.calibration = NearestCalibration(
       file.hasPixelSize ? file.pixelMicrometres : 1.0, 1000, setup.width);
   const int image = host_->AddImage(setup);
   OpenImage o;
   o.path = path;
   o.hasPixelSize = file.hasPixelSize;
   o.pixelMicrometres = file.pixelMicrometres;
+  o.unit = file.hasPixelSize ? kLengthUnits[kMicrometres].name : kPixelUnit;
   o.view = CentredView(*host_->Image(image));
   images_.push_back(o);
   // The first panel without an image takes it; with none free, the grid

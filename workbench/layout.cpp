@@ -211,6 +211,43 @@ void Workbench::SetCalibration(int image, float calibration,
   UpdateStatus();
 }
 
+bool Workbench::SetPixelSize(int image, double size,
+                             const std::wstring& unit) {
+  zarvek::ImageRecord* rec = host_->Image(image);
+  if (!rec || !(size > 0) || !std::isfinite(size)) return false;
+  const int16_t mag = rec->ImageHdr.Magnification > 0
+                          ? rec->ImageHdr.Magnification
+                          : int16_t{1000};
+  const float c = NearestCalibration(size, mag, rec->ImageHdr.Width);
+  if (!(c > 0) || !std::isfinite(c)) return false;
+  images_[image].unit = unit;
+  SetCalibration(image, c, mag);
+  return true;
+}
+
+std::vector<std::pair<int, double>> Workbench::KnownDistances(
+    int image) const {
+  std::vector<std::pair<int, double>> out;
+  refhost::RefList* list = host_->Objects(image);
+  for (int32_t i = 0; list && i < list->Count; ++i) {
+    const refhost::ObjectInfo info =
+        refhost::ReadObject(static_cast<zarvek::TAnaBase*>(list->At(i)));
+    if (info.measure != 2 || info.placeState != 0) continue;
+    const double dx = info.points[2] - info.points[0];
+    const double dy = info.points[3] - info.points[1];
+    const double d = std::sqrt(dx * dx + dy * dy);
+    if (d > 0) out.emplace_back(i, d);
+  }
+  return out;
+}
+
+bool Workbench::CalibrateByDistance(int image, int object, double length,
+                                    const std::wstring& unit) {
+  for (const auto& [index, pixels] : KnownDistances(image))
+    if (index == object) return SetPixelSize(image, length / pixels, unit);
+  return false;
+}
+
 void Workbench::ToggleSelected(int image) {
   zarvek::ImageRecord* rec = host_->Image(image);
   if (!rec) return;
@@ -308,7 +345,7 @@ void Workbench::UpdateStatus() {
          L" x " + std::to_wstring(rec.ImageHdr.Height) + L"  zoom " +
          FormatNumber(static_cast<double>(rec.ViewHdr.Magnification) /
                       rec.ImageHdr.Magnification) +
-         L"  one pixel = " + FormatNumber(k) + (o.hasPixelSize ? L" um" : L"");
+         L"  one pixel = " + FormatNumber(k) + L" " + o.unit;
   }
   s += AnalysisOpen() ? L"   |   measuring: drag on a panel; right-drag pans"
                       : L"   |   drag pans, wheel zooms, Ctrl+click selects";

@@ -1,6 +1,8 @@
 // The query protocol: a registered message by which a program that
 // watches the workbench (the real-input test's probe) reads its state
 // without input of its own; wParam names the query (workbench.h).
+#include <cstring>
+
 #include "workbench_internal.h"
 
 namespace workbench {
@@ -24,6 +26,15 @@ LRESULT Workbench::OnQuery(WPARAM query) {
       return ImageCount();
     case query::Layout:
       return layout_;
+    case query::Calibration: {
+      const int image = ActiveImage();
+      if (image < 0) return -1;
+      uint32_t bits;
+      std::memcpy(&bits, &host_->Image(image)->ImageHdr.Calibration, 4);
+      return static_cast<LRESULT>(bits);
+    }
+    case query::Unsaved:
+      return Unsaved() ? 1 : 0;
   }
   return -1;
 }

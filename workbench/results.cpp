@@ -2,6 +2,9 @@
 
 #include <windows.h>
 
+#include <cctype>
+#include <cstdio>
+
 #include "object_dump.h"
 #include "support/code_page.h"
 
@@ -10,17 +13,36 @@ namespace workbench {
 namespace {
 constexpr int32_t kAbsent = -9999;
 
-// The text of a result line after its last '=' (the value as shown).
-std::string AfterEquals(const std::string& line) {
-  size_t at = line.rfind('=');
-  return at == std::string::npos ? std::string() : line.substr(at + 1);
+std::string FormatDouble(double v) {
+  char buf[40];
+  std::snprintf(buf, sizeof buf, "%.17g", v);
+  return buf;
 }
 }  // namespace
+
+std::string ShownNumber(const std::string& line) {
+  const size_t at = line.rfind('=');
+  if (at == std::string::npos) return std::string();
+  size_t i = at + 1, end = i;
+  if (end < line.size() && (line[end] == '+' || line[end] == '-')) ++end;
+  bool digits = false;
+  while (end < line.size() &&
+         (std::isdigit(static_cast<unsigned char>(line[end])) ||
+          line[end] == '.')) {
+    digits = digits || line[end] != '.';
+    ++end;
+  }
+  return digits ? line.substr(i, end - i) : std::string();
+}
+
+int32_t CentredX(const ResultRow& r, int32_t x) { return x - r.width / 2; }
+int32_t CentredY(const ResultRow& r, int32_t y) { return r.height / 2 - y; }
 
 bool ResultRow::operator==(const ResultRow& o) const {
   if (image != o.image || file != o.file || letter != o.letter ||
       kind != o.kind || pointCount != o.pointCount ||
-      valueCount != o.valueCount || lines != o.lines)
+      valueCount != o.valueCount || lines != o.lines || unit != o.unit ||
+      pixelSize != o.pixelSize || width != o.width || height != o.height)
     return false;
   for (int i = 0; i < 2 * pointCount; ++i)
     if (points[i] != o.points[i]) return false;
@@ -36,6 +58,7 @@ std::wstring Wide(const std::string& ansi) {
 }
 
 void AppendImageResults(int image, const std::wstring& file,
+                        const ImageFrame& frame,
                         zarvek::vcl::ObjectList* objects,
                         std::vector<ResultRow>* rows) {
   if (!objects) return;
@@ -49,6 +72,10 @@ void AppendImageResults(int image, const std::wstring& file,
     if (info.labelIndex >= 0 && info.labelIndex < 26)
       r.letter = static_cast<char>('A' + info.labelIndex);
     r.lines = info.lines;
+    r.unit = frame.unit;
+    r.pixelSize = frame.pixelSize;
+    r.width = frame.width;
+    r.height = frame.height;
     if (info.measure == 2 || info.measure == 3) {
       r.kind = info.measure == 2 ? "two-point" : "three-point";
       r.pointCount = info.measure;
@@ -56,35 +83,22 @@ void AppendImageResults(int image, const std::wstring& file,
       r.valueCount = info.resultCount;
       for (int k = 0; k < info.resultCount; ++k) r.values[k] = info.results[k];
       if (info.measure == 2) {
-        r.shown[0] = AfterEquals(info.lines[2]);  // A1-A2=...
-        r.shown[1] = AfterEquals(info.lines[3]);  // <=...
+        r.shown[0] = ShownNumber(info.lines[2]);  // A1-A2=...
+        r.shown[1] = ShownNumber(info.lines[3]);  // <=...
       } else if (info.points[4] == kAbsent) {
         // Still placing the first leg: one distance, nothing else yet.
         r.valueCount = 1;
-        r.shown[0] = AfterEquals(info.lines[2]);
+        r.shown[0] = ShownNumber(info.lines[2]);
       } else {
-        r.shown[0] = AfterEquals(info.lines[3]);  // B1-B2=...
-        r.shown[1] = AfterEquals(info.lines[4]);  // B1-B3=...
-        r.shown[2] = AfterEquals(info.lines[5]);  // <B1=...
+        r.shown[0] = ShownNumber(info.lines[3]);  // B1-B2=...
+        r.shown[1] = ShownNumber(info.lines[4]);  // B1-B3=...
+        r.shown[2] = ShownNumber(info.lines[5]);  // <B1=...
       }
     } else {
       r.kind = info.className;
     }
     rows->push_back(std::move(r));
   }
-}
-
-std::wstring ResultsTsv(const std::vector<ResultRow>& rows) {
-  std::wstring s = L"image\tletter";
-  for (int i = 1; i <= zarvek::kLineCount; ++i)
-    s += L"\tline " + std::to_wstring(i);
-  s += L"\r\n";
-  for (const ResultRow& r : rows) {
-    s += r.file + L"\t" + std::wstring(1, static_cast<wchar_t>(r.letter));
-    for (const std::string& l : r.lines) s += L"\t" + Wide(l);
-    s += L"\r\n";
-  }
-  return s;
 }
 
 std::string CsvField(const std::string& s) {
@@ -97,40 +111,75 @@ std::string CsvField(const std::string& s) {
   return out + "\"";
 }
 
-std::string ResultsCsv(const std::vector<ResultRow>& rows) {
-  std::string s =
-      "image,letter,kind,x1,y1,x2,y2,x3,y3,"
-      "distance12,distance12_shown,distance13,distance13_shown,"
-      "angle,angle_shown\r\n";
+std::vector<std::vector<std::string>> ResultsTable(
+    const std::vector<ResultRow>& rows) {
+  std::vector<std::vector<std::string>> t;
+  std::vector<std::string> head = {"image", "letter", "kind", "unit",
+                                   "pixel size"};
+  for (int k = 1; k <= 3; ++k) {
+    const std::string n = std::to_string(k);
+    head.push_back("x" + n + " (from centre y up)");
+    head.push_back("y" + n + " (from centre y up)");
+    head.push_back("x" + n + " (pixel from top left)");
+    head.push_back("y" + n + " (pixel from top left)");
+  }
+  for (const char* v : {"distance12", "distance13", "angle"}) {
+    head.push_back(v);
+    head.push_back(std::string(v) + " shown");
+  }
+  t.push_back(std::move(head));
   for (const ResultRow& r : rows) {
-    s += CsvField(Utf8(r.file));
-    s += ',';
-    s += r.letter;
-    s += ',' + CsvField(r.kind);
-    for (int k = 0; k < 6; ++k) {
-      s += ',';
-      if (k < 2 * r.pointCount && r.points[k] != kAbsent &&
-          r.points[k ^ 1] != kAbsent)
-        s += std::to_string(r.points[k]);
+    std::vector<std::string> c = {Utf8(r.file), std::string(1, r.letter),
+                                  r.kind, Utf8(r.unit),
+                                  r.pixelSize > 0 ? FormatDouble(r.pixelSize)
+                                                  : std::string()};
+    for (int k = 0; k < 3; ++k) {
+      const bool there = k < r.pointCount && r.points[2 * k] != kAbsent &&
+                         r.points[2 * k + 1] != kAbsent;
+      const int32_t x = r.points[2 * k], y = r.points[2 * k + 1];
+      c.push_back(there ? std::to_string(CentredX(r, x)) : "");
+      c.push_back(there ? std::to_string(CentredY(r, y)) : "");
+      c.push_back(there ? std::to_string(x) : "");
+      c.push_back(there ? std::to_string(y) : "");
     }
     // Columns: distance 1-2, distance 1-3, angle. A two-point result has
     // one distance and the inclination of its segment as its angle.
     std::string full[3], shown[3];
-    if (r.valueCount == 1) {
-      full[0] = refhost::FormatExtended(r.values[0]);
-      shown[0] = r.shown[0];
-    } else if (r.valueCount == 2) {
-      full[0] = refhost::FormatExtended(r.values[0]);
-      shown[0] = r.shown[0];
-      full[2] = refhost::FormatExtended(r.values[1]);
-      shown[2] = r.shown[1];
-    } else if (r.valueCount == 3) {
-      for (int k = 0; k < 3; ++k) {
-        full[k] = refhost::FormatExtended(r.values[k]);
-        shown[k] = r.shown[k];
-      }
+    const int column[2][3] = {{0, 2, -1}, {0, 1, 2}};
+    for (int k = 0; k < r.valueCount && k < 3; ++k) {
+      const int to = r.valueCount == 3 ? column[1][k] : column[0][k];
+      if (to < 0) continue;
+      full[to] = refhost::FormatExtended(r.values[k]);
+      shown[to] = r.shown[k];
     }
-    for (int k = 0; k < 3; ++k) s += ',' + full[k] + ',' + CsvField(shown[k]);
+    for (int k = 0; k < 3; ++k) {
+      c.push_back(full[k]);
+      c.push_back(shown[k]);
+    }
+    t.push_back(std::move(c));
+  }
+  return t;
+}
+
+std::wstring ResultsTsv(const std::vector<ResultRow>& rows) {
+  std::wstring s;
+  for (const std::vector<std::string>& line : ResultsTable(rows)) {
+    for (size_t i = 0; i < line.size(); ++i) {
+      if (i) s += L'\t';
+      s += zarvek::ToWide(line[i], CP_UTF8);
+    }
+    s += L"\r\n";
+  }
+  return s;
+}
+
+std::string ResultsCsv(const std::vector<ResultRow>& rows) {
+  std::string s = "\xEF\xBB\xBF";
+  for (const std::vector<std::string>& line : ResultsTable(rows)) {
+    for (size_t i = 0; i < line.size(); ++i) {
+      if (i) s += ',';
+      s += CsvField(line[i]);
+    }
     s += "\r\n";
   }
   return s;

@@ -26,23 +26,51 @@ struct ResultRow {
   long double values[3] = {};
   std::string shown[3];  // each value as its result block shows it
   std::array<std::string, zarvek::kLineCount> lines;
+  // The image's frame: the unit of the distances, the length of one
+  // pixel in it, and the size that places the blocks' origin (the centre).
+  std::wstring unit;
+  double pixelSize = 0;
+  int32_t width = 0, height = 0;
 
   bool operator==(const ResultRow& o) const;
+};
+
+// What the rows of one image carry besides its objects.
+struct ImageFrame {
+  std::wstring unit;
+  double pixelSize = 0;
+  int32_t width = 0, height = 0;
 };
 
 // The rows of one image's object list, in list order; objects that carry
 // no result block are left out.
 void AppendImageResults(int image, const std::wstring& file,
+                        const ImageFrame& frame,
                         zarvek::vcl::ObjectList* objects,
                         std::vector<ResultRow>* rows);
 
-// Tab-separated text with a heading line: image, letter, the six lines.
+// A point in the frame of the result blocks and the tool window: from the
+// image's centre (width / 2, height / 2), y upward.
+int32_t CentredX(const ResultRow& r, int32_t x);
+int32_t CentredY(const ResultRow& r, int32_t y);
+
+// The results as a table of UTF-8 cells, heading line first: image file,
+// letter, kind, unit, pixel size, each point from the centre (y up) and
+// as a pixel from the top left, each distance and the angle at full
+// precision and as shown. Every figure is a plain number.
+std::vector<std::vector<std::string>> ResultsTable(
+    const std::vector<ResultRow>& rows);
+
+// The table as tab-separated text (the clipboard's).
 std::wstring ResultsTsv(const std::vector<ResultRow>& rows);
 
-// CSV (comma-separated, quoted where needed, CRLF line ends), heading
-// line first: image file, letter, kind, the points in image pixels, each
-// distance and the angle at full precision and as shown.
+// The table as CSV: a UTF-8 byte-order mark, then comma-separated lines
+// (quoted where needed, CRLF line ends).
 std::string ResultsCsv(const std::vector<ResultRow>& rows);
+
+// The number in a result line's value as shown ("A1-A2=412.3" gives
+// "412.3", "<B1=+30.5" gives "+30.5"); "" when it holds none.
+std::string ShownNumber(const std::string& line);
 
 // A CSV field: quoted when it holds a comma, a quote or a line break.
 std::string CsvField(const std::string& s);

@@ -12,10 +12,44 @@ namespace workbench {
 
 // ---- results ----
 
+std::vector<std::wstring> PaneCells(const ResultRow& r) {
+  std::vector<std::wstring> cells(kPaneColumns);
+  cells[0] = std::to_wstring(r.image + 1) + L" " + BaseName(r.file);
+  cells[1] = std::wstring(1, static_cast<wchar_t>(r.letter));
+  if (r.pointCount == 0) {
+    cells[2] = Wide(r.kind);
+    for (const std::string& l : r.lines) {
+      if (l.empty()) continue;
+      if (!cells[3].empty()) cells[3] += L"   ";
+      cells[3] += Wide(l);
+    }
+    return cells;
+  }
+  cells[2] = Wide(r.kind);
+  auto length = [&](int k) { return Wide(r.shown[k]) + L" " + r.unit; };
+  auto angle = [&](int k) { return Wide(r.shown[k]) + L"\u00b0"; };
+  if (r.valueCount >= 1) cells[3] = length(0);
+  if (r.valueCount == 2) cells[5] = angle(1);
+  if (r.valueCount == 3) {
+    cells[4] = length(1);
+    cells[5] = angle(2);
+  }
+  return cells;
+}
+
 std::vector<ResultRow> Workbench::Results() {
   std::vector<ResultRow> rows;
-  for (int i = 0; i < ImageCount(); ++i)
-    AppendImageResults(i, images_[i].path, host_->Objects(i), &rows);
+  for (int i = 0; i < ImageCount(); ++i) {
+    const zarvek::ImageRecord& rec = *host_->Image(i);
+    ImageFrame frame;
+    frame.unit = images_[i].unit;
+    frame.pixelSize =
+        PixelLength(rec.ImageHdr.Calibration, rec.ImageHdr.Magnification,
+                    rec.ImageHdr.Width);
+    frame.width = rec.ImageHdr.Width;
+    frame.height = rec.ImageHdr.Height;
+    AppendImageResults(i, images_[i].path, frame, host_->Objects(i), &rows);
+  }
   return rows;
 }
 
@@ -30,15 +64,7 @@ void Workbench::RefreshResults() {
     ListView_DeleteItem(results_, i);
   for (size_t i = 0; i < rows.size(); ++i) {
     if (i < shownRows_.size() && rows[i] == shownRows_[i]) continue;
-    const ResultRow& r = rows[i];
-    std::wstring cells[3];
-    cells[0] = std::to_wstring(r.image + 1) + L" " + BaseName(r.file);
-    cells[1] = std::wstring(1, static_cast<wchar_t>(r.letter));
-    for (const std::string& l : r.lines) {
-      if (l.empty()) continue;
-      if (!cells[2].empty()) cells[2] += L"   ";
-      cells[2] += Wide(l);
-    }
+    const std::vector<std::wstring> cells = PaneCells(rows[i]);
     if (static_cast<int>(i) >= ListView_GetItemCount(results_)) {
       LVITEMW item = {};
       item.mask = LVIF_TEXT;
@@ -46,9 +72,16 @@ void Workbench::RefreshResults() {
       item.pszText = const_cast<wchar_t*>(cells[0].c_str());
       ListView_InsertItem(results_, &item);
     }
-    for (int c = 0; c < 3; ++c)
+    for (int c = 0; c < kPaneColumns; ++c) {
       ListView_SetItemText(results_, static_cast<int>(i), c,
                            const_cast<wchar_t*>(cells[c].c_str()));
+      // A column grows to its widest value, so none is cut; the pane
+      // scrolls sideways instead.
+      const int want = ListView_GetStringWidth(results_, cells[c].c_str()) +
+                       kCellPadding;
+      if (ListView_GetColumnWidth(results_, c) < want)
+        ListView_SetColumnWidth(results_, c, want);
+    }
   }
   shownRows_ = std::move(rows);
 }
@@ -62,7 +95,9 @@ bool Workbench::WriteResults(const std::wstring& csvPath) {
   DWORD wrote = 0;
   const BOOL ok = WriteFile(file.get(), csv.data(),
                             static_cast<DWORD>(csv.size()), &wrote, nullptr);
-  return ok && wrote == csv.size();
+  if (!ok || wrote != csv.size()) return false;
+  MarkKept();
+  return true;
 }
 
 void Workbench::CopyResults() {

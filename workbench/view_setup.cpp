@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace workbench {
 
@@ -15,6 +16,20 @@ float CalibrationFor(double pixelLength, int16_t magnification, int width) {
   if (width <= 0) return 0;
   return static_cast<float>(pixelLength * magnification * 512.0 /
                             (1000.0 * width));
+}
+
+float NearestCalibration(double pixelLength, int16_t magnification,
+                         int width) {
+  float best = CalibrationFor(pixelLength, magnification, width);
+  if (!(best > 0) || !std::isfinite(best)) return best;
+  auto miss = [&](float c) {
+    return std::fabs(PixelLength(c, magnification, width) - pixelLength);
+  };
+  // The neighbours on either side; the pixel length grows with the figure.
+  for (float c : {std::nextafter(best, 0.0f),
+                  std::nextafter(best, std::numeric_limits<float>::max())})
+    if (c > 0 && miss(c) < miss(best)) best = c;
+  return best;
 }
 
 double FitZoom(int imageW, int imageH, int viewW, int viewH) {

@@ -3,6 +3,7 @@
 // and the calibration arithmetic of the image header.
 #pragma once
 #include <cstdint>
+#include <cwchar>
 
 #include "family/host_records.h"
 
@@ -21,6 +22,25 @@ struct ImageView {
 double PixelLength(float calibration, int16_t magnification, int width);
 // The calibration figure that gives one pixel that length.
 float CalibrationFor(double pixelLength, int16_t magnification, int width);
+// Of the 32-bit calibration figures, the one whose pixel length is
+// closest to pixelLength (CalibrationFor rounds twice, through the double
+// quotient, and may miss it by one step).
+float NearestCalibration(double pixelLength, int16_t magnification, int width);
+
+// The units a pixel size is entered in; results are in the unit chosen.
+struct LengthUnit {
+  const wchar_t* name;
+  double micrometres;
+};
+inline constexpr LengthUnit kLengthUnits[] = {{L"nm", 0.001},
+                                              {L"\u00b5m", 1},
+                                              {L"mm", 1000},
+                                              {L"cm", 10000},
+                                              {L"in", 25400}};
+inline constexpr int kLengthUnitCount = 5;
+inline constexpr int kMicrometres = 1;  // index of the file's unit
+// The unit of an image without a pixel size: one pixel is one unit.
+inline constexpr wchar_t kPixelUnit[] = L"pixel";
 
 // The largest zoom that shows the whole image in the view.
 double FitZoom(int imageW, int imageH, int viewW, int viewH);

@@ -158,10 +158,13 @@ bool Workbench::Create(bool show, std::wstring* error) {
       0, 0, 10, 10, main_,
       reinterpret_cast<HMENU>(static_cast<INT_PTR>(kResultsId)), inst, nullptr);
   ListView_SetExtendedListViewStyle(results_,
-                                    LVS_EX_FULLROWSELECT | LVS_EX_GRIDLINES);
-  const wchar_t* heads[] = {L"Image", L"Block", L"Result"};
-  const int widths[] = {110, 44, 500};
-  for (int i = 0; i < 3; ++i) {
+                                    LVS_EX_FULLROWSELECT | LVS_EX_GRIDLINES |
+                                        LVS_EX_LABELTIP);
+  const wchar_t* heads[kPaneColumns] = {L"Image",         L"Block",
+                                        L"Kind",          L"Distance 1-2",
+                                        L"Distance 1-3",  L"Angle"};
+  const int widths[kPaneColumns] = {90, 44, 70, 90, 90, 60};
+  for (int i = 0; i < kPaneColumns; ++i) {
     LVCOLUMNW c = {};
     c.mask = LVCF_TEXT | LVCF_WIDTH;
     c.pszText = const_cast<wchar_t*>(heads[i]);
@@ -189,7 +192,14 @@ bool Workbench::Create(bool show, std::wstring* error) {
 zarvek::UniqueMenu Workbench::BuildMenu() {
   HMENU file = CreatePopupMenu();
   AppendMenuW(file, MF_STRING, cmd::Open, L"&Open...\tCtrl+O");
+  AppendMenuW(file, MF_STRING, cmd::OpenMeasurements,
+              L"Open &measurements...");
+  AppendMenuW(file, MF_STRING, cmd::SaveMeasurements,
+              L"Save mea&surements...");
+  AppendMenuW(file, MF_SEPARATOR, 0, nullptr);
   AppendMenuW(file, MF_STRING, cmd::SavePanel, L"&Save panel...\tCtrl+S");
+  AppendMenuW(file, MF_STRING, cmd::ExportPicture,
+              L"Export &picture...");
   AppendMenuW(file, MF_STRING, cmd::ExportResults,
               L"&Export results...\tCtrl+E");
   AppendMenuW(file, MF_SEPARATOR, 0, nullptr);

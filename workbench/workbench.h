@@ -9,6 +9,7 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "command_line.h"
@@ -24,6 +25,9 @@ namespace cmd {
 constexpr int Open = 1001;
 constexpr int ExportResults = 1002;
 constexpr int SavePanel = 1003;
+constexpr int SaveMeasurements = 1004;
+constexpr int OpenMeasurements = 1005;
+constexpr int ExportPicture = 1006;
 constexpr int Exit = 1009;
 constexpr int CopyResults = 1101;
 constexpr int Layout1 = 1201;  // 1201 to 1206: 1, 2, 4, 9, 16, 25 panels
@@ -56,6 +60,8 @@ constexpr WPARAM Controls = 1;  // bits below
 constexpr WPARAM ResultRows = 2;
 constexpr WPARAM Images = 3;
 constexpr WPARAM Layout = 4;
+constexpr WPARAM Calibration = 5;  // the active image's figure, its bits
+constexpr WPARAM Unsaved = 6;      // 1 when closing would ask first
 constexpr LRESULT MenuAllEnabled = 1, MenuAllDisabled = 2, AnalysisOpen = 4,
                   ToolbarAllEnabled = 8, ToolbarAllDisabled = 16;
 }  // namespace query
@@ -68,6 +74,7 @@ struct OpenImage {
   ImageView view;
   bool hasPixelSize = false;
   double pixelMicrometres = 0;
+  std::wstring unit = kPixelUnit;  // of the results
 };
 
 class Workbench {
@@ -112,6 +119,17 @@ class Workbench {
   void SetFreeAngle(double degrees);
   // Calibration of an image's header; its measurements recalculate.
   void SetCalibration(int image, float calibration, int16_t magnification);
+  // One pixel of the image is size long in unit (a name of kLengthUnits):
+  // the 32-bit figure closest to it, the record's magnification kept.
+  // False for a size that is no length.
+  bool SetPixelSize(int image, double size, const std::wstring& unit);
+  // The calibration from a finished two-point measurement of the image
+  // (its index in the image's object list) that is length long in unit.
+  bool CalibrateByDistance(int image, int object, double length,
+                           const std::wstring& unit);
+  // The finished two-point measurements of an image: object list index
+  // and length in pixels.
+  std::vector<std::pair<int, double>> KnownDistances(int image) const;
   void ToggleSelected(int image);
 
   bool OpenAnalysis();
@@ -137,6 +155,18 @@ class Workbench {
   bool WriteResults(const std::wstring& csvPath);
   bool SavePanel(int panel, const std::wstring& pngPath);
   void CopyResults();
+
+  // The measurements of every open image as a text file, and back: the
+  // plug-in's objects recreated in each image named (opened when it is
+  // not) through their own Create and Assign. False with a reason.
+  bool SaveMeasurements(const std::wstring& path, std::wstring* error);
+  bool OpenMeasurements(const std::wstring& path, std::wstring* error);
+  // The whole image at full resolution with every object's Draw at 1:1,
+  // as PNG.
+  bool ExportPicture(int image, const std::wstring& pngPath);
+  // Whether measurements have changed since they were last saved or
+  // exported (closing asks first then).
+  bool Unsaved();
 
  private:
   static LRESULT CALLBACK MainProc(HWND, UINT, WPARAM, LPARAM) noexcept;
@@ -168,6 +198,11 @@ class Workbench {
   void ExportDialog();
   void SavePanelDialog();
   void CalibrationDialog();
+  bool SaveMeasurementsDialog();
+  void OpenMeasurementsDialog();
+  void ExportPictureDialog();
+  bool AskBeforeClosing();
+  void MarkKept();
   void FreeAngleDialog();
   void PaintFrames(HDC dc);
 
@@ -191,6 +226,8 @@ class Workbench {
   HCURSOR cursor_ = nullptr;
   bool resultsPending_ = false;
   std::vector<ResultRow> shownRows_;
+  // The rows when the measurements were last saved or exported.
+  std::vector<ResultRow> keptRows_;
   // Panning with the mouse.
   int panPanel_ = -1;
   bool ctrlClick_ = false;  // a Ctrl+click's release is the host's too

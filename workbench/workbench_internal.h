@@ -5,6 +5,7 @@
 
 #include <cwchar>
 #include <string>
+#include <vector>
 
 #include "cursors.h"
 #include "host_guard.h"
@@ -59,6 +60,13 @@ bool AskSavePath(HWND owner, const wchar_t* filter, const wchar_t* ext,
                  const wchar_t* title, wchar_t (&name)[MAX_PATH]);
 // Tells the user that a file could not be written.
 void TellCannotWrite(HWND owner, const wchar_t* path);
+
+// The results pane: image, block, kind, distance 1-2, distance 1-3 (or
+// nothing), angle (a two-point block's inclination); PaneCells gives a
+// row's cells, whole.
+constexpr int kPaneColumns = 6;
+constexpr int kCellPadding = 14;
+std::vector<std::wstring> PaneCells(const ResultRow& r);
 
 inline std::wstring BaseName(const std::wstring& path) {
   size_t at = path.find_last_of(L"\\/");

@@ -54,15 +54,23 @@ expect_state menu=disabled toolbar=disabled buttons=disabled results=1
 xdotool mouseup 1
 expect_state menu=enabled toolbar=enabled results=1
 
-# Image > Calibration from the keyboard: a calibration of 2.56 with
-# magnification 1000 makes one pixel of the 400-pixel-wide picture 2 long;
-# the measurement already placed is recalculated.
+# Image > Calibration from the keyboard. OK on what it shows leaves the
+# record's figure as it was, to the bit.
 # The keys arrive in order: the menu opens, then takes its item's letter.
+FIGURE="$(probe state | tr ' ' '\n' | grep '^calibration=')"
 xdotool key alt+i c
 probe wait-window "Calibration" 15000 >/dev/null || fail "the calibration dialog never appeared"
-xdotool type --delay 20 "2.56"
 xdotool key Return
 probe wait-gone "Calibration" 15000 || fail "the calibration dialog stayed"
+expect_state "$FIGURE"
+# A pixel size with its unit: 2, Tab to the unit list, "m" chooses mm;
+# the measurement already placed is recalculated, in millimetres.
+xdotool key alt+i c
+probe wait-window "Calibration" 15000 >/dev/null || fail "the calibration dialog never appeared"
+xdotool type --delay 20 "2"
+xdotool key Tab m Return
+probe wait-gone "Calibration" 15000 || fail "the calibration dialog stayed"
+probe wait-state "$FIGURE" 500 >/dev/null && fail "the calibration did not change"
 
 # Three-point: first leg by dragging, the third point by a click.
 click_tool 1012
@@ -103,27 +111,36 @@ rc=$?
 [ "$rc" -eq 0 ] || fail "the workbench ended with $rc: $(cat "$WORK/host.out")"
 HOST_PID=""
 
-# The CSV: a heading and one row per measurement, with the distance of
-# the stored points at full precision: two units a pixel, as calibrated
-# (2.56 carried in 32 bits: within a millionth).
+# The CSV: a byte-order mark, a heading and one row per measurement, in
+# millimetres with a pixel size of 2 (the closest 32-bit figure), each
+# point from the centre (y up) beside its pixel from the top left, the
+# distance of the stored points at full precision.
 CSV="$WORK/results.csv"
 [ -s "$CSV" ] || fail "no results file"
-tr -d '\r' <"$CSV" >"$WORK/results.txt"
-head -n1 "$WORK/results.txt" | grep -q '^image,letter,kind,x1,y1,x2,y2,x3,y3,distance12,' ||
+[ "$(head -c 3 "$CSV" | od -An -tx1 | tr -d ' \n')" = efbbbf ] || fail "no byte-order mark"
+tail -c +4 "$CSV" | tr -d '\r' >"$WORK/results.txt"
+head -n1 "$WORK/results.txt" | grep -q '^image,letter,kind,unit,pixel size,x1 (from centre y up),y1 (from centre y up),x1 (pixel from top left),' ||
   fail "bad heading: $(head -n1 "$WORK/results.txt")"
 [ "$(wc -l <"$WORK/results.txt")" -eq 3 ] || fail "expected 2 result rows: $(cat "$WORK/results.txt")"
-awk -F, 'NR == 2 {
-  if ($1 !~ /cells\.png$/ || $2 != "A" || $3 != "two-point") { print "row 1: " $0; exit 1 }
-  d = 2 * sqrt(($6 - $4) ^ 2 + ($7 - $5) ^ 2)
-  if (d < 200 || (d - $10) ^ 2 > 1e-12 * d * d) { print "distance " $10 " vs " d; exit 1 }
-  if ($11 != sprintf("%.1f", $10)) { print "shown " $11 " vs " $10; exit 1 }
-  if ($8 != "" || $12 != "" || $14 == "") { print "two-point columns: " $0; exit 1 }
+# Columns: 4 unit, 5 pixel size, 6-9 point 1 (centre x, y; pixel x, y),
+# 10-13 point 2, 14-17 point 3, 18/19 distance 1-2, 20/21 distance 1-3,
+# 22/23 angle (full, shown).
+awk -F, 'function centred(c, p) { return $c == $p - 200 && $(c + 1) == 150 - $(p + 1) }
+NR == 2 {
+  if ($1 !~ /cells\.png$/ || $2 != "A" || $3 != "two-point" || $4 != "mm") { print "row 1: " $0; exit 1 }
+  if (($5 - 2) ^ 2 > 1e-12) { print "pixel size " $5; exit 1 }
+  if (!centred(6, 8) || !centred(10, 12)) { print "frames: " $0; exit 1 }
+  d = $5 * sqrt(($12 - $8) ^ 2 + ($13 - $9) ^ 2)
+  if (d < 200 || (d - $18) ^ 2 > 1e-12 * d * d) { print "distance " $18 " vs " d; exit 1 }
+  if ($19 != sprintf("%.1f", $18)) { print "shown " $19 " vs " $18; exit 1 }
+  if ($16 != "" || $20 != "" || $22 == "" || $23 !~ /^[-+]?[0-9.]+$/) { print "two-point columns: " $0; exit 1 }
 }
 NR == 3 {
   if ($2 != "B" || $3 != "three-point") { print "row 2: " $0; exit 1 }
-  d2 = 2 * sqrt(($6 - $4) ^ 2 + ($7 - $5) ^ 2); d3 = 2 * sqrt(($8 - $4) ^ 2 + ($9 - $5) ^ 2)
-  if ((d2 - $10) ^ 2 > 1e-12 * d2 * d2 || (d3 - $12) ^ 2 > 1e-12 * d3 * d3) { print "distances: " $0; exit 1 }
-  if ($14 <= 0 || $14 >= 180) { print "angle: " $0; exit 1 }
+  if (!centred(14, 16)) { print "frames: " $0; exit 1 }
+  d2 = $5 * sqrt(($12 - $8) ^ 2 + ($13 - $9) ^ 2); d3 = $5 * sqrt(($16 - $8) ^ 2 + ($17 - $9) ^ 2)
+  if ((d2 - $18) ^ 2 > 1e-12 * d2 * d2 || (d3 - $20) ^ 2 > 1e-12 * d3 * d3) { print "distances: " $0; exit 1 }
+  if ($22 <= 0 || $22 >= 180) { print "angle: " $0; exit 1 }
 }' "$WORK/results.txt" || fail "bad results: $(cat "$WORK/results.txt")"
 
 # The saved panel: a PNG of the panel's size.

@@ -18,6 +18,10 @@
 #include "results.h"
 #include "view_map.h"
 #include "workbench.h"
+#include "view_setup.h"
+#include "family/host_records.h"
+#include <commctrl.h>
+#include <fstream>
 
 namespace {
 
@@ -413,16 +417,43 @@ TEST_F(WorkbenchWithPlugin, PlacesThroughThePanelsLocksTheHostAndExports) {
   EXPECT_EQ(r.points[2], b.x);
   EXPECT_EQ(r.points[3], b.y);
 
-  // The CSV row carries the same figures.
+  // The CSV: a byte-order mark, then the row with the unit and the pixel
+  // size, each point from the centre (y up) beside its pixel from the top
+  // left, and plain numbers.
   const std::string csv = workbench::ResultsCsv(rows);
+  ASSERT_EQ(csv.compare(0, 3, "\xEF\xBB\xBF"), 0);
+  const std::string head = csv.substr(3, csv.find("\r\n") - 3);
+  EXPECT_EQ(head.substr(0, 110),
+            "image,letter,kind,unit,pixel size,x1 (from centre y up),"
+            "y1 (from centre y up),x1 (pixel from top left),y1 (pix");
   const std::string row = csv.substr(csv.find("\r\n") + 2);
-  char expect[160];
-  std::snprintf(
-      expect, sizeof expect, ",A,two-point,%d,%d,%d,%d,,,%s,%s,,,%s,%s\r\n",
-      a.x, a.y, b.x, b.y, refhost::FormatExtended(r.values[0]).c_str(),
-      r.shown[0].c_str(), refhost::FormatExtended(r.values[1]).c_str(),
-      r.shown[1].c_str());
-  EXPECT_EQ(row, workbench::Utf8(png_) + expect);
+  const int w = bench_->Host().Image(0)->ImageHdr.Width;
+  const int h = bench_->Host().Image(0)->ImageHdr.Height;
+  char expect[240];
+  std::snprintf(expect, sizeof expect,
+                ",A,two-point,pixel,,%d,%d,%d,%d,%d,%d,%d,%d,,,,,%s,%s,,,%s,%s"
+                "\r\n",
+                a.x - w / 2, h / 2 - a.y, a.x, a.y,
+                b.x - w / 2, h / 2 - b.y, b.x, b.y,
+                refhost::FormatExtended(r.values[0]).c_str(),
+                r.shown[0].c_str(), refhost::FormatExtended(r.values[1]).c_str(),
+                r.shown[1].c_str());
+  std::string want = workbench::Utf8(png_) + expect;
+  // The pixel size (one unit a pixel, as closely as 32 bits carry it).
+  const size_t at = want.find("pixel,") + 6;
+  const std::string size = row.substr(at, row.find(',', at) - at);
+  EXPECT_NEAR(std::stod(size), 1.0, 1e-6);
+  want.insert(at, size);
+  EXPECT_EQ(row, want);
+  for (const std::string& v : {r.shown[0], r.shown[1]}) {
+    char* end = nullptr;
+    std::strtod(v.c_str(), &end);
+    EXPECT_TRUE(!v.empty() && *end == 0) << "not a number: " << v;
+  }
+  // The clipboard's text is the same table, tab-separated.
+  const std::wstring tsv = workbench::ResultsTsv(rows);
+  EXPECT_EQ(tsv.substr(0, 22), L"image\tletter\tkind\tunit");
+  EXPECT_NE(tsv.find(L"\tpixel\t"), std::wstring::npos);
 
   // Double the pixel length: the measurement recalculates at the next
   // repaint and reads twice as long.
@@ -528,6 +559,224 @@ TEST_F(WorkbenchWithPlugin, ViewCommandsWriteTheViewHeader) {
   bench_->SetActivePanel(5);
   bench_->ShowInPanel(5, 0);  // a second panel of the same image
   EXPECT_EQ(bench_->Host().PanelImage(5), 0);
+}
+
+// ---- calibration figures ----
+
+// The figure for a pixel size is the 32-bit one closest to it: none of
+// its neighbours gives a closer pixel length, and 1000 pixels read as
+// 1000 pixel lengths to the block's decimal.
+TEST(WorkbenchCalibration, NearestFigureForPixelSizes) {
+  struct Case {
+    int width;
+    int16_t magnification;
+    double size;
+  } cases[] = {{561, 1000, 50},   {561, 1000, 49.9}, {1000, 1000, 50},
+               {10000, 1000, 0.05}, {400, 1000, 2},  {4096, 1, 3.7},
+               {1, 32767, 1e-3}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.width);
+    const float f =
+        workbench::NearestCalibration(c.size, c.magnification, c.width);
+    auto miss = [&](float g) {
+      return std::fabs(workbench::PixelLength(g, c.magnification, c.width) -
+                       c.size);
+    };
+    EXPECT_LE(miss(f), miss(std::nextafter(f, 0.0f)));
+    EXPECT_LE(miss(f), miss(std::nextafter(f, 1e30f)));
+    char shown[32], want[32];
+    std::snprintf(shown, sizeof shown, "%.1f",
+                  1000 * workbench::PixelLength(f, c.magnification, c.width));
+    std::snprintf(want, sizeof want, "%.1f", 1000 * c.size);
+    EXPECT_STREQ(shown, want);
+  }
+}
+
+TEST(WorkbenchResults, ShownNumbersAreTheNumbersAlone) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"A1-A2=412.3", "412.3"}, {"<B1=+30.5", "+30.5"}, {"<=-0.4", "-0.4"},
+      {"B1-B3=", ""},           {"no value", ""},      {"x=-", ""}};
+  for (const auto& [line, number] : cases)
+    EXPECT_EQ(workbench::ShownNumber(line), number) << line;
+}
+
+// ---- keeping the work ----
+
+class WorkbenchKeeping : public WorkbenchWithPlugin {
+ protected:
+  void PlaceTwo() {
+    ASSERT_TRUE(bench_->OpenAnalysis());
+    Drag(0, 100, 200, 200, 260);
+    bench_->Host().ClickTool(refhost::toolctl::Dist3SpeedButton);
+    Mouse(0, WM_LBUTTONDOWN, 150, 100, MK_LBUTTON);
+    Mouse(0, WM_MOUSEMOVE, 250, 100, MK_LBUTTON);
+    Mouse(0, WM_LBUTTONUP, 250, 100, 0);
+    Mouse(0, WM_MOUSEMOVE, 160, 40, 0);
+    Mouse(0, WM_LBUTTONDOWN, 160, 40, MK_LBUTTON);
+    Mouse(0, WM_LBUTTONUP, 160, 40, 0);
+    bench_->CloseAnalysis();
+    Pump();
+    ASSERT_EQ(bench_->Results().size(), 2u);
+  }
+  std::wstring Temp(const wchar_t* name) {
+    std::wstring p = TempPath(name);
+    temps_.push_back(p);
+    return p;
+  }
+  void TearDown() override {
+    for (const std::wstring& p : temps_) DeleteFileW(p.c_str());
+    WorkbenchWithPlugin::TearDown();
+  }
+  std::vector<std::wstring> temps_;
+};
+
+TEST_F(WorkbenchKeeping, SavedMeasurementsComeBackThroughTheirOwnSlots) {
+  PlaceTwo();
+  ASSERT_TRUE(bench_->SetPixelSize(0, 0.05, L"mm"));
+  EXPECT_TRUE(bench_->Unsaved());
+  const std::wstring file = Temp(L"zarvek_wb_saved.txt");
+  std::wstring error;
+  ASSERT_TRUE(bench_->SaveMeasurements(file, &error)) << workbench::Utf8(error);
+  EXPECT_FALSE(bench_->Unsaved());
+  const std::vector<workbench::ResultRow> before = bench_->Results();
+  const zarvek::ImageRecord rec = *bench_->Host().Image(0);
+
+  // A second workbench opens the file: the picture is opened, and the
+  // objects are the plug-in's own, with the same points and results.
+  Options o;
+  workbench::Workbench other(o);
+  ASSERT_TRUE(other.Create(false, &error)) << workbench::Utf8(error);
+  ASSERT_TRUE(other.OpenMeasurements(file, &error)) << workbench::Utf8(error);
+  ASSERT_EQ(other.ImageCount(), 2);
+  std::vector<workbench::ResultRow> after = other.Results();
+  ASSERT_EQ(after.size(), before.size());
+  for (size_t i = 0; i < after.size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(after[i], before[i]);
+    EXPECT_EQ(after[i].unit, L"mm");
+  }
+  EXPECT_EQ(std::memcmp(&other.Host().Image(0)->ImageHdr.Calibration,
+                        &rec.ImageHdr.Calibration, 4),
+            0);
+  EXPECT_EQ(other.Host().Image(0)->CombiCount, 2);
+  auto* obj = static_cast<zarvek::TAnaBase*>(other.Host().Objects(0)->At(0));
+  EXPECT_EQ(obj->ClassName().length, 10);
+  EXPECT_EQ(std::string(obj->ClassName().chars, 10), "TDist2Info");
+  EXPECT_FALSE(other.Unsaved());
+  // They are drawn and answer the host's hit test as placed ones do.
+  other.RepaintPanel(0);
+  int16_t cursor = 0;
+  int32_t part = -1;
+  const refhost::ViewMap m = refhost::MapOf(*other.Host().Image(0));
+  const refhost::Pt p1 =
+      refhost::ImageToView(m, after[0].points[0], after[0].points[1]);
+  zarvek::call::HitTest(obj, 0, p1.x, p1.y, &cursor, &part);
+  EXPECT_GE(part, 0);
+}
+
+TEST_F(WorkbenchKeeping, BadFilesSayWhereAndChangeNothing) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"something else\r\n", "Line 1"},
+      {"zarvek-measurements 1\r\ntwo-point A 0 10 1 2 3 4\r\n", "Line 2"},
+      {"zarvek-measurements 1\r\nimage x.png\r\ntwo-point E 0 10 1 2 3 4\r\n",
+       "Line 3"},
+      {"zarvek-measurements 1\r\nimage x.png\r\nthree-point A 0 20 1 2 3 4\r\n",
+       "Line 3"},
+  };
+  const std::wstring file = Temp(L"zarvek_wb_bad.txt");
+  for (const auto& [text, where] : cases) {
+    { std::ofstream(workbench::Utf8(file), std::ios::binary) << text; }
+    std::wstring error;
+    EXPECT_FALSE(bench_->OpenMeasurements(file, &error)) << text;
+    EXPECT_NE(workbench::Utf8(error).find(where), std::string::npos)
+        << workbench::Utf8(error);
+    EXPECT_EQ(bench_->ImageCount(), 2);
+  }
+}
+
+// 1000 pixels at 50 micrometres are 50000.0, from a file written by hand.
+TEST_F(WorkbenchKeeping, AThousandPixelsAtFiftyMicrometres) {
+  const std::wstring wide = Temp(L"zarvek_wb_wide.png");
+  refhost::PictureBuffer p = refhost::MakeSamplePicture(1001, 40);
+  ASSERT_TRUE(refhost::WritePng(wide, p.pixels.data(), 1001, 40));
+  const std::wstring file = Temp(L"zarvek_wb_wide.txt");
+  {
+    std::ofstream out(workbench::Utf8(file), std::ios::binary);
+    out << "zarvek-measurements 1\n# by hand\nimage " << workbench::Utf8(wide)
+        << "\ntwo-point A 77 10 0 20 1000 20\n";
+  }
+  std::wstring error;
+  ASSERT_TRUE(bench_->OpenMeasurements(file, &error)) << workbench::Utf8(error);
+  ASSERT_EQ(bench_->ImageCount(), 3);
+  ASSERT_TRUE(bench_->SetPixelSize(2, 50, L"\u00b5m"));
+  const std::vector<workbench::ResultRow> rows = bench_->Results();
+  ASSERT_EQ(rows.size(), 1u);
+  EXPECT_EQ(rows[0].shown[0], "50000.0");
+  EXPECT_EQ(rows[0].unit, L"\u00b5m");
+  EXPECT_NEAR(static_cast<double>(rows[0].values[0]), 50000.0, 0.01);
+}
+
+TEST_F(WorkbenchKeeping, KnownDistanceCalibrates) {
+  PlaceTwo();
+  const auto known = bench_->KnownDistances(0);
+  ASSERT_EQ(known.size(), 1u);  // the two-point one; the angle is no length
+  EXPECT_FALSE(bench_->CalibrateByDistance(0, known[0].first + 1, 5, L"mm"));
+  ASSERT_TRUE(bench_->CalibrateByDistance(0, known[0].first, 12.5, L"mm"));
+  const std::vector<workbench::ResultRow> rows = bench_->Results();
+  EXPECT_NEAR(static_cast<double>(rows[0].values[0]), 12.5, 1e-5);
+  EXPECT_EQ(rows[0].shown[0].substr(0, 4), "12.5");
+  EXPECT_EQ(rows[1].unit, L"mm");
+  // As closely as the 32-bit figure carries it.
+  EXPECT_NEAR(rows[1].pixelSize, 12.5 / known[0].second, 1e-7 * rows[1].pixelSize);
+}
+
+TEST_F(WorkbenchKeeping, ThePaneShowsWholeValuesWithTheirUnit) {
+  PlaceTwo();
+  ASSERT_TRUE(bench_->SetPixelSize(0, 123.456, L"\u00b5m"));
+  Pump();
+  HWND pane = GetDlgItem(bench_->Window(), workbench::kResultsId);
+  ASSERT_EQ(ListView_GetItemCount(pane), 2);
+  for (int row = 0; row < 2; ++row)
+    for (int col = 0; col < 6; ++col) {
+      wchar_t text[128] = {};
+      ListView_GetItemText(pane, row, col, text, 128);
+      EXPECT_GE(ListView_GetColumnWidth(pane, col),
+                ListView_GetStringWidth(pane, text))
+          << workbench::Utf8(text);
+      if (col == 3) {
+        EXPECT_NE(std::wstring(text).find(L"\u00b5m"), std::wstring::npos);
+      }
+    }
+}
+
+TEST_F(WorkbenchKeeping, ThePictureIsExportedWholeWithItsOverlay) {
+  PlaceTwo();
+  const std::wstring out = Temp(L"zarvek_wb_export.png");
+  ASSERT_TRUE(bench_->ExportPicture(0, out));
+  refhost::DecodedFile f;
+  std::wstring error;
+  ASSERT_TRUE(refhost::ReadImageFile(out, &f, &error)) << workbench::Utf8(error);
+  ASSERT_EQ(f.picture->width, 400);
+  ASSERT_EQ(f.picture->height, 300);
+  const refhost::PictureBuffer src = refhost::MakeSamplePicture(400, 300);
+  const workbench::ResultRow r = bench_->Results()[0];
+  // The leg at 1:1: yellow around the middle of its points.
+  const int mx = (r.points[0] + r.points[2]) / 2, my = (r.points[1] + r.points[3]) / 2;
+  int yellow = 0;
+  for (int dy = -2; dy <= 2; ++dy)
+    for (int dx = -2; dx <= 2; ++dx)
+      if ((f.picture->pixels[(my + dy) * 400 + mx + dx] & 0xFFFFFF) == 0xFFFF00)
+        ++yellow;
+  EXPECT_GT(yellow, 0);
+  // Away from the overlay, the picture's own pixels, unscaled.
+  int same = 0;
+  for (int y = 280; y < 300; ++y)
+    for (int x = 300; x < 400; ++x)
+      same += (f.picture->pixels[y * 400 + x] & 0xFFFFFF) ==
+              (src.pixels[y * 400 + x] & 0xFFFFFF);
+  EXPECT_EQ(same, 20 * 100);
+  // The panel is back as it was.
+  EXPECT_EQ(bench_->Host().BitmapWidth(0), bench_->Host().Image(0)->ViewHdr.Width);
 }
 
 }  // namespace

@@ -70,16 +70,23 @@ std::string State() {
     else
       allOn = false;
   }
+  DWORD_PTR cal = 0, unsaved = 0;
+  SendMessageTimeoutW(w, q, workbench::query::Calibration, 0, SMTO_BLOCK, 5000,
+                      &cal);
+  SendMessageTimeoutW(w, q, workbench::query::Unsaved, 0, SMTO_BLOCK, 5000,
+                      &unsaved);
   char buf[256];
   std::snprintf(buf, sizeof buf,
-                "menu=%s toolbar=%s buttons=%s analysis=%s results=%u",
+                "menu=%s toolbar=%s buttons=%s analysis=%s results=%u "
+                "calibration=%08lx unsaved=%u",
                 three(bits & workbench::query::MenuAllEnabled,
                       bits & workbench::query::MenuAllDisabled),
                 three(bits & workbench::query::ToolbarAllEnabled,
                       bits & workbench::query::ToolbarAllDisabled),
                 three(allOn, allOff),
                 (bits & workbench::query::AnalysisOpen) ? "open" : "closed",
-                static_cast<unsigned>(rows));
+                static_cast<unsigned>(rows), static_cast<unsigned long>(cal),
+                static_cast<unsigned>(unsaved));
   return buf;
 }
 
