@@ -74,6 +74,9 @@ void Workbench::OnCommand(int id) {
     case cmd::SelectImage:
       ToggleSelected(ActiveImage());
       break;
+    case cmd::HowToMeasure:
+      HowToMeasure();
+      break;
     case cmd::Analysis:
       if (AnalysisOpen())
         CloseAnalysis();
@@ -119,6 +122,12 @@ LRESULT Workbench::OnMain(UINT msg, WPARAM wp, LPARAM lp) {
     case kMsgRefreshResults:
       RefreshResults();
       return 0;
+    case WM_TIMER:
+      if (wp == kToolStatusTimer) {
+        UpdateStatus();
+        return 0;
+      }
+      break;
     case WM_CLOSE:
       // The analysis ends as the menu ends it; a placement in progress is
       // cut short and the host's controls come back.

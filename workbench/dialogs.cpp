@@ -1,10 +1,11 @@
-// The workbench's two dialogs: an image's calibration, and the view's
-// free angle.
+// The workbench's dialogs: an image's calibration, the view's free
+// angle, and the README's steps for measuring.
 #include <cmath>
 #include <cwchar>
 
 #include "host_guard.h"
 #include "resource.h"
+#include "support/code_page.h"
 #include "workbench_internal.h"
 
 namespace workbench {
@@ -182,6 +183,18 @@ void Workbench::FreeAngleDialog() {
                       main_, &AngleProc,
                       reinterpret_cast<LPARAM>(&angle)) == IDOK)
     SetFreeAngle(angle);
+}
+
+namespace {
+// The README's "Measuring a picture, step by step", one step a line.
+constexpr char kHowToMeasure[] =
+#include "how_to_measure.inc"
+    ;
+}  // namespace
+
+void Workbench::HowToMeasure() {
+  MessageBoxW(main_, zarvek::ToWide(kHowToMeasure, CP_UTF8).c_str(),
+              kHowToTitle, MB_OK | MB_ICONINFORMATION);
 }
 
 }  // namespace workbench

@@ -5,8 +5,10 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -14,6 +16,7 @@
 #include "cursors.h"
 #include "image_file.h"
 #include "object_dump.h"
+#include "picture.h"
 #include "png_file.h"
 #include "results.h"
 #include "view_map.h"
@@ -152,6 +155,124 @@ TEST(WorkbenchRenderCache, SamePixelsAsRenderingAnew) {
   ASSERT_TRUE(kept.ResizeView(0, 260, 240));
   ASSERT_TRUE(fresh.ResizeView(0, 260, 240));
   same("new bitmap");
+}
+
+// ---- zoomed out: area downscaling ----
+
+// A dark picture with one-pixel bright columns every `period` pixels, in a
+// host whose view shows it at magnification viewMag / 1000.
+struct StripedView {
+  refhost::Host host;
+  int width, height;
+  int viewWidth = 0;
+  StripedView(int w, int h, int period, int viewMag, bool area, int viewW = 0,
+              int viewH = 0)
+      : width(w), height(h) {
+    auto pic = std::make_shared<refhost::PictureBuffer>(
+        refhost::MakeFillPicture(w, h, 0x000000));
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; x += period)
+        pic->pixels[static_cast<size_t>(y) * w + x] = 0xFFFFFF;
+    refhost::ImageSetup setup;
+    setup.width = w;
+    setup.height = h;
+    setup.viewWidth = viewWidth = viewW ? viewW : w;
+    setup.viewHeight = viewH ? viewH : h;
+    setup.picture = refhost::Picture::Decoded;
+    setup.decoded = pic;
+    host.SetAreaDownscale(area);
+    host.AddImage(setup);
+    host.SetPanels({0});
+    host.Image(0)->ViewHdr.Magnification = static_cast<int16_t>(viewMag);
+    host.RepaintBare(0);
+  }
+  // Red of the view pixel (X, Y).
+  int At(int X, int Y) const {
+    return (host.Pixels(0)[Y * viewWidth + X] >> 16) & 0xFF;
+  }
+};
+
+// Every bright column of the picture must leave a mark near where the
+// view mapping puts it: nearest neighbour drops most of them at these
+// scales (the fixture shows it), area reduction keeps each one, at its
+// share of the ground it is spread over.
+TEST(WorkbenchAreaDownscale, ThinLinesStayVisibleWhereTheyAre) {
+  const struct {
+    int period, viewMag;  // view magnification / 1000
+    int minGrey;
+  } cases[] = {
+      {10, 100, 20},   // one line in each view pixel
+      {15, 70, 14},    // a 15-pixel grid at about 1/14
+      {7, 333, 40},    // a grid that aliases into stripes at 1/3
+      {40, 37, 7},     // fit of a large picture
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE("period " + std::to_string(c.period) + ", magnification " +
+                 std::to_string(c.viewMag));
+    StripedView nearest(1200, 300, c.period, c.viewMag, false, 400, 200);
+    StripedView area(1200, 300, c.period, c.viewMag, true, 400, 200);
+    const refhost::ViewMap m = refhost::MapOf(*area.host.Image(0));
+    const int Y = 100;
+    int lines = 0, lostNearest = 0;
+    for (int x = 0; x < 1200; x += c.period) {
+      const refhost::Pt v = refhost::ImageToView(m, x, 150);
+      if (v.x < 1 || v.x >= 399) continue;
+      ++lines;
+      int bestArea = 0, bestNearest = 0;
+      for (int X = v.x - 1; X <= v.x + 1; ++X) {
+        bestArea = std::max(bestArea, area.At(X, Y));
+        bestNearest = std::max(bestNearest, nearest.At(X, Y));
+      }
+      EXPECT_GE(bestArea, c.minGrey) << "line at x " << x;
+      if (bestNearest == 0) ++lostNearest;
+    }
+    EXPECT_GT(lines, 5);
+    EXPECT_GT(lostNearest, 0) << "the fixture shows no loss";
+    // No view pixel is brighter than its share can make it: nothing is
+    // left as a full-bright stripe.
+    const int cap = std::min(255, 255 * 1000 / (c.period * c.viewMag) + 80);
+    for (int X = 0; X < 400; ++X) EXPECT_LE(area.At(X, Y), cap) << "X " << X;
+  }
+}
+
+// Area reduction keeps the mean: a plain picture stays the same colour
+// at any factor, edges included, and stripes average to their share.
+TEST(WorkbenchAreaDownscale, ReductionKeepsTheMean) {
+  for (double f : {0.5, 0.37, 0.8, 0.1, 1.0 / 64}) {
+    SCOPED_TRACE(f);
+    const refhost::PictureBuffer plain =
+        refhost::MakeFillPicture(333, 201, 0x4080C0);
+    const refhost::ReducedPicture r = refhost::ReducePicture(plain, f);
+    EXPECT_EQ(r.pixels.width, static_cast<int>(std::ceil(333 * f)));
+    EXPECT_EQ(r.pixels.height, static_cast<int>(std::ceil(201 * f)));
+    for (uint32_t px : r.pixels.pixels) ASSERT_EQ(px, 0x4080C0u);
+  }
+  // Alternate white and black columns at one half: every pixel grey.
+  refhost::PictureBuffer stripes = refhost::MakeFillPicture(64, 8, 0);
+  for (int y = 0; y < 8; ++y)
+    for (int x = 0; x < 64; x += 2) stripes.pixels[y * 64 + x] = 0xFFFFFF;
+  const refhost::ReducedPicture half = refhost::ReducePicture(stripes, 0.5);
+  for (uint32_t px : half.pixels.pixels) EXPECT_EQ(px, 0x808080u);
+}
+
+// At and above 1:1 every picture pixel stays as it is: the same pixels as
+// without area downscaling, turned and mirrored too.
+TEST(WorkbenchAreaDownscale, OneToOneAndAboveStayNearest) {
+  for (int mag : {1000, 1250, 2000, 4000}) {
+    for (int orientation : {0, 1, 6}) {
+      SCOPED_TRACE(std::to_string(mag) + " / " + std::to_string(orientation));
+      StripedView nearest(300, 200, 3, mag, false, 260, 240);
+      StripedView area(300, 200, 3, mag, true, 260, 240);
+      for (StripedView* v : {&nearest, &area}) {
+        v->host.Image(0)->ViewHdr.Orientation =
+            static_cast<int16_t>(orientation);
+        v->host.RepaintBare(0);
+      }
+      EXPECT_EQ(std::memcmp(nearest.host.Pixels(0), area.host.Pixels(0),
+                            260 * 240 * 4),
+                0);
+    }
+  }
 }
 
 // ---- pictures from files ----
