@@ -71,6 +71,8 @@ struct ImageEntry {
   // Copies reduced by area for the zoom steps below 1:1 shown lately,
   // the latest last.
   std::vector<std::shared_ptr<const ReducedPicture>> reduced;
+  // The picture halved once, twice, ... as zooming out has needed.
+  std::vector<std::shared_ptr<const PictureBuffer>> halvings;
 
   // The picture through the view headers into the bitmap: pixel by pixel
   // (nearest) at and above 1:1, and below it, with area set, from a copy
@@ -95,9 +97,26 @@ struct ImageEntry {
         return hit;
       }
     if (reduced.size() >= kKept) reduced.erase(reduced.begin());
-    reduced.push_back(
-        std::make_shared<const ReducedPicture>(ReducePicture(*picture, scale)));
-    return reduced.back();
+    // A new step is reduced from the smallest halving still at least as
+    // large as the step (each halving the mean of 2 x 2 pixels, made once),
+    // so that zooming on a large picture does not go through all of its
+    // pixels each time.
+    const PictureBuffer* from = picture.get();
+    double fromFactor = 1;
+    for (size_t k = 0; fromFactor / 2 >= scale; ++k) {
+      if (k == halvings.size()) {
+        if (from->width < 2 || from->height < 2) break;
+        halvings.push_back(std::make_shared<const PictureBuffer>(
+            ReducePicture(*from, 0.5).pixels));
+      }
+      from = halvings[k].get();
+      fromFactor /= 2;
+    }
+    auto r = std::make_shared<ReducedPicture>(
+        ReducePicture(*from, scale / fromFactor));
+    r->factor = scale;
+    reduced.push_back(r);
+    return r;
   }
 
   void RenderView(bool cache, bool area) {

@@ -590,14 +590,83 @@ TEST_F(WorkbenchWithPlugin, ImagesFillThePanelsInOrder) {
   ASSERT_TRUE(bench_->AddImageFile(png_, &error, true));
   EXPECT_EQ(bench_->Layout(), 4);
   EXPECT_EQ(bench_->PanelImage(2), 3);
-  EXPECT_EQ(bench_->PanelImage(3), -1);
+  // The grown grid's free panel takes the image that had none.
+  EXPECT_EQ(bench_->PanelImage(3), 2);
   EXPECT_EQ(bench_->Host().View()->PanelCount, 4);
-  EXPECT_EQ(bench_->Host().View()->Panels[3].Slot, -1);
+  EXPECT_EQ(bench_->Host().View()->Panels[3].Slot, 3);
   // A file that cannot be read changes nothing.
   EXPECT_FALSE(
       bench_->AddImageFile(TempPath(L"zarvek_wb_missing.png"), &error));
   EXPECT_EQ(bench_->ImageCount(), 4);
   EXPECT_EQ(bench_->Host().ImageCount(), 4);
+}
+
+// After any change of layout every open image is on a panel of the grid
+// or, when the grid has no room, named in View > Image in this panel as
+// on no panel; a smaller grid keeps the selected panel's image in sight.
+TEST_F(WorkbenchWithPlugin, EveryImageStaysReachableThroughLayoutChanges) {
+  auto reachable = [&](const std::string& when) {
+    SCOPED_TRACE(when);
+    HMENU menu = GetSubMenu(GetSubMenu(GetMenu(bench_->Window()), 2), 1);
+    ASSERT_EQ(GetMenuItemCount(menu), bench_->ImageCount());
+    int free = 0;
+    std::vector<bool> shown(bench_->ImageCount(), false);
+    for (int p = 0; p < bench_->Layout(); ++p) {
+      const int image = bench_->PanelImage(p);
+      if (image < 0) ++free;
+      else shown[image] = true;
+      // The host's panel shows what the workbench says it does.
+      EXPECT_EQ(bench_->Host().PanelImage(p), image) << "panel " << p;
+    }
+    for (int i = 0; i < bench_->ImageCount(); ++i) {
+      wchar_t text[256] = {};
+      GetMenuStringW(menu, workbench::cmd::PanelImage0 + i, text, 256,
+                     MF_BYCOMMAND);
+      const bool saysNoPanel = std::wstring(text).find(L"no panel") !=
+                               std::wstring::npos;
+      EXPECT_EQ(saysNoPanel, !shown[i]) << "image " << i;
+      // A free panel and an image on none do not go together.
+      EXPECT_FALSE(!shown[i] && free > 0) << "image " << i << " left out";
+    }
+  };
+  std::wstring error;
+  for (int i = 0; i < 2; ++i) ASSERT_TRUE(bench_->AddImageFile(png_, &error));
+  ASSERT_EQ(bench_->Layout(), 4);
+  reachable("four images in four panels");
+  // "1 panel" shows the selected panel's image.
+  bench_->SetActivePanel(2);
+  bench_->SetLayout(1);
+  EXPECT_EQ(bench_->PanelImage(0), 2);
+  EXPECT_EQ(bench_->ActivePanel(), 0);
+  reachable("one panel");
+  // Opening more with the dialog grows the grid again; the images that
+  // were on the hidden panels come back into its free panels.
+  for (int i = 0; i < 2; ++i) ASSERT_TRUE(bench_->AddImageFile(png_, &error));
+  EXPECT_EQ(bench_->Layout(), 4);
+  reachable("two more opened after shrinking");
+  const struct {
+    int layout, active;  // the layout chosen with that panel selected
+  } steps[] = {
+      {9, 3},  // growing: nothing moves, every image on a panel
+      {2, 5},  // the selected panel's image takes the last panel
+      {4, 1},
+      {1, 0},  // the first panel selected: it stays as it is
+  };
+  for (const auto& st : steps) {
+    bench_->SetActivePanel(st.active);
+    const int selected = bench_->PanelImage(bench_->ActivePanel());
+    const int firstBefore = bench_->PanelImage(0);
+    bench_->SetLayout(st.layout);
+    const std::string when = "layout " + std::to_string(st.layout);
+    EXPECT_EQ(bench_->PanelImage(bench_->ActivePanel()), selected) << when;
+    if (st.active < st.layout) {
+      EXPECT_EQ(bench_->PanelImage(0), firstBefore) << when;
+    }
+    reachable(when);
+  }
+  // The command line's images past the grid stay open on no panel.
+  ASSERT_TRUE(bench_->AddImageFile(png_, &error, false));
+  reachable("an image with no room");
 }
 
 TEST_F(WorkbenchWithPlugin, ViewCommandsWriteTheViewHeader) {
