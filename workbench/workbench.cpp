@@ -340,7 +340,6 @@ void Workbench::OnHostMessage(const refhost::LoggedMessage& m) {
       UpdateStatus();
       break;
   }
-  UpdateStatus();
   ScheduleResults();
 }
 
