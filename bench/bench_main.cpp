@@ -153,6 +153,7 @@ bool WorkbenchFigures(double* fullRepaint, double* onePanel, double* move) {
 struct ZoomedOut {
   double repaint = 0;  // a redraw request: the mapping unchanged
   double pan = 0;      // a pan move: the picture mapped again
+  double panTurned = 0;  // the same at a free angle of 30 degrees
   double newStep = 0;  // the first view of a zoom step
 };
 
@@ -192,6 +193,15 @@ bool ZoomedOutFigures(const std::wstring& png, bool area, ZoomedOut* out) {
     GdiFlush();
   });
   send(WM_LBUTTONUP, 400, 300, 0);
+  bench.SetFreeAngle(30);
+  send(WM_LBUTTONDOWN, 400, 300, MK_LBUTTON);
+  out->panTurned = Median(30, [&](int i) {
+    const int d = i % 20 < 10 ? i % 10 : 10 - i % 10;
+    send(WM_MOUSEMOVE, 400 + 6 * d, 300 + 3 * d, MK_LBUTTON);
+    GdiFlush();
+  });
+  send(WM_LBUTTONUP, 400, 300, 0);
+  bench.SetFreeAngle(0);
   // Zooming out step by step from fit: each step is seen for the first
   // time.
   out->newStep = Median(5, [&](int) {
@@ -227,6 +237,9 @@ int ZoomedOutTable() {
               area.repaint);
   std::printf("%-37s %13.1f us %13.1f us  (60 Hz frame: 16667 us)\n",
               "  panel repaint while panning", nearest.pan, area.pan);
+  std::printf("%-37s %13.1f us %13.1f us  (60 Hz frame: 16667 us)\n",
+              "  the same at a free angle of 30 deg", nearest.panTurned,
+              area.panTurned);
   std::printf("%-37s %13.1f us %13.1f us  (once per zoom step)\n",
               "  first view of a zoom step", nearest.newStep, area.newStep);
   return 0;

@@ -237,33 +237,39 @@ void RenderReduced(const zarvek::ImageRecord& rec, const PictureBuffer& pic,
   // RenderPicture decides); its colour is the reduced pixel holding the
   // same picture point, reduced pixel k covering the picture's
   // [k / f, (k + 1) / f) with picture pixel i centred on i + 0.5.
+  // Only points inside the picture are looked up: well inside int32.
+  auto floorIn = [](double v) {
+    int32_t i = static_cast<int32_t>(v);  // toward zero
+    return static_cast<double>(i) > v ? i - 1 : i;
+  };
   auto column = [&](double x) {
-    return std::clamp(static_cast<int>(std::floor((x + 0.5) * f)), 0,
-                      rp.width - 1);
+    return std::clamp(floorIn((x + 0.5) * f), 0, rp.width - 1);
   };
   auto line = [&](double y) {
-    return std::clamp(static_cast<int>(std::floor((y + 0.5) * f)), 0,
-                      rp.height - 1);
+    return std::clamp(floorIn((y + 0.5) * f), 0, rp.height - 1);
   };
+  // Inside or not is decided by the very arithmetic RenderPicture uses
+  // (and ViewToImage), so that both show the picture's edge alike.
   const double c = m.cosA, s = m.sinA;
+  const double halfW = (m.viewW - 1) / 2.0, halfH = (m.viewH - 1) / 2.0;
   if (s == 0 && (c == 1 || c == -1)) {
     // Not turned: x from X alone, y from Y alone, one table per axis.
     std::vector<int32_t> columns(bitmapW);
     for (int X = 0; X < bitmapW; ++X) {
+      const int32_t ix = ViewToImage(m, X, 0).x;
       double x, y;
       ViewToImageReal(m, X, 0, &x, &y);
-      const int32_t ix = RoundEven(x);
       columns[X] = ix >= 0 && ix < pic.width ? column(x) : -1;
     }
     for (int Y = 0; Y < bitmapH; ++Y) {
       uint32_t* row = bits + static_cast<size_t>(Y) * bitmapW;
-      double x, y;
-      ViewToImageReal(m, 0, Y, &x, &y);
-      const int32_t iy = RoundEven(y);
+      const int32_t iy = ViewToImage(m, 0, Y).y;
       if (iy < 0 || iy >= pic.height) {
         std::fill(row, row + bitmapW, outside);
         continue;
       }
+      double x, y;
+      ViewToImageReal(m, 0, Y, &x, &y);
       const uint32_t* src = &rp.pixels[static_cast<size_t>(line(y)) * rp.width];
       for (int X = 0; X < bitmapW; ++X)
         row[X] = columns[X] >= 0 ? src[columns[X]] : outside;
@@ -275,12 +281,28 @@ void RenderReduced(const zarvek::ImageRecord& rec, const PictureBuffer& pic,
     double x0, y0, x1, y1;
     ViewToImageReal(m, 0, Y, &x0, &y0);
     ViewToImageReal(m, bitmapW - 1, Y, &x1, &y1);
-    const bool fast = InRange(x0) && InRange(y0) && InRange(x1) && InRange(y1);
+    if (!InRange(x0) || !InRange(y0) || !InRange(x1) || !InRange(y1)) {
+      for (int X = 0; X < bitmapW; ++X) {
+        const Pt pt = ViewToImage(m, X, Y);
+        double x, y;
+        ViewToImageReal(m, X, Y, &x, &y);
+        const bool in =
+            pt.x >= 0 && pt.y >= 0 && pt.x < pic.width && pt.y < pic.height;
+        row[X] = in ? rp.pixels[static_cast<size_t>(line(y)) * rp.width +
+                                column(x)]
+                    : outside;
+      }
+      continue;
+    }
+    const double q = Y - halfH;
+    const double sq = s * q, cq = c * q;
     for (int X = 0; X < bitmapW; ++X) {
-      double x, y;
-      ViewToImageReal(m, X, Y, &x, &y);
-      const int32_t ix = fast ? RoundEvenInRange(x) : RoundEven(x);
-      const int32_t iy = fast ? RoundEvenInRange(y) : RoundEven(y);
+      const double p = X - halfW;
+      const double u = m.mirror * (c * p + sq);
+      const double w = -s * p + cq;
+      const double x = u / m.scale + m.centreX, y = w / m.scale + m.centreY;
+      const int32_t ix = RoundEvenInRange(u / m.scale + m.centreX);
+      const int32_t iy = RoundEvenInRange(w / m.scale + m.centreY);
       const bool in = ix >= 0 && iy >= 0 && ix < pic.width && iy < pic.height;
       row[X] = in ? rp.pixels[static_cast<size_t>(line(y)) * rp.width +
                               column(x)]

@@ -255,6 +255,52 @@ TEST(WorkbenchAreaDownscale, ReductionKeepsTheMean) {
   for (uint32_t px : half.pixels.pixels) EXPECT_EQ(px, 0x808080u);
 }
 
+// Turned, mirrored or at a free angle, a reduced view covers exactly the
+// view pixels the host's mapping takes into the picture, and every one of
+// them takes the picture's colour (one colour reduces to itself).
+TEST(WorkbenchAreaDownscale, TurnedViewsCoverWhatTheMappingCovers) {
+  const struct {
+    int16_t orientation;
+    double freeAngle;
+  } cases[] = {{1, 0}, {2, 0}, {5, 0}, {0, 30}, {6, 147.5}};
+  const uint32_t colour = 0x3366CC, outside = refhost::PixelOf(RGB(1, 2, 3));
+  const int W = 1500, H = 900, VW = 300, VH = 220;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.orientation) + " / " +
+                 std::to_string(c.freeAngle));
+    refhost::Host host;
+    host.SetAreaDownscale(true);
+    refhost::ImageSetup setup;
+    setup.width = W;
+    setup.height = H;
+    setup.viewWidth = VW;
+    setup.viewHeight = VH;
+    setup.picture = refhost::Picture::Decoded;
+    setup.decoded = std::make_shared<refhost::PictureBuffer>(
+        refhost::MakeFillPicture(W, H, colour));
+    setup.fillColor = RGB(1, 2, 3);
+    host.AddImage(setup);
+    host.SetPanels({0});
+    zarvek::ImageRecord& r = *host.Image(0);
+    r.ViewHdr.Magnification = 150;
+    r.ViewHdr.Orientation = c.orientation;
+    r.ViewHdr.FreeAngle = c.freeAngle;
+    host.RepaintBare(0);
+    const refhost::ViewMap m = refhost::MapOf(r);
+    int inside = 0;
+    for (int Y = 0; Y < VH; ++Y)
+      for (int X = 0; X < VW; ++X) {
+        const refhost::Pt p = refhost::ViewToImage(m, X, Y);
+        const bool in = p.x >= 0 && p.y >= 0 && p.x < W && p.y < H;
+        inside += in;
+        ASSERT_EQ(host.Pixels(0)[Y * VW + X], in ? colour : outside)
+            << "view pixel " << X << ", " << Y;
+      }
+    EXPECT_GT(inside, VW * VH / 4);
+    EXPECT_LT(inside, VW * VH);
+  }
+}
+
 // At and above 1:1 every picture pixel stays as it is: the same pixels as
 // without area downscaling, turned and mirrored too.
 TEST(WorkbenchAreaDownscale, OneToOneAndAboveStayNearest) {
