@@ -148,6 +148,103 @@ bool WorkbenchFigures(double* fullRepaint, double* onePanel, double* move) {
   return true;
 }
 
+// ---- the workbench zoomed out: a large picture in one panel ----
+
+struct ZoomedOut {
+  double repaint = 0;  // a redraw request: the mapping unchanged
+  double pan = 0;      // a pan move: the picture mapped again
+  double panTurned = 0;  // the same at a free angle of 30 degrees
+  double newStep = 0;  // the first view of a zoom step
+};
+
+// One 800 x 600 panel showing a w x h picture at fit, with the picture
+// shown one picture pixel per view pixel (area false) or reduced by area.
+bool ZoomedOutFigures(const std::wstring& png, bool area, ZoomedOut* out) {
+  workbench::Options options;
+  options.layout = 1;
+  workbench::Workbench bench(options);
+  std::wstring error;
+  if (!bench.Create(false, &error)) {
+    std::fprintf(stderr, "bench: %ls\n", error.c_str());
+    return false;
+  }
+  bench.Host().SetAreaDownscale(area);
+  ShowWindow(bench.Window(), SW_SHOWNA);
+  bench.SetPanelSize(800, 600);
+  if (!bench.AddImageFile(png, &error)) {
+    std::fprintf(stderr, "bench: %ls\n", error.c_str());
+    return false;
+  }
+  PumpAll();
+  HWND panel = bench.Panel(0);
+  auto send = [&](UINT msg, int x, int y, WPARAM keys) {
+    SendMessageW(panel, msg, keys, MAKELPARAM(x, y));
+    PumpAll();
+  };
+  out->repaint = Median(100, [&](int) {
+    bench.RepaintPanel(0);
+    GdiFlush();
+  });
+  // Panning: a drag to and fro, each move a new mapping at the same step.
+  send(WM_LBUTTONDOWN, 400, 300, MK_LBUTTON);
+  out->pan = Median(60, [&](int i) {
+    const int d = i % 20 < 10 ? i % 10 : 10 - i % 10;
+    send(WM_MOUSEMOVE, 400 + 6 * d, 300 + 3 * d, MK_LBUTTON);
+    GdiFlush();
+  });
+  send(WM_LBUTTONUP, 400, 300, 0);
+  bench.SetFreeAngle(30);
+  send(WM_LBUTTONDOWN, 400, 300, MK_LBUTTON);
+  out->panTurned = Median(30, [&](int i) {
+    const int d = i % 20 < 10 ? i % 10 : 10 - i % 10;
+    send(WM_MOUSEMOVE, 400 + 6 * d, 300 + 3 * d, MK_LBUTTON);
+    GdiFlush();
+  });
+  send(WM_LBUTTONUP, 400, 300, 0);
+  bench.SetFreeAngle(0);
+  // Zooming out step by step from fit: each step is seen for the first
+  // time.
+  out->newStep = Median(5, [&](int) {
+    bench.Zoom(1 / 1.25);
+    GdiFlush();
+  });
+  return true;
+}
+
+int ZoomedOutTable() {
+  const int w = 10000, h = 8000;
+  wchar_t dir[MAX_PATH];
+  GetTempPathW(MAX_PATH, dir);
+  const std::wstring png = std::wstring(dir) + L"zarvek_bench_large.png";
+  {
+    refhost::PictureBuffer pic = refhost::MakeSamplePicture(w, h);
+    if (!refhost::WritePng(png, pic.pixels.data(), w, h)) {
+      std::fprintf(stderr, "bench: cannot write the large picture\n");
+      return 1;
+    }
+  }
+  ZoomedOut nearest, area;
+  const bool ok = ZoomedOutFigures(png, false, &nearest) &&
+                  ZoomedOutFigures(png, true, &area);
+  DeleteFileW(png.c_str());
+  if (!ok) return 1;
+  std::printf(
+      "\nworkbench zoomed out: one 800x600 panel, a %d x %d picture at fit\n"
+      "%-37s %16s %16s\n",
+      w, h, "", "nearest (before)", "by area (after)");
+  std::printf("%-37s %13.1f us %13.1f us  (60 Hz frame: 16667 us)\n",
+              "  panel repaint, mapping unchanged", nearest.repaint,
+              area.repaint);
+  std::printf("%-37s %13.1f us %13.1f us  (60 Hz frame: 16667 us)\n",
+              "  panel repaint while panning", nearest.pan, area.pan);
+  std::printf("%-37s %13.1f us %13.1f us  (60 Hz frame: 16667 us)\n",
+              "  the same at a free angle of 30 deg", nearest.panTurned,
+              area.panTurned);
+  std::printf("%-37s %13.1f us %13.1f us  (once per zoom step)\n",
+              "  first view of a zoom step", nearest.newStep, area.newStep);
+  return 0;
+}
+
 // ---- cost at scale: 25 panels and many images ----
 //
 // Each image holds sixteen objects of another plug-in and four of our
@@ -430,6 +527,8 @@ int ScaleTable() {
 
 int main(int argc, char** argv) {
   if (argc > 1 && std::strcmp(argv[1], "--scale") == 0) return ScaleTable();
+  if (argc > 1 && std::strcmp(argv[1], "--zoomed-out") == 0)
+    return ZoomedOutTable();
   refhost::Host host;
   if (!host.Load()) {
     std::fprintf(stderr, "bench: cannot load Zarvek.dll\n");
@@ -530,5 +629,6 @@ int main(int argc, char** argv) {
       "  mouse move while placing (median):      %8.1f us  (60 Hz frame: 16667 "
       "us)\n",
       wbMove);
+  if (const int rc = ZoomedOutTable()) return rc;
   return ScaleTable();
 }

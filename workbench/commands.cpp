@@ -83,6 +83,9 @@ void Workbench::OnCommand(int id) {
     case cmd::SelectImage:
       ToggleSelected(ActiveImage());
       break;
+    case cmd::HowToMeasure:
+      HowToMeasure();
+      break;
     case cmd::Analysis:
       if (AnalysisOpen())
         CloseAnalysis();
@@ -128,6 +131,12 @@ LRESULT Workbench::OnMain(UINT msg, WPARAM wp, LPARAM lp) {
     case kMsgRefreshResults:
       RefreshResults();
       return 0;
+    case WM_TIMER:
+      if (wp == kToolStatusTimer) {
+        UpdateStatus();
+        return 0;
+      }
+      break;
     case WM_CLOSE:
       // Measurements not yet kept: the user may save them, or stay.
       if (!AskBeforeClosing()) return 0;

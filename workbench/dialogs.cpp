@@ -1,5 +1,5 @@
-// The workbench's two dialogs: an image's calibration, and the view's
-// free angle.
+// The workbench's dialogs: an image's calibration, the view's free
+// angle, and the README's steps for measuring.
 #include <cmath>
 #include <cwchar>
 #include <string>
@@ -8,6 +8,7 @@
 
 #include "host_guard.h"
 #include "resource.h"
+#include "support/code_page.h"
 #include "workbench_internal.h"
 
 namespace workbench {
@@ -291,6 +292,18 @@ void Workbench::FreeAngleDialog() {
                       main_, &AngleProc,
                       reinterpret_cast<LPARAM>(&angle)) == IDOK)
     SetFreeAngle(angle);
+}
+
+namespace {
+// The README's "Measuring a picture, step by step", one step a line.
+constexpr char kHowToMeasure[] =
+#include "how_to_measure.inc"
+    ;
+}  // namespace
+
+void Workbench::HowToMeasure() {
+  MessageBoxW(main_, zarvek::ToWide(kHowToMeasure, CP_UTF8).c_str(),
+              kHowToTitle, MB_OK | MB_ICONINFORMATION);
 }
 
 }  // namespace workbench

@@ -31,6 +31,14 @@ std::string RecordFileName(const std::wstring& path) {
 
 }  // namespace
 
+void Workbench::RememberOpenFolder(const std::wstring& path) {
+  wchar_t full[MAX_PATH] = {};
+  wchar_t* name = nullptr;
+  const DWORD n = GetFullPathNameW(path.c_str(), MAX_PATH, full, &name);
+  if (n == 0 || n >= MAX_PATH || !name || name == full) return;
+  openFolder_.assign(full, name - full);
+}
+
 bool AskSavePath(HWND owner, const wchar_t* filter, const wchar_t* ext,
                  const wchar_t* title, wchar_t (&name)[MAX_PATH]) {
   OPENFILENAMEW ofn = {};
@@ -41,7 +49,10 @@ bool AskSavePath(HWND owner, const wchar_t* filter, const wchar_t* ext,
   ofn.nMaxFile = MAX_PATH;
   ofn.lpstrDefExt = ext;
   ofn.lpstrTitle = title;
-  ofn.Flags = OFN_OVERWRITEPROMPT | OFN_PATHMUSTEXIST | OFN_HIDEREADONLY;
+  // The process's working folder is where the tool window keeps its
+  // settings file: no dialog may move it.
+  ofn.Flags = OFN_OVERWRITEPROMPT | OFN_PATHMUSTEXIST | OFN_HIDEREADONLY |
+              OFN_NOCHANGEDIR;
   return GetSaveFileNameW(&ofn) != FALSE;
 }
 
@@ -90,6 +101,7 @@ bool Workbench::AddImage(const std::wstring& path, std::wstring* error,
   o.unit = file.hasPixelSize ? kLengthUnits[kMicrometres].name : kPixelUnit;
   o.view = CentredView(*host_->Image(image));
   images_.push_back(o);
+  RememberOpenFolder(path);
   // The first panel without an image takes it; with none free, the grid
   // grows when it may and can.
   int panel = -1;
@@ -102,13 +114,6 @@ bool Workbench::AddImage(const std::wstring& path, std::wstring* error,
   }
   ApplyImageView(image);
   if (panel >= 0) ShowInPanel(panel, image);
-  // The image menu of the panels.
-  HMENU menu = PanelImageMenu();
-  while (GetMenuItemCount(menu) > 0) DeleteMenu(menu, 0, MF_BYPOSITION);
-  for (int i = 0; i < ImageCount(); ++i)
-    AppendMenuW(
-        menu, MF_STRING, cmd::PanelImage0 + i,
-        (std::to_wstring(i + 1) + L" " + BaseName(images_[i].path)).c_str());
   UpdateMenuChecks();
   UpdateStatus();
   return true;
@@ -130,8 +135,9 @@ void Workbench::OpenFilesDialog() {
   ofn.lpstrFile = buf.data();
   ofn.nMaxFile = static_cast<DWORD>(buf.size());
   ofn.lpstrTitle = L"Open images";
+  ofn.lpstrInitialDir = openFolder_.empty() ? nullptr : openFolder_.c_str();
   ofn.Flags = OFN_ALLOWMULTISELECT | OFN_EXPLORER | OFN_FILEMUSTEXIST |
-              OFN_HIDEREADONLY;
+              OFN_HIDEREADONLY | OFN_NOCHANGEDIR;
   if (!GetOpenFileNameW(&ofn)) return;
   // One name: the whole path. Several: the folder, then each name.
   std::vector<std::wstring> parts;

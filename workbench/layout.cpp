@@ -5,7 +5,9 @@
 #include <cmath>
 #include <cstring>
 
+#include "family/control_ids.h"
 #include "object_dump.h"
+#include "window_driver.h"
 #include "workbench_internal.h"
 
 namespace workbench {
@@ -22,8 +24,29 @@ int Workbench::PanelImage(int panel) const {
 
 void Workbench::SetLayout(int panels) {
   if (!IsLayout(panels)) return;
+  // A smaller grid keeps the selected panel's picture in sight: it moves
+  // to the grid's last panel, which becomes the selected one ("1 panel"
+  // shows the picture the user was looking at).
+  const int selected = ActiveImage();
+  if (active_ >= panels) {
+    active_ = panels - 1;
+    if (selected >= 0) panelImage_[active_] = selected;
+  }
   layout_ = panels;
-  if (active_ >= layout_) active_ = 0;
+  // Panels outside the grid show nothing; pictures on no panel take the
+  // free panels of the grid, in the order they were opened.
+  for (int p = layout_; p < zarvek::kMaxPanels; ++p) panelImage_[p] = -1;
+  std::vector<bool> shown(images_.size(), false);
+  for (int p = 0; p < layout_; ++p)
+    if (panelImage_[p] >= 0) shown[panelImage_[p]] = true;
+  int next = 0;
+  for (int p = 0; p < layout_; ++p) {
+    if (panelImage_[p] >= 0) continue;
+    while (next < ImageCount() && shown[next]) ++next;
+    if (next >= ImageCount()) break;
+    panelImage_[p] = next;
+    shown[next] = true;
+  }
   ApplyPanels();
   LayoutChildren();
   UpdateMenuChecks();
@@ -58,6 +81,29 @@ void Workbench::ShowInPanel(int panel, int image) {
   RepaintPanel(panel);
   UpdateMenuChecks();
   UpdateStatus();
+}
+
+// View > Image in this panel: every open picture, with the panel it is
+// on or "no panel", so that a picture the grid has no room for is one
+// click away.
+void Workbench::UpdatePanelImageMenu() {
+  HMENU menu = PanelImageMenu();
+  if (!menu) return;
+  while (GetMenuItemCount(menu) > 0) DeleteMenu(menu, 0, MF_BYPOSITION);
+  if (ImageCount() == 0) {
+    AppendMenuW(menu, MF_STRING | MF_GRAYED, 0, L"(no image open)");
+    return;
+  }
+  for (int i = 0; i < ImageCount(); ++i) {
+    std::wstring where;
+    for (int p = 0; p < layout_; ++p)
+      if (panelImage_[p] == i)
+        where += (where.empty() ? L"panel " : L", ") + std::to_wstring(p + 1);
+    AppendMenuW(menu, MF_STRING, cmd::PanelImage0 + i,
+                (std::to_wstring(i + 1) + L" " + BaseName(images_[i].path) +
+                 L"\t" + (where.empty() ? L"no panel" : where))
+                    .c_str());
+  }
 }
 
 void Workbench::SetActivePanel(int panel) {
@@ -115,6 +161,7 @@ void Workbench::LayoutChildren() {
   }
   InvalidateRect(main_, nullptr, FALSE);
   RepaintAll();
+  KeepToolOffResults();
 }
 
 int Workbench::ActiveImage() const { return PanelImage(active_); }
@@ -347,9 +394,43 @@ void Workbench::UpdateStatus() {
                       rec.ImageHdr.Magnification) +
          L"  one pixel = " + FormatNumber(k) + L" " + o.unit;
   }
-  s += AnalysisOpen() ? L"   |   measuring: drag on a panel; right-drag pans"
-                      : L"   |   drag pans, wheel zooms, Ctrl+click selects";
-  SetWindowTextW(status_, s.c_str());
+  s += L"   |   " + ToolStatus();
+  // Set only when it changes: the line is refreshed while a tool window
+  // is open, and a static control repaints on every setting.
+  wchar_t now[512] = {};
+  GetWindowTextW(status_, now, 512);
+  if (s != now) SetWindowTextW(status_, s.c_str());
+}
+
+// The tool window's choice as the status line says it: the plug-in lets
+// its tool go after each measurement, so the line follows its buttons.
+std::wstring Workbench::ToolStatus() const {
+  if (!AnalysisOpen())
+    return L"no analysis: drag pans, wheel zooms, Ctrl+click selects";
+  using namespace zarvek::ctl;
+  if (refhost::SpeedButtonDown(host_->ToolControl(Dist2SpeedButton)))
+    return L"two-point tool chosen: drag from one point to the other; "
+           L"right-drag pans";
+  if (refhost::SpeedButtonDown(host_->ToolControl(Dist3SpeedButton)))
+    return L"three-point tool chosen: drag the first leg from the vertex, "
+           L"then click the third point; right-drag pans";
+  return L"no tool chosen: choose one in the tool window to measure; "
+         L"right-drag pans";
+}
+
+// The tool window stays off the results pane: with no room beside the
+// main window (maximised, say), it stands just left of the pane.
+void Workbench::KeepToolOffResults() {
+  HWND tool = AnalysisOpen() ? host_->ToolWnd() : nullptr;
+  if (!tool || !IsWindow(tool) || !results_) return;
+  RECT t, r, overlap;
+  GetWindowRect(tool, &t);
+  GetWindowRect(results_, &r);
+  if (!IntersectRect(&overlap, &t, &r)) return;
+  const int w = t.right - t.left;
+  const int left = std::max<int>(0, r.left - kGap - w);
+  SetWindowPos(tool, nullptr, left, std::max<LONG>(t.top, r.top), 0, 0,
+               SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 }  // namespace workbench

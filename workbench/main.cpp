@@ -1,6 +1,8 @@
 // zarvek_host.exe: the workbench's program. See command_line.h for the
 // command line; messages for the user go to the standard streams when the
-// program was started from a console, else into a message box.
+// program was started from a console, else into a message box. Pictures
+// that cannot be read are named in a message box over the main window
+// (and on standard error where there is one); the others open.
 #include <windows.h>
 #include <shellapi.h>
 
@@ -56,16 +58,24 @@ int RunWorkbench() {
     Tell(L"zarvek_host: " + error + L"\n", true);
     return 2;
   }
+  // A picture that cannot be read does not stop the others: the user
+  // learns which ones and why once the window is up.
+  std::wstring unread;
   for (const std::wstring& path : options.images) {
     // The layout asked for stays; images past its panels stay open
     // without one (View > Image in this panel shows them).
     if (!bench.AddImageFile(path, &error, false)) {
-      Tell(L"zarvek_host: cannot open " + path + L": " + error + L"\n", true);
-      return 2;
+      WriteStd(STD_ERROR_HANDLE,
+               L"zarvek_host: cannot open " + path + L": " + error + L"\n");
+      unread += path + L"\n    " + error + L"\n";
     }
   }
   ShowWindow(bench.Window(), SW_SHOW);
   UpdateWindow(bench.Window());
+  if (!unread.empty())
+    MessageBoxW(bench.Window(),
+                (L"These pictures could not be opened:\n\n" + unread).c_str(),
+                workbench::kUnreadTitle, MB_OK | MB_ICONWARNING);
   if (options.openAnalysis) bench.OpenAnalysis();
   int code = bench.Run();
   if (!options.results.empty() && !bench.WriteResults(options.results)) {

@@ -16,6 +16,8 @@ namespace workbench {
 
 const wchar_t kMainClass[] = L"ZarvekWorkbench";
 const wchar_t kAnalysisName[] = L"距離・角度計測";
+const wchar_t kUnreadTitle[] = L"Pictures not opened";
+const wchar_t kHowToTitle[] = L"How to measure";
 
 namespace {
 
@@ -51,6 +53,9 @@ Workbench::Workbench(const Options& options)
   // Redraw requests come with every mouse move while placing; the view
   // only changes with the host's own commands.
   host_->SetRenderCache(true);
+  // Zoomed out, thin lines and fine grids stay visible; at and above 1:1
+  // every picture pixel stays crisp.
+  host_->SetAreaDownscale(true);
   host_->SetMessageObserver(
       [this](const refhost::LoggedMessage& m) { OnHostMessage(m); });
   zarvek::ViewState* v = host_->View();
@@ -235,6 +240,8 @@ zarvek::UniqueMenu Workbench::BuildMenu() {
               L"&Selected (Ctrl+click in a panel)");
   HMENU analysis = CreatePopupMenu();
   AppendMenuW(analysis, MF_STRING, cmd::Analysis, kAnalysisName);
+  HMENU help = CreatePopupMenu();
+  AppendMenuW(help, MF_STRING, cmd::HowToMeasure, L"&How to measure");
   // The bar owns its pop-up menus; View is at kViewMenu.
   zarvek::UniqueMenu bar(CreateMenu());
   HMENU b = bar.get();
@@ -243,6 +250,7 @@ zarvek::UniqueMenu Workbench::BuildMenu() {
   AppendMenuW(b, MF_POPUP, reinterpret_cast<UINT_PTR>(view), L"&View");
   AppendMenuW(b, MF_POPUP, reinterpret_cast<UINT_PTR>(image), L"&Image");
   AppendMenuW(b, MF_POPUP, reinterpret_cast<UINT_PTR>(analysis), L"&Analysis");
+  AppendMenuW(b, MF_POPUP, reinterpret_cast<UINT_PTR>(help), L"&Help");
   return bar;
 }
 
@@ -290,6 +298,8 @@ bool Workbench::OpenAnalysis() {
   }
   host_->Open(zarvek::kKindDistance, 1);
   host_->Start();
+  KeepToolOffResults();
+  SetTimer(main_, kToolStatusTimer, kToolStatusMs, nullptr);
   UpdateMenuChecks();
   UpdateStatus();
   return true;
@@ -298,6 +308,7 @@ bool Workbench::OpenAnalysis() {
 void Workbench::CloseAnalysis() {
   if (!AnalysisOpen()) return;
   host_->Close(0);
+  KillTimer(main_, kToolStatusTimer);
   UpdateMenuChecks();
   UpdateStatus();
 }
@@ -334,6 +345,7 @@ void Workbench::OnHostMessage(const refhost::LoggedMessage& m) {
       // placement cut short leaves nothing locked.
       if (locked_) SetControlsEnabled(true);
       cursor_ = LoadCursorW(nullptr, IDC_ARROW);
+      KillTimer(main_, kToolStatusTimer);
       UpdateMenuChecks();
       UpdateStatus();
       break;
@@ -394,6 +406,7 @@ bool Workbench::ToolbarDisabled() const {
 void Workbench::UpdateMenuChecks() {
   HMENU bar = MenuBar();
   if (!bar) return;
+  UpdatePanelImageMenu();
   for (int i = 0; i < 6; ++i)
     CheckMenuItem(
         bar, cmd::Layout1 + i,

@@ -43,6 +43,7 @@ constexpr int FreeAngle = 1217;
 constexpr int Calibration = 1301;
 constexpr int SelectImage = 1302;
 constexpr int Analysis = 1401;
+constexpr int HowToMeasure = 1501;
 constexpr int PanelImage0 = 3000;  // 3000 + image index: show in panel
 }  // namespace cmd
 
@@ -68,6 +69,9 @@ constexpr LRESULT MenuAllEnabled = 1, MenuAllDisabled = 2, AnalysisOpen = 4,
 
 extern const wchar_t kMainClass[];     // L"ZarvekWorkbench"
 extern const wchar_t kAnalysisName[];  // the analysis's menu caption
+// Caption of the message box naming pictures that could not be read.
+extern const wchar_t kUnreadTitle[];  // L"Pictures not opened"
+extern const wchar_t kHowToTitle[];   // L"How to measure"
 
 struct OpenImage {
   std::wstring path;
@@ -182,6 +186,7 @@ class Workbench {
   HMENU PanelImageMenu() const;  // View > Image in this panel
   void BuildToolbar();
   void UpdateMenuChecks();
+  void UpdatePanelImageMenu();
   void SetControlsEnabled(bool enabled);
   void LayoutChildren();
   void ApplyPanels();
@@ -193,8 +198,12 @@ class Workbench {
   void RefreshResults();
   void ScheduleResults();
   void UpdateStatus();
+  std::wstring ToolStatus() const;
+  void KeepToolOffResults();
+  void HowToMeasure();
   int ActiveImage() const;
   void OpenFilesDialog();
+  void RememberOpenFolder(const std::wstring& path);
   void ExportDialog();
   void SavePanelDialog();
   void CalibrationDialog();
@@ -234,6 +243,8 @@ class Workbench {
   int clickPanel_ = -1;     // panel of the left press a release may click
   POINT panFrom_ = {};
   UINT queryMessage_ = 0;
+  // Folder of the picture opened last: where the Open dialog starts.
+  std::wstring openFolder_;
 };
 
 }  // namespace workbench

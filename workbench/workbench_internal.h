@@ -20,6 +20,10 @@ inline constexpr wchar_t kTitle[] = L"Zarvek workbench";
 // Posted to the main window: rebuild the results pane once the current
 // burst of redraws is over.
 constexpr UINT kMsgRefreshResults = WM_APP + 1;
+// While an analysis is open, the status line follows the tool window's
+// choice on this timer.
+constexpr UINT_PTR kToolStatusTimer = 1;
+constexpr UINT kToolStatusMs = 200;
 
 constexpr int kToolbarH = 30;
 constexpr int kStatusH = 22;

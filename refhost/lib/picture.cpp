@@ -1,6 +1,7 @@
 #include "picture.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "view_map.h"
 
@@ -133,6 +134,179 @@ void RenderPicture(const zarvek::ImageRecord& rec, const PictureBuffer& pic,
       const bool in = ix >= 0 && iy >= 0 && ix < pic.width && iy < pic.height;
       row[X] =
           in ? pic.pixels[static_cast<size_t>(iy) * pic.width + ix] : outside;
+    }
+  }
+}
+
+namespace {
+// Where the picture's pixels fall among the reduced pixels along one
+// axis: pixel i covers [i, i + 1), reduced pixel k covers
+// [k / factor, (k + 1) / factor); a picture pixel overlaps one or two.
+struct AxisShare {
+  int first;       // the reduced pixel holding the pixel's start
+  float toFirst;   // the part of the pixel inside it (the rest: first + 1)
+};
+
+std::vector<AxisShare> Shares(int n, double factor, int reducedN) {
+  std::vector<AxisShare> out(n);
+  for (int i = 0; i < n; ++i) {
+    int k = std::min(static_cast<int>(i * factor), reducedN - 1);
+    const double edge = (k + 1) / factor;  // end of reduced pixel k
+    out[i].first = k;
+    out[i].toFirst =
+        edge < i + 1 && k + 1 < reducedN ? static_cast<float>(edge - i) : 1.f;
+  }
+  return out;
+}
+}  // namespace
+
+ReducedPicture ReducePicture(const PictureBuffer& pic, double factor) {
+  ReducedPicture r;
+  r.factor = factor;
+  const int w = pic.width, h = pic.height;
+  if (w <= 0 || h <= 0 || !(factor > 0) || factor >= 1) {
+    r.factor = 1;
+    r.pixels = pic;
+    return r;
+  }
+  const int rw = std::max(1, static_cast<int>(std::ceil(w * factor)));
+  const int rh = std::max(1, static_cast<int>(std::ceil(h * factor)));
+  const std::vector<AxisShare> xs = Shares(w, factor, rw);
+  const std::vector<AxisShare> ys = Shares(h, factor, rh);
+  // Sums of the three channels and of the weights: this reduced row and
+  // the next (a picture row may straddle the two).
+  std::vector<float> acc(static_cast<size_t>(rw) * 4 * 2, 0.f);
+  r.pixels = MakeFillPicture(rw, rh, 0);
+  auto flush = [&](int k) {
+    float* a = acc.data();
+    uint32_t* out = &r.pixels.pixels[static_cast<size_t>(k) * rw];
+    for (int x = 0; x < rw; ++x, a += 4) {
+      const float n = a[3] > 0 ? a[3] : 1.f;
+      auto ch = [&](float v) {
+        return static_cast<uint32_t>(std::min(255.f, v / n + 0.5f));
+      };
+      out[x] = ch(a[0]) << 16 | ch(a[1]) << 8 | ch(a[2]);
+    }
+    // The next row's sums move up.
+    std::copy(acc.begin() + rw * 4, acc.end(), acc.begin());
+    std::fill(acc.begin() + rw * 4, acc.end(), 0.f);
+  };
+  int row = 0;  // the reduced row acc[0] sums
+  for (int y = 0; y < h; ++y) {
+    while (ys[y].first > row) flush(row++);
+    const float wy0 = ys[y].toFirst, wy1 = 1.f - wy0;
+    const uint32_t* src = &pic.pixels[static_cast<size_t>(y) * w];
+    for (int x = 0; x < w; ++x) {
+      const uint32_t c = src[x];
+      const float ch[3] = {static_cast<float>((c >> 16) & 0xFF),
+                           static_cast<float>((c >> 8) & 0xFF),
+                           static_cast<float>(c & 0xFF)};
+      const float wx0 = xs[x].toFirst, wx1 = 1.f - wx0;
+      const size_t k = static_cast<size_t>(xs[x].first) * 4;
+      auto add = [&](size_t at, float wgt) {
+        float* a = &acc[at];
+        a[0] += wgt * ch[0];
+        a[1] += wgt * ch[1];
+        a[2] += wgt * ch[2];
+        a[3] += wgt;
+      };
+      add(k, wx0 * wy0);
+      if (wx1 > 0) add(k + 4, wx1 * wy0);
+      if (wy1 > 0) {
+        add(rw * 4 + k, wx0 * wy1);
+        if (wx1 > 0) add(rw * 4 + k + 4, wx1 * wy1);
+      }
+    }
+  }
+  while (row < rh) flush(row++);
+  return r;
+}
+
+void RenderReduced(const zarvek::ImageRecord& rec, const PictureBuffer& pic,
+                   const ReducedPicture& reduced, uint32_t* bits, int bitmapW,
+                   int bitmapH, uint32_t outside) {
+  if (!bits || bitmapW <= 0 || bitmapH <= 0) return;
+  const PictureBuffer& rp = reduced.pixels;
+  if (reduced.factor >= 1 || rp.width <= 0) {
+    RenderPicture(rec, pic, bits, bitmapW, bitmapH, outside);
+    return;
+  }
+  const ViewMap m = MapOf(rec);
+  const double f = reduced.factor;
+  // A view pixel is inside when the picture pixel nearest to it is (as
+  // RenderPicture decides); its colour is the reduced pixel holding the
+  // same picture point, reduced pixel k covering the picture's
+  // [k / f, (k + 1) / f) with picture pixel i centred on i + 0.5.
+  // Only points inside the picture are looked up: well inside int32.
+  auto floorIn = [](double v) {
+    int32_t i = static_cast<int32_t>(v);  // toward zero
+    return static_cast<double>(i) > v ? i - 1 : i;
+  };
+  auto column = [&](double x) {
+    return std::clamp(floorIn((x + 0.5) * f), 0, rp.width - 1);
+  };
+  auto line = [&](double y) {
+    return std::clamp(floorIn((y + 0.5) * f), 0, rp.height - 1);
+  };
+  // Inside or not is decided by the very arithmetic RenderPicture uses
+  // (and ViewToImage), so that both show the picture's edge alike.
+  const double c = m.cosA, s = m.sinA;
+  const double halfW = (m.viewW - 1) / 2.0, halfH = (m.viewH - 1) / 2.0;
+  if (s == 0 && (c == 1 || c == -1)) {
+    // Not turned: x from X alone, y from Y alone, one table per axis.
+    std::vector<int32_t> columns(bitmapW);
+    for (int X = 0; X < bitmapW; ++X) {
+      const int32_t ix = ViewToImage(m, X, 0).x;
+      double x, y;
+      ViewToImageReal(m, X, 0, &x, &y);
+      columns[X] = ix >= 0 && ix < pic.width ? column(x) : -1;
+    }
+    for (int Y = 0; Y < bitmapH; ++Y) {
+      uint32_t* row = bits + static_cast<size_t>(Y) * bitmapW;
+      const int32_t iy = ViewToImage(m, 0, Y).y;
+      if (iy < 0 || iy >= pic.height) {
+        std::fill(row, row + bitmapW, outside);
+        continue;
+      }
+      double x, y;
+      ViewToImageReal(m, 0, Y, &x, &y);
+      const uint32_t* src = &rp.pixels[static_cast<size_t>(line(y)) * rp.width];
+      for (int X = 0; X < bitmapW; ++X)
+        row[X] = columns[X] >= 0 ? src[columns[X]] : outside;
+    }
+    return;
+  }
+  for (int Y = 0; Y < bitmapH; ++Y) {
+    uint32_t* row = bits + static_cast<size_t>(Y) * bitmapW;
+    double x0, y0, x1, y1;
+    ViewToImageReal(m, 0, Y, &x0, &y0);
+    ViewToImageReal(m, bitmapW - 1, Y, &x1, &y1);
+    if (!InRange(x0) || !InRange(y0) || !InRange(x1) || !InRange(y1)) {
+      for (int X = 0; X < bitmapW; ++X) {
+        const Pt pt = ViewToImage(m, X, Y);
+        double x, y;
+        ViewToImageReal(m, X, Y, &x, &y);
+        const bool in =
+            pt.x >= 0 && pt.y >= 0 && pt.x < pic.width && pt.y < pic.height;
+        row[X] = in ? rp.pixels[static_cast<size_t>(line(y)) * rp.width +
+                                column(x)]
+                    : outside;
+      }
+      continue;
+    }
+    const double q = Y - halfH;
+    const double sq = s * q, cq = c * q;
+    for (int X = 0; X < bitmapW; ++X) {
+      const double p = X - halfW;
+      const double u = m.mirror * (c * p + sq);
+      const double w = -s * p + cq;
+      const double x = u / m.scale + m.centreX, y = w / m.scale + m.centreY;
+      const int32_t ix = RoundEvenInRange(u / m.scale + m.centreX);
+      const int32_t iy = RoundEvenInRange(w / m.scale + m.centreY);
+      const bool in = ix >= 0 && iy >= 0 && ix < pic.width && iy < pic.height;
+      row[X] = in ? rp.pixels[static_cast<size_t>(line(y)) * rp.width +
+                              column(x)]
+                  : outside;
     }
   }
 }

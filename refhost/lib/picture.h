@@ -25,6 +25,21 @@ PictureBuffer MakeFillPicture(int width, int height, uint32_t colour);
 void RenderPicture(const zarvek::ImageRecord& rec, const PictureBuffer& pic,
                    uint32_t* bits, int bitmapW, int bitmapH, uint32_t outside);
 
+// A picture reduced by area: each pixel is the mean of the part of the
+// picture it covers, factor reduced pixels to one picture pixel (< 1).
+struct ReducedPicture {
+  double factor = 1;
+  PictureBuffer pixels;
+};
+ReducedPicture ReducePicture(const PictureBuffer& pic, double factor);
+
+// As RenderPicture, with the colour of each view pixel inside the picture
+// taken from the reduced copy at the same place (which pixels lie inside
+// is decided as RenderPicture decides it).
+void RenderReduced(const zarvek::ImageRecord& rec, const PictureBuffer& pic,
+                   const ReducedPicture& reduced, uint32_t* bits, int bitmapW,
+                   int bitmapH, uint32_t outside);
+
 // COLORREF (0x00BBGGRR) to DIB pixel (0x00RRGGBB) and back.
 inline uint32_t PixelOf(uint32_t colorref) {
   return ((colorref & 0xFF) << 16) | (colorref & 0xFF00) |

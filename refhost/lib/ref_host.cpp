@@ -68,12 +68,62 @@ struct ImageEntry {
   // of mapping every pixel again.
   std::vector<uint32_t> rendered;
   ViewMap renderedWith;
+  // Copies reduced by area for the zoom steps below 1:1 shown lately,
+  // the latest last.
+  std::vector<std::shared_ptr<const ReducedPicture>> reduced;
+  // The picture halved once, twice, ... as zooming out has needed.
+  std::vector<std::shared_ptr<const PictureBuffer>> halvings;
 
-  void RenderView(bool cache) {
+  // The picture through the view headers into the bitmap: pixel by pixel
+  // (nearest) at and above 1:1, and below it, with area set, from a copy
+  // reduced by area to the view's scale.
+  void Render(bool area) {
+    const int w = bitmap->Width(), h = bitmap->Height();
+    const double scale = MapOf(*rec).scale;
+    if (!area || !(scale < 1)) {
+      RenderPicture(*rec, *picture, bitmap->Bits(), w, h, outside);
+      return;
+    }
+    RenderReduced(*rec, *picture, *ReducedFor(scale), bitmap->Bits(), w, h,
+                  outside);
+  }
+  std::shared_ptr<const ReducedPicture> ReducedFor(double scale) {
+    constexpr size_t kKept = 4;
+    for (size_t i = 0; i < reduced.size(); ++i)
+      if (reduced[i]->factor == scale) {
+        auto hit = reduced[i];
+        reduced.erase(reduced.begin() + static_cast<std::ptrdiff_t>(i));
+        reduced.push_back(hit);
+        return hit;
+      }
+    if (reduced.size() >= kKept) reduced.erase(reduced.begin());
+    // A new step is reduced from the smallest halving still at least as
+    // large as the step (each halving the mean of 2 x 2 pixels, made once),
+    // so that zooming on a large picture does not go through all of its
+    // pixels each time.
+    const PictureBuffer* from = picture.get();
+    double fromFactor = 1;
+    for (size_t k = 0; fromFactor / 2 >= scale; ++k) {
+      if (k == halvings.size()) {
+        if (from->width < 2 || from->height < 2) break;
+        halvings.push_back(std::make_shared<const PictureBuffer>(
+            ReducePicture(*from, 0.5).pixels));
+      }
+      from = halvings[k].get();
+      fromFactor /= 2;
+    }
+    auto r = std::make_shared<ReducedPicture>(
+        ReducePicture(*from, scale / fromFactor));
+    r->factor = scale;
+    reduced.push_back(r);
+    return r;
+  }
+
+  void RenderView(bool cache, bool area) {
     const int w = bitmap->Width(), h = bitmap->Height();
     if (!cache) {
       rendered.clear();
-      RenderPicture(*rec, *picture, bitmap->Bits(), w, h, outside);
+      Render(area);
       return;
     }
     const ViewMap m = MapOf(*rec);
@@ -82,7 +132,7 @@ struct ImageEntry {
       std::memcpy(bitmap->Bits(), rendered.data(), n * sizeof(uint32_t));
       return;
     }
-    RenderPicture(*rec, *picture, bitmap->Bits(), w, h, outside);
+    Render(area);
     rendered.assign(bitmap->Bits(), bitmap->Bits() + n);
     renderedWith = m;
   }
@@ -102,6 +152,7 @@ struct Host::Impl {
   HWND externalApp = nullptr;
   bool logging = true;
   bool renderCache = false;
+  bool areaDownscale = false;
   std::function<void(const LoggedMessage&)> observer;
   RefList images{false};
   std::vector<std::unique_ptr<ImageEntry>> entries;
@@ -250,7 +301,7 @@ void Host::Impl::Repaint(int panel, bool objects) {
   GdiFlush();
   {
     HostFpu fpu;
-    e->RenderView(renderCache);
+    e->RenderView(renderCache, areaDownscale);
   }
   if (!objects) return;
   RefList& list = *e->objects;
@@ -446,8 +497,7 @@ int Host::AddImage(const ImageSetup& setup) {
       break;
   }
   HostFpu fpu;
-  if (e->bitmap->Valid())
-    RenderPicture(r, *e->picture, e->bitmap->Bits(), vw, vh, e->outside);
+  if (e->bitmap->Valid()) e->Render(d.areaDownscale);
   d.entries.push_back(std::move(e));
   d.images.Add(&r);
   return static_cast<int>(d.entries.size()) - 1;
@@ -500,8 +550,7 @@ bool Host::ResizeView(int image, int viewWidth, int viewHeight) {
   r.DisplayBitmap = bitmap->AsObject();
   e->bitmap = std::move(bitmap);
   HostFpu fpu;
-  RenderPicture(r, *e->picture, e->bitmap->Bits(), viewWidth, viewHeight,
-                e->outside);
+  e->Render(impl_->areaDownscale);
   return true;
 }
 
@@ -784,6 +833,7 @@ void Host::SetLogging(bool on) {
   if (!on) impl_->log.clear();
 }
 void Host::SetRenderCache(bool on) { impl_->renderCache = on; }
+void Host::SetAreaDownscale(bool on) { impl_->areaDownscale = on; }
 void Host::SetMessageObserver(
     std::function<void(const LoggedMessage&)> observer) {
   impl_->observer = std::move(observer);

@@ -336,6 +336,12 @@ class Host {
   // the picture rendered last time instead of mapping every pixel again
   // (the pixels are the same). Off by default.
   void SetRenderCache(bool on);
+  // With area downscaling on, a view below 1:1 shows the picture reduced
+  // by area (each view pixel the mean of the picture pixels it covers)
+  // instead of one picture pixel per view pixel; at and above 1:1 the
+  // pixels stay as they are. The reduced copy of each zoom step is kept
+  // for the next repaints. Off by default.
+  void SetAreaDownscale(bool on);
   // Redraw requests handled so far (one per repainted panel).
   int RepaintCount() const;
   // Seconds spent so far in the host window's handling of the five host

@@ -5,8 +5,10 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -14,6 +16,7 @@
 #include "cursors.h"
 #include "image_file.h"
 #include "object_dump.h"
+#include "picture.h"
 #include "png_file.h"
 #include "results.h"
 #include "view_map.h"
@@ -156,6 +159,170 @@ TEST(WorkbenchRenderCache, SamePixelsAsRenderingAnew) {
   ASSERT_TRUE(kept.ResizeView(0, 260, 240));
   ASSERT_TRUE(fresh.ResizeView(0, 260, 240));
   same("new bitmap");
+}
+
+// ---- zoomed out: area downscaling ----
+
+// A dark picture with one-pixel bright columns every `period` pixels, in a
+// host whose view shows it at magnification viewMag / 1000.
+struct StripedView {
+  refhost::Host host;
+  int width, height;
+  int viewWidth = 0;
+  StripedView(int w, int h, int period, int viewMag, bool area, int viewW = 0,
+              int viewH = 0)
+      : width(w), height(h) {
+    auto pic = std::make_shared<refhost::PictureBuffer>(
+        refhost::MakeFillPicture(w, h, 0x000000));
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; x += period)
+        pic->pixels[static_cast<size_t>(y) * w + x] = 0xFFFFFF;
+    refhost::ImageSetup setup;
+    setup.width = w;
+    setup.height = h;
+    setup.viewWidth = viewWidth = viewW ? viewW : w;
+    setup.viewHeight = viewH ? viewH : h;
+    setup.picture = refhost::Picture::Decoded;
+    setup.decoded = pic;
+    host.SetAreaDownscale(area);
+    host.AddImage(setup);
+    host.SetPanels({0});
+    host.Image(0)->ViewHdr.Magnification = static_cast<int16_t>(viewMag);
+    host.RepaintBare(0);
+  }
+  // Red of the view pixel (X, Y).
+  int At(int X, int Y) const {
+    return (host.Pixels(0)[Y * viewWidth + X] >> 16) & 0xFF;
+  }
+};
+
+// Every bright column of the picture must leave a mark near where the
+// view mapping puts it: nearest neighbour drops most of them at these
+// scales (the fixture shows it), area reduction keeps each one, at its
+// share of the ground it is spread over.
+TEST(WorkbenchAreaDownscale, ThinLinesStayVisibleWhereTheyAre) {
+  const struct {
+    int period, viewMag;  // view magnification / 1000
+    int minGrey;
+  } cases[] = {
+      {10, 100, 20},   // one line in each view pixel
+      {15, 70, 14},    // a 15-pixel grid at about 1/14
+      {7, 333, 40},    // a grid that aliases into stripes at 1/3
+      {40, 37, 7},     // fit of a large picture
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE("period " + std::to_string(c.period) + ", magnification " +
+                 std::to_string(c.viewMag));
+    StripedView nearest(1200, 300, c.period, c.viewMag, false, 400, 200);
+    StripedView area(1200, 300, c.period, c.viewMag, true, 400, 200);
+    const refhost::ViewMap m = refhost::MapOf(*area.host.Image(0));
+    const int Y = 100;
+    int lines = 0, lostNearest = 0;
+    for (int x = 0; x < 1200; x += c.period) {
+      const refhost::Pt v = refhost::ImageToView(m, x, 150);
+      if (v.x < 1 || v.x >= 399) continue;
+      ++lines;
+      int bestArea = 0, bestNearest = 0;
+      for (int X = v.x - 1; X <= v.x + 1; ++X) {
+        bestArea = std::max(bestArea, area.At(X, Y));
+        bestNearest = std::max(bestNearest, nearest.At(X, Y));
+      }
+      EXPECT_GE(bestArea, c.minGrey) << "line at x " << x;
+      if (bestNearest == 0) ++lostNearest;
+    }
+    EXPECT_GT(lines, 5);
+    EXPECT_GT(lostNearest, 0) << "the fixture shows no loss";
+    // No view pixel is brighter than its share can make it: nothing is
+    // left as a full-bright stripe.
+    const int cap = std::min(255, 255 * 1000 / (c.period * c.viewMag) + 80);
+    for (int X = 0; X < 400; ++X) EXPECT_LE(area.At(X, Y), cap) << "X " << X;
+  }
+}
+
+// Area reduction keeps the mean: a plain picture stays the same colour
+// at any factor, edges included, and stripes average to their share.
+TEST(WorkbenchAreaDownscale, ReductionKeepsTheMean) {
+  for (double f : {0.5, 0.37, 0.8, 0.1, 1.0 / 64}) {
+    SCOPED_TRACE(f);
+    const refhost::PictureBuffer plain =
+        refhost::MakeFillPicture(333, 201, 0x4080C0);
+    const refhost::ReducedPicture r = refhost::ReducePicture(plain, f);
+    EXPECT_EQ(r.pixels.width, static_cast<int>(std::ceil(333 * f)));
+    EXPECT_EQ(r.pixels.height, static_cast<int>(std::ceil(201 * f)));
+    for (uint32_t px : r.pixels.pixels) ASSERT_EQ(px, 0x4080C0u);
+  }
+  // Alternate white and black columns at one half: every pixel grey.
+  refhost::PictureBuffer stripes = refhost::MakeFillPicture(64, 8, 0);
+  for (int y = 0; y < 8; ++y)
+    for (int x = 0; x < 64; x += 2) stripes.pixels[y * 64 + x] = 0xFFFFFF;
+  const refhost::ReducedPicture half = refhost::ReducePicture(stripes, 0.5);
+  for (uint32_t px : half.pixels.pixels) EXPECT_EQ(px, 0x808080u);
+}
+
+// Turned, mirrored or at a free angle, a reduced view covers exactly the
+// view pixels the host's mapping takes into the picture, and every one of
+// them takes the picture's colour (one colour reduces to itself).
+TEST(WorkbenchAreaDownscale, TurnedViewsCoverWhatTheMappingCovers) {
+  const struct {
+    int16_t orientation;
+    double freeAngle;
+  } cases[] = {{1, 0}, {2, 0}, {5, 0}, {0, 30}, {6, 147.5}};
+  const uint32_t colour = 0x3366CC, outside = refhost::PixelOf(RGB(1, 2, 3));
+  const int W = 1500, H = 900, VW = 300, VH = 220;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.orientation) + " / " +
+                 std::to_string(c.freeAngle));
+    refhost::Host host;
+    host.SetAreaDownscale(true);
+    refhost::ImageSetup setup;
+    setup.width = W;
+    setup.height = H;
+    setup.viewWidth = VW;
+    setup.viewHeight = VH;
+    setup.picture = refhost::Picture::Decoded;
+    setup.decoded = std::make_shared<refhost::PictureBuffer>(
+        refhost::MakeFillPicture(W, H, colour));
+    setup.fillColor = RGB(1, 2, 3);
+    host.AddImage(setup);
+    host.SetPanels({0});
+    zarvek::ImageRecord& r = *host.Image(0);
+    r.ViewHdr.Magnification = 150;
+    r.ViewHdr.Orientation = c.orientation;
+    r.ViewHdr.FreeAngle = c.freeAngle;
+    host.RepaintBare(0);
+    const refhost::ViewMap m = refhost::MapOf(r);
+    int inside = 0;
+    for (int Y = 0; Y < VH; ++Y)
+      for (int X = 0; X < VW; ++X) {
+        const refhost::Pt p = refhost::ViewToImage(m, X, Y);
+        const bool in = p.x >= 0 && p.y >= 0 && p.x < W && p.y < H;
+        inside += in;
+        ASSERT_EQ(host.Pixels(0)[Y * VW + X], in ? colour : outside)
+            << "view pixel " << X << ", " << Y;
+      }
+    EXPECT_GT(inside, VW * VH / 4);
+    EXPECT_LT(inside, VW * VH);
+  }
+}
+
+// At and above 1:1 every picture pixel stays as it is: the same pixels as
+// without area downscaling, turned and mirrored too.
+TEST(WorkbenchAreaDownscale, OneToOneAndAboveStayNearest) {
+  for (int mag : {1000, 1250, 2000, 4000}) {
+    for (int orientation : {0, 1, 6}) {
+      SCOPED_TRACE(std::to_string(mag) + " / " + std::to_string(orientation));
+      StripedView nearest(300, 200, 3, mag, false, 260, 240);
+      StripedView area(300, 200, 3, mag, true, 260, 240);
+      for (StripedView* v : {&nearest, &area}) {
+        v->host.Image(0)->ViewHdr.Orientation =
+            static_cast<int16_t>(orientation);
+        v->host.RepaintBare(0);
+      }
+      EXPECT_EQ(std::memcmp(nearest.host.Pixels(0), area.host.Pixels(0),
+                            260 * 240 * 4),
+                0);
+    }
+  }
 }
 
 // ---- pictures from files ----
@@ -500,14 +667,83 @@ TEST_F(WorkbenchWithPlugin, ImagesFillThePanelsInOrder) {
   ASSERT_TRUE(bench_->AddImageFile(png_, &error, true));
   EXPECT_EQ(bench_->Layout(), 4);
   EXPECT_EQ(bench_->PanelImage(2), 3);
-  EXPECT_EQ(bench_->PanelImage(3), -1);
+  // The grown grid's free panel takes the image that had none.
+  EXPECT_EQ(bench_->PanelImage(3), 2);
   EXPECT_EQ(bench_->Host().View()->PanelCount, 4);
-  EXPECT_EQ(bench_->Host().View()->Panels[3].Slot, -1);
+  EXPECT_EQ(bench_->Host().View()->Panels[3].Slot, 3);
   // A file that cannot be read changes nothing.
   EXPECT_FALSE(
       bench_->AddImageFile(TempPath(L"zarvek_wb_missing.png"), &error));
   EXPECT_EQ(bench_->ImageCount(), 4);
   EXPECT_EQ(bench_->Host().ImageCount(), 4);
+}
+
+// After any change of layout every open image is on a panel of the grid
+// or, when the grid has no room, named in View > Image in this panel as
+// on no panel; a smaller grid keeps the selected panel's image in sight.
+TEST_F(WorkbenchWithPlugin, EveryImageStaysReachableThroughLayoutChanges) {
+  auto reachable = [&](const std::string& when) {
+    SCOPED_TRACE(when);
+    HMENU menu = GetSubMenu(GetSubMenu(GetMenu(bench_->Window()), 2), 1);
+    ASSERT_EQ(GetMenuItemCount(menu), bench_->ImageCount());
+    int free = 0;
+    std::vector<bool> shown(bench_->ImageCount(), false);
+    for (int p = 0; p < bench_->Layout(); ++p) {
+      const int image = bench_->PanelImage(p);
+      if (image < 0) ++free;
+      else shown[image] = true;
+      // The host's panel shows what the workbench says it does.
+      EXPECT_EQ(bench_->Host().PanelImage(p), image) << "panel " << p;
+    }
+    for (int i = 0; i < bench_->ImageCount(); ++i) {
+      wchar_t text[256] = {};
+      GetMenuStringW(menu, workbench::cmd::PanelImage0 + i, text, 256,
+                     MF_BYCOMMAND);
+      const bool saysNoPanel = std::wstring(text).find(L"no panel") !=
+                               std::wstring::npos;
+      EXPECT_EQ(saysNoPanel, !shown[i]) << "image " << i;
+      // A free panel and an image on none do not go together.
+      EXPECT_FALSE(!shown[i] && free > 0) << "image " << i << " left out";
+    }
+  };
+  std::wstring error;
+  for (int i = 0; i < 2; ++i) ASSERT_TRUE(bench_->AddImageFile(png_, &error));
+  ASSERT_EQ(bench_->Layout(), 4);
+  reachable("four images in four panels");
+  // "1 panel" shows the selected panel's image.
+  bench_->SetActivePanel(2);
+  bench_->SetLayout(1);
+  EXPECT_EQ(bench_->PanelImage(0), 2);
+  EXPECT_EQ(bench_->ActivePanel(), 0);
+  reachable("one panel");
+  // Opening more with the dialog grows the grid again; the images that
+  // were on the hidden panels come back into its free panels.
+  for (int i = 0; i < 2; ++i) ASSERT_TRUE(bench_->AddImageFile(png_, &error));
+  EXPECT_EQ(bench_->Layout(), 4);
+  reachable("two more opened after shrinking");
+  const struct {
+    int layout, active;  // the layout chosen with that panel selected
+  } steps[] = {
+      {9, 3},  // growing: nothing moves, every image on a panel
+      {2, 5},  // the selected panel's image takes the last panel
+      {4, 1},
+      {1, 0},  // the first panel selected: it stays as it is
+  };
+  for (const auto& st : steps) {
+    bench_->SetActivePanel(st.active);
+    const int selected = bench_->PanelImage(bench_->ActivePanel());
+    const int firstBefore = bench_->PanelImage(0);
+    bench_->SetLayout(st.layout);
+    const std::string when = "layout " + std::to_string(st.layout);
+    EXPECT_EQ(bench_->PanelImage(bench_->ActivePanel()), selected) << when;
+    if (st.active < st.layout) {
+      EXPECT_EQ(bench_->PanelImage(0), firstBefore) << when;
+    }
+    reachable(when);
+  }
+  // The command line's images past the grid stay open on no panel.
+  ASSERT_TRUE(bench_->AddImageFile(png_, &error, false));
+  reachable("an image with no room");
 }
 
 TEST_F(WorkbenchWithPlugin, ViewCommandsWriteTheViewHeader) {

@@ -10,6 +10,10 @@
 //   wb_probe panel N                      screen rectangle of panel N
 //   wb_probe control CAPTION ID           screen rectangle of a control
 //   wb_probe closebox                     a screen point on the close box
+//   wb_probe maxbox                       a screen point on the maximise box
+//   wb_probe text CAPTION ID              a control's text (UTF-8)
+//   wb_probe checked CAPTION ID           1 when the check box is ticked
+//   wb_probe images                       how many images are open
 //   wb_probe screenshot FILE [L T R B]    the screen (or a rectangle) as PNG
 //   wb_probe state                        menus, toolbar, analysis, results
 //   wb_probe wait-state KEY=VALUE [MS]    until the state line holds it
@@ -183,22 +187,23 @@ int wmain(int argc, wchar_t** wargv) {
     PrintRect(r);
     return 0;
   }
-  if (c == "closebox" && argc == 2) {
-    // The close box is where the window's own hit test says it is: walk
+  if ((c == "closebox" || c == "maxbox") && argc == 2) {
+    // A caption box is where the window's own hit test says it is: walk
     // the caption row from the right.
+    const DWORD_PTR want = c == "closebox" ? HTCLOSE : HTMAXBUTTON;
     HWND w = MainWindow();
     RECT r;
     if (!w || !GetWindowRect(w, &r)) return 1;
     for (int y = r.top + 2; y < r.top + 40; y += 2)
-      for (int x = r.right - 2; x > r.right - 80; x -= 2) {
+      for (int x = r.right - 2; x > r.right - 140; x -= 2) {
         DWORD_PTR hit = 0;
         if (SendMessageTimeoutW(w, WM_NCHITTEST, 0, MAKELPARAM(x, y),
                                 SMTO_BLOCK, 5000, &hit) &&
-            hit == HTCLOSE) {
+            hit == want) {
           // Aim at the middle of the box's row of hits.
           int left = x;
-          DWORD_PTR h2 = HTCLOSE;
-          while (h2 == HTCLOSE && left > r.right - 120) {
+          DWORD_PTR h2 = want;
+          while (h2 == want && left > r.right - 180) {
             left -= 1;
             SendMessageTimeoutW(w, WM_NCHITTEST, 0, MAKELPARAM(left, y),
                                 SMTO_BLOCK, 5000, &h2);
@@ -208,6 +213,31 @@ int wmain(int argc, wchar_t** wargv) {
         }
       }
     return 1;
+  }
+  if ((c == "text" || c == "checked") && argc == 4) {
+    HWND top = FindWindowW(nullptr, std::wstring(wargv[2]).c_str());
+    HWND ctl = top ? refhost::FindControl(top, std::atoi(argv[3])) : nullptr;
+    if (!ctl) return 1;
+    if (c == "checked")
+      std::printf("%d\n", refhost::Checked(ctl) ? 1 : 0);
+    else
+    {
+      // The whole text, however long (a message box's is).
+      std::vector<wchar_t> text(GetWindowTextLengthW(ctl) + 1, L'\0');
+      GetWindowTextW(ctl, text.data(), static_cast<int>(text.size()));
+      std::printf("%s\n", workbench::Utf8(text.data()).c_str());
+    }
+    return 0;
+  }
+  if (c == "images" && argc == 2) {
+    HWND w = MainWindow();
+    DWORD_PTR n = 0;
+    if (!w || !SendMessageTimeoutW(
+                  w, RegisterWindowMessageW(workbench::kQueryMessage),
+                  workbench::query::Images, 0, SMTO_BLOCK, 5000, &n))
+      return 1;
+    std::printf("%u\n", static_cast<unsigned>(n));
+    return 0;
   }
   if (c == "screenshot" && (argc == 3 || argc == 7)) {
     // What the screen shows, or a rectangle of it, as PNG.
