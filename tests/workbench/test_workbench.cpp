@@ -6,10 +6,12 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "command_line.h"
@@ -205,10 +207,10 @@ TEST(WorkbenchAreaDownscale, ThinLinesStayVisibleWhereTheyAre) {
     int period, viewMag;  // view magnification / 1000
     int minGrey;
   } cases[] = {
-      {10, 100, 20},   // one line in each view pixel
-      {15, 70, 14},    // a 15-pixel grid at about 1/14
-      {7, 333, 40},    // a grid that aliases into stripes at 1/3
-      {40, 37, 7},     // fit of a large picture
+      {10, 100, 20},  // one line in each view pixel
+      {15, 70, 14},   // a 15-pixel grid at about 1/14
+      {7, 333, 40},   // a grid that aliases into stripes at 1/3
+      {40, 37, 7},    // fit of a large picture
   };
   for (const auto& c : cases) {
     SCOPED_TRACE("period " + std::to_string(c.period) + ", magnification " +
@@ -597,14 +599,13 @@ TEST_F(WorkbenchWithPlugin, PlacesThroughThePanelsLocksTheHostAndExports) {
   const int w = bench_->Host().Image(0)->ImageHdr.Width;
   const int h = bench_->Host().Image(0)->ImageHdr.Height;
   char expect[240];
-  std::snprintf(expect, sizeof expect,
-                ",A,two-point,pixel,,%d,%d,%d,%d,%d,%d,%d,%d,,,,,%s,%s,,,%s,%s"
-                "\r\n",
-                a.x - w / 2, h / 2 - a.y, a.x, a.y,
-                b.x - w / 2, h / 2 - b.y, b.x, b.y,
-                refhost::FormatExtended(r.values[0]).c_str(),
-                r.shown[0].c_str(), refhost::FormatExtended(r.values[1]).c_str(),
-                r.shown[1].c_str());
+  std::snprintf(
+      expect, sizeof expect,
+      ",A,two-point,pixel,,%d,%d,%d,%d,%d,%d,%d,%d,,,,,%s,%s,,,%s,%s"
+      "\r\n",
+      a.x - w / 2, h / 2 - a.y, a.x, a.y, b.x - w / 2, h / 2 - b.y, b.x, b.y,
+      refhost::FormatExtended(r.values[0]).c_str(), r.shown[0].c_str(),
+      refhost::FormatExtended(r.values[1]).c_str(), r.shown[1].c_str());
   std::string want = workbench::Utf8(png_) + expect;
   // The pixel size (one unit a pixel, as closely as 32 bits carry it).
   const size_t at = want.find("pixel,") + 6;
@@ -690,8 +691,10 @@ TEST_F(WorkbenchWithPlugin, EveryImageStaysReachableThroughLayoutChanges) {
     std::vector<bool> shown(bench_->ImageCount(), false);
     for (int p = 0; p < bench_->Layout(); ++p) {
       const int image = bench_->PanelImage(p);
-      if (image < 0) ++free;
-      else shown[image] = true;
+      if (image < 0)
+        ++free;
+      else
+        shown[image] = true;
       // The host's panel shows what the workbench says it does.
       EXPECT_EQ(bench_->Host().PanelImage(p), image) << "panel " << p;
     }
@@ -699,8 +702,8 @@ TEST_F(WorkbenchWithPlugin, EveryImageStaysReachableThroughLayoutChanges) {
       wchar_t text[256] = {};
       GetMenuStringW(menu, workbench::cmd::PanelImage0 + i, text, 256,
                      MF_BYCOMMAND);
-      const bool saysNoPanel = std::wstring(text).find(L"no panel") !=
-                               std::wstring::npos;
+      const bool saysNoPanel =
+          std::wstring(text).find(L"no panel") != std::wstring::npos;
       EXPECT_EQ(saysNoPanel, !shown[i]) << "image " << i;
       // A free panel and an image on none do not go together.
       EXPECT_FALSE(!shown[i] && free > 0) << "image " << i << " left out";
@@ -807,8 +810,8 @@ TEST(WorkbenchCalibration, NearestFigureForPixelSizes) {
     int width;
     int16_t magnification;
     double size;
-  } cases[] = {{561, 1000, 50},   {561, 1000, 49.9}, {1000, 1000, 50},
-               {10000, 1000, 0.05}, {400, 1000, 2},  {4096, 1, 3.7},
+  } cases[] = {{561, 1000, 50},     {561, 1000, 49.9}, {1000, 1000, 50},
+               {10000, 1000, 0.05}, {400, 1000, 2},    {4096, 1, 3.7},
                {1, 32767, 1e-3}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.width);
@@ -831,7 +834,7 @@ TEST(WorkbenchCalibration, NearestFigureForPixelSizes) {
 TEST(WorkbenchResults, ShownNumbersAreTheNumbersAlone) {
   const std::pair<const char*, const char*> cases[] = {
       {"A1-A2=412.3", "412.3"}, {"<B1=+30.5", "+30.5"}, {"<=-0.4", "-0.4"},
-      {"B1-B3=", ""},           {"no value", ""},      {"x=-", ""}};
+      {"B1-B3=", ""},           {"no value", ""},       {"x=-", ""}};
   for (const auto& [line, number] : cases)
     EXPECT_EQ(workbench::ShownNumber(line), number) << line;
 }
@@ -910,6 +913,76 @@ TEST_F(WorkbenchKeeping, SavedMeasurementsComeBackThroughTheirOwnSlots) {
   EXPECT_GE(part, 0);
 }
 
+// Answers the next message box of this process owned by owner with the
+// given button, from a thread of its own, and keeps its text.
+class BoxAnswer {
+ public:
+  BoxAnswer(HWND owner, int button) : owner_(owner), button_(button) {
+    thread_ = std::thread([this] {
+      for (int i = 0; i < 300 && !done_; ++i) {
+        Sleep(10);
+        HWND box = nullptr;
+        while ((box = FindWindowExW(nullptr, box, L"#32770", nullptr))) {
+          if (GetWindow(box, GW_OWNER) != owner_ || !IsWindowVisible(box))
+            continue;
+          ++boxes_;
+          PostMessageW(box, WM_COMMAND, button_, 0);
+          return;
+        }
+      }
+    });
+  }
+  ~BoxAnswer() { Join(); }
+  int Boxes() {
+    Join();
+    return boxes_;
+  }
+
+ private:
+  void Join() {
+    done_ = true;
+    if (thread_.joinable()) thread_.join();
+  }
+  HWND owner_;
+  int button_;
+  std::atomic<bool> done_{false};
+  std::atomic<int> boxes_{0};
+  std::thread thread_;
+};
+
+// Closing with measurements not saved or exported asks first: Cancel
+// keeps the window, No closes it; with nothing new it closes at once.
+TEST_F(WorkbenchKeeping, ClosingWithUnsavedMeasurementsAsksFirst) {
+  PlaceTwo();
+  ASSERT_TRUE(bench_->Unsaved());
+  HWND main = bench_->Window();
+  {
+    BoxAnswer answer(main, IDCANCEL);
+    SendMessageW(main, WM_CLOSE, 0, 0);
+    EXPECT_EQ(answer.Boxes(), 1) << "the question was asked";
+  }
+  EXPECT_TRUE(IsWindow(main)) << "Cancel keeps the window";
+  {
+    BoxAnswer answer(main, IDNO);
+    SendMessageW(main, WM_CLOSE, 0, 0);
+    EXPECT_EQ(answer.Boxes(), 1);
+  }
+  EXPECT_FALSE(IsWindow(main)) << "No closes without saving";
+  Pump();  // the quit message the closing posted
+}
+
+TEST_F(WorkbenchKeeping, ClosingWithNothingNewAsksNothing) {
+  PlaceTwo();
+  std::wstring error;
+  ASSERT_TRUE(bench_->SaveMeasurements(Temp(L"zarvek_wb_kept.txt"), &error));
+  HWND main = bench_->Window();
+  BoxAnswer answer(main, IDCANCEL);
+  SendMessageW(main, WM_CLOSE, 0, 0);
+  EXPECT_EQ(answer.Boxes(), 0);
+  EXPECT_FALSE(IsWindow(main));
+  Pump();
+}
+
 TEST_F(WorkbenchKeeping, BadFilesSayWhereAndChangeNothing) {
   const std::pair<const char*, const char*> cases[] = {
       {"something else\r\n", "Line 1"},
@@ -963,7 +1036,8 @@ TEST_F(WorkbenchKeeping, KnownDistanceCalibrates) {
   EXPECT_EQ(rows[0].shown[0].substr(0, 4), "12.5");
   EXPECT_EQ(rows[1].unit, L"mm");
   // As closely as the 32-bit figure carries it.
-  EXPECT_NEAR(rows[1].pixelSize, 12.5 / known[0].second, 1e-7 * rows[1].pixelSize);
+  EXPECT_NEAR(rows[1].pixelSize, 12.5 / known[0].second,
+              1e-7 * rows[1].pixelSize);
 }
 
 TEST_F(WorkbenchKeeping, ThePaneShowsWholeValuesWithTheirUnit) {
@@ -991,13 +1065,15 @@ TEST_F(WorkbenchKeeping, ThePictureIsExportedWholeWithItsOverlay) {
   ASSERT_TRUE(bench_->ExportPicture(0, out));
   refhost::DecodedFile f;
   std::wstring error;
-  ASSERT_TRUE(refhost::ReadImageFile(out, &f, &error)) << workbench::Utf8(error);
+  ASSERT_TRUE(refhost::ReadImageFile(out, &f, &error))
+      << workbench::Utf8(error);
   ASSERT_EQ(f.picture->width, 400);
   ASSERT_EQ(f.picture->height, 300);
   const refhost::PictureBuffer src = refhost::MakeSamplePicture(400, 300);
   const workbench::ResultRow r = bench_->Results()[0];
   // The leg at 1:1: yellow around the middle of its points.
-  const int mx = (r.points[0] + r.points[2]) / 2, my = (r.points[1] + r.points[3]) / 2;
+  const int mx = (r.points[0] + r.points[2]) / 2,
+            my = (r.points[1] + r.points[3]) / 2;
   int yellow = 0;
   for (int dy = -2; dy <= 2; ++dy)
     for (int dx = -2; dx <= 2; ++dx)
@@ -1012,7 +1088,8 @@ TEST_F(WorkbenchKeeping, ThePictureIsExportedWholeWithItsOverlay) {
               (src.pixels[y * 400 + x] & 0xFFFFFF);
   EXPECT_EQ(same, 20 * 100);
   // The panel is back as it was.
-  EXPECT_EQ(bench_->Host().BitmapWidth(0), bench_->Host().Image(0)->ViewHdr.Width);
+  EXPECT_EQ(bench_->Host().BitmapWidth(0),
+            bench_->Host().Image(0)->ViewHdr.Width);
 }
 
 }  // namespace
