@@ -151,10 +151,10 @@ bool WorkbenchFigures(double* fullRepaint, double* onePanel, double* move) {
 // ---- the workbench zoomed out: a large picture in one panel ----
 
 struct ZoomedOut {
-  double repaint = 0;  // a redraw request: the mapping unchanged
-  double pan = 0;      // a pan move: the picture mapped again
+  double repaint = 0;    // a redraw request: the mapping unchanged
+  double pan = 0;        // a pan move: the picture mapped again
   double panTurned = 0;  // the same at a free angle of 30 degrees
-  double newStep = 0;  // the first view of a zoom step
+  double newStep = 0;    // the first view of a zoom step
 };
 
 // One 800 x 600 panel showing a w x h picture at fit, with the picture
@@ -186,21 +186,19 @@ bool ZoomedOutFigures(const std::wstring& png, bool area, ZoomedOut* out) {
     GdiFlush();
   });
   // Panning: a drag to and fro, each move a new mapping at the same step.
-  send(WM_LBUTTONDOWN, 400, 300, MK_LBUTTON);
-  out->pan = Median(60, [&](int i) {
-    const int d = i % 20 < 10 ? i % 10 : 10 - i % 10;
-    send(WM_MOUSEMOVE, 400 + 6 * d, 300 + 3 * d, MK_LBUTTON);
-    GdiFlush();
-  });
-  send(WM_LBUTTONUP, 400, 300, 0);
+  auto pan = [&](int moves) {
+    send(WM_LBUTTONDOWN, 400, 300, MK_LBUTTON);
+    const double median = Median(moves, [&](int i) {
+      const int d = i % 20 < 10 ? i % 10 : 10 - i % 10;
+      send(WM_MOUSEMOVE, 400 + 6 * d, 300 + 3 * d, MK_LBUTTON);
+      GdiFlush();
+    });
+    send(WM_LBUTTONUP, 400, 300, 0);
+    return median;
+  };
+  out->pan = pan(60);
   bench.SetFreeAngle(30);
-  send(WM_LBUTTONDOWN, 400, 300, MK_LBUTTON);
-  out->panTurned = Median(30, [&](int i) {
-    const int d = i % 20 < 10 ? i % 10 : 10 - i % 10;
-    send(WM_MOUSEMOVE, 400 + 6 * d, 300 + 3 * d, MK_LBUTTON);
-    GdiFlush();
-  });
-  send(WM_LBUTTONUP, 400, 300, 0);
+  out->panTurned = pan(30);
   bench.SetFreeAngle(0);
   // Zooming out step by step from fit: each step is seen for the first
   // time.
