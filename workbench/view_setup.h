@@ -28,12 +28,15 @@ float CalibrationFor(double pixelLength, int16_t magnification, int width);
 float NearestCalibration(double pixelLength, int16_t magnification, int width);
 
 // The units a pixel size is entered in; results are in the unit chosen.
+// Micrometres are written with the Greek small mu (U+03BC), which the
+// Japanese UI faces have, where the micro sign (U+00B5) is missing from
+// some of them and shows as a box.
 struct LengthUnit {
   const wchar_t* name;
   double micrometres;
 };
 inline constexpr LengthUnit kLengthUnits[] = {{L"nm", 0.001},
-                                              {L"\u00b5m", 1},
+                                              {L"\u03bcm", 1},
                                               {L"mm", 1000},
                                               {L"cm", 10000},
                                               {L"in", 25400}};
