@@ -86,7 +86,7 @@ ForeignObject::~ForeignObject() {
 
 void ZARVEK_REGISTER ForeignObject::DestroyEntry(void* self, int32_t outer,
                                                  int32_t) noexcept {
-  if (outer & 0xFF)
+  if (vcl::DlSet(outer))
     delete static_cast<ForeignObject*>(static_cast<zarvek::TAnaBase*>(self));
 }
 
@@ -116,7 +116,7 @@ void* ZARVEK_REGISTER ForeignObject::CreateEntry(const void* target,
                                                  int32_t flag,
                                                  int32_t) noexcept {
   try {
-    if (!(flag & 0xFF)) return const_cast<void*>(target);
+    if (!vcl::DlSet(flag)) return const_cast<void*>(target);
     auto* obj = new ForeignObject(0, target);
     return static_cast<zarvek::TAnaBase*>(obj);
   } catch (...) {

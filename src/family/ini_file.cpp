@@ -368,7 +368,7 @@ bool MemIniFile::ReplaceFromTemporary(uint32_t attributes) const {
   const std::wstring temp = TemporaryPathFor(path_);
   // Not shared: a second writer of the same name falls back instead.
   UniqueFile file(CreateFileW(temp.c_str(), GENERIC_WRITE, 0, nullptr,
-                            CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+                              CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
   if (!file) return false;
   TempFileGuard guard(temp.c_str());
   if (!WriteAll(file.get(), text_.Bytes()) || !FlushFileBuffers(file.get()))
@@ -399,9 +399,9 @@ bool MemIniFile::ReplaceFromTemporary(uint32_t attributes) const {
 // the length is cut only after the new text is complete. Nothing is
 // written when the file no longer holds what was loaded.
 bool MemIniFile::WriteInPlace() const {
-  UniqueFile file(
-      CreateFileW(path_.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ,
-                  nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+  UniqueFile file(CreateFileW(path_.c_str(), GENERIC_READ | GENERIC_WRITE,
+                              FILE_SHARE_READ, nullptr, OPEN_ALWAYS,
+                              FILE_ATTRIBUTE_NORMAL, nullptr));
   if (!file) return false;
   std::string current;
   if (!ReadOpenFile(file.get(), &current) || current != loadedBytes_)

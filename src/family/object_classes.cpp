@@ -6,7 +6,6 @@
 #include <cstring>
 
 #include "family/combi.h"
-#include "family/vcl_shapes.h"
 
 namespace zarvek {
 namespace classes {
@@ -82,18 +81,9 @@ int32_t ZARVEK_REGISTER AbstractEdit(void* self, int32_t, int32_t, int32_t,
 
 vcl::ClassTableHead Head(const void* self, const uint8_t* name, int32_t size,
                          const void* const* parent, const void* destroy) {
-  vcl::ClassTableHead h = {};
-  h.SelfPtr = self;
-  h.ClassName = name;
-  h.InstanceSize = size;
-  h.Parent = parent;
-  h.SafeCallException = Code(&vcl::standin::SafeCallException);
-  h.AfterConstruction = Code(&vcl::standin::Nothing);
-  h.BeforeDestruction = Code(&vcl::standin::Nothing);
-  h.Dispatch = Code(&vcl::standin::Dispatch);
-  h.DefaultHandler = Code(&vcl::standin::DefaultHandler);
-  h.NewInstance = Code(&NewInstance);
-  h.FreeInstance = Code(&FreeInstance);
+  vcl::ClassTableHead h = vcl::StandardHead(self, name, size, parent);
+  h.NewInstance = vcl::CodeOf(&NewInstance);
+  h.FreeInstance = vcl::CodeOf(&FreeInstance);
   h.Destroy = destroy;
   return h;
 }
@@ -138,21 +128,23 @@ const void* const AnaBaseRef = kAnaBaseTable.Slots;
 
 const vcl::ClassTable<0> kObjectTable = {
     Head(kObjectTable.Slots, &kObjectName.Length, 4, nullptr,
-         Code(&DestroyObject)),
+         vcl::CodeOf(&DestroyObject)),
     {nullptr}};
 
 const vcl::ClassTable<slot::Draw + 1> kAnaBaseTable = {
     Head(kAnaBaseTable.Slots, &kAnaBaseName.Length, sizeof(TAnaBase),
-         &ObjectRef, Code(&DestroyObject)),
-    {Code(&Abstract<0>), Code(&Abstract<1>), Code(&Abstract<2>),
-     Code(&Abstract<3>), Code(&Abstract<4>), Code(&Abstract<slot::Draw>)}};
+         &ObjectRef, vcl::CodeOf(&DestroyObject)),
+    {vcl::CodeOf(&Abstract<0>), vcl::CodeOf(&Abstract<1>),
+     vcl::CodeOf(&Abstract<2>), vcl::CodeOf(&Abstract<3>),
+     vcl::CodeOf(&Abstract<4>), vcl::CodeOf(&Abstract<slot::Draw>)}};
 
 const vcl::ClassTable<slot::kCombiSlots> kCombiTable = {
     Head(kCombiTable.Slots, &kCombiName.Length, sizeof(TAnaCombiBase),
-         &AnaBaseRef, Code(&DestroyObject)),
-    {Code(&Abstract<0>), Code(&Abstract<1>), Code(&Abstract<2>),
-     Code(&Abstract<3>), Code(&Abstract<4>), Code(&CombiDraw),
-     Code(&CombiCreate), Code(&CombiBuildText)}};
+         &AnaBaseRef, vcl::CodeOf(&DestroyObject)),
+    {vcl::CodeOf(&Abstract<0>), vcl::CodeOf(&Abstract<1>),
+     vcl::CodeOf(&Abstract<2>), vcl::CodeOf(&Abstract<3>),
+     vcl::CodeOf(&Abstract<4>), vcl::CodeOf(&CombiDraw),
+     vcl::CodeOf(&CombiCreate), vcl::CodeOf(&CombiBuildText)}};
 
 }  // namespace
 

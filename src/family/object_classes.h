@@ -13,6 +13,7 @@
 
 #include "family/ana_base.h"
 #include "family/vcl.h"
+#include "family/vcl_shapes.h"
 #include "support/boundary.h"
 
 namespace zarvek {
@@ -43,8 +44,6 @@ void ObserveInstanceHeap(const InstanceHeapObserver* observer);
 
 // ---- frames ----
 
-inline bool Flag(int32_t dl) { return (dl & 0xFF) != 0; }
-
 // A constructor: on a class (flag set) it allocates through the class's
 // NewInstance, runs the body and calls AfterConstruction; on an object
 // (flag 0) it runs the body alone. The object, or null.
@@ -52,13 +51,13 @@ template <typename Body>
 void* Construct(const void* target, int32_t flag, Body&& body) noexcept {
   return Guarded<void*>(nullptr, [&]() -> void* {
     void* object = const_cast<void*>(target);
-    if (Flag(flag)) {
+    if (vcl::DlSet(flag)) {
       object = vcl::Entry<vcl::NewInstanceFn>(target, vcl::at::NewInstance)(
           target, 0, 0);
       if (!object) return nullptr;
     }
     body(static_cast<TAnaBase*>(object));
-    if (Flag(flag))
+    if (vcl::DlSet(flag))
       vcl::Entry<vcl::VoidMethodFn>(vcl::ClassOf(object),
                                     vcl::at::AfterConstruction)(object, 0, 0);
     return object;
@@ -71,11 +70,11 @@ template <typename Body>
 void Destruct(void* self, int32_t outer, Body&& body) noexcept {
   GuardedVoid([&] {
     const void* cls = vcl::ClassOf(self);
-    if (Flag(outer))
+    if (vcl::DlSet(outer))
       vcl::Entry<vcl::VoidMethodFn>(cls, vcl::at::BeforeDestruction)(self, 0,
                                                                      0);
     body(static_cast<TAnaBase*>(self));
-    if (Flag(outer))
+    if (vcl::DlSet(outer))
       vcl::Entry<vcl::VoidMethodFn>(cls, vcl::at::FreeInstance)(self, 0, 0);
   });
 }
@@ -96,14 +95,9 @@ int32_t ZARVEK_REGISTER Abstract(void* self, int32_t, int32_t) noexcept {
   return 0;
 }
 
-// A code address as a table entry.
-template <typename Fn>
-const void* Code(Fn fn) {
-  return reinterpret_cast<const void*>(fn);
-}
-
-// The head of one of our classes: TObject's entries, with the class's
-// own destructor.
+// The head of one of our classes: the stand-ins' TObject entries, with
+// this library's NewInstance and FreeInstance (its own heap) and the
+// class's own destructor.
 vcl::ClassTableHead Head(const void* self, const uint8_t* name, int32_t size,
                          const void* const* parent, const void* destroy);
 

@@ -134,6 +134,10 @@ using DestroyFn = void ZARVEK_REGISTER (*)(void* self, int32_t outer, int32_t);
 
 constexpr HRESULT kSafeCallUnexpected = static_cast<HRESULT>(0x8000FFFFL);
 
+// The flag in DL of a constructor (called on a class: allocate) or a
+// destructor (the outermost call: free). Only the low byte counts.
+inline bool DlSet(int32_t dl) { return (dl & 0xFF) != 0; }
+
 // ---- reading tables ----
 
 inline const void* ClassOf(const void* object) {

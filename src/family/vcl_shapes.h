@@ -46,7 +46,7 @@ inline void ZARVEK_REGISTER FreeInstance(void* self, int32_t,
 // TObject.Destroy: no body; the outermost call frees through the table.
 inline void ZARVEK_REGISTER Destroy(void* self, int32_t outer,
                                     int32_t) noexcept {
-  if (!(outer & 0xFF)) return;
+  if (!DlSet(outer)) return;
   const void* cls = ClassOf(self);
   Entry<VoidMethodFn>(cls, at::BeforeDestruction)(self, 0, 0);
   Entry<VoidMethodFn>(cls, at::FreeInstance)(self, 0, 0);
@@ -56,6 +56,27 @@ inline void ZARVEK_REGISTER Destroy(void* self, int32_t outer,
 template <typename Fn>
 const void* CodeOf(Fn fn) {
   return reinterpret_cast<const void*>(fn);
+}
+
+// A class table's head with TObject's entries of the stand-ins; a class
+// replaces those it overrides.
+inline ClassTableHead StandardHead(const void* self, const uint8_t* name,
+                                   int32_t instanceSize,
+                                   const void* const* parent) {
+  ClassTableHead h = {};
+  h.SelfPtr = self;
+  h.ClassName = name;
+  h.InstanceSize = instanceSize;
+  h.Parent = parent;
+  h.SafeCallException = CodeOf(&standin::SafeCallException);
+  h.AfterConstruction = CodeOf(&standin::Nothing);
+  h.BeforeDestruction = CodeOf(&standin::Nothing);
+  h.Dispatch = CodeOf(&standin::Dispatch);
+  h.DefaultHandler = CodeOf(&standin::DefaultHandler);
+  h.NewInstance = CodeOf(&standin::NewInstance);
+  h.FreeInstance = CodeOf(&standin::FreeInstance);
+  h.Destroy = CodeOf(&standin::Destroy);
+  return h;
 }
 
 // A class table made at run time. Not movable: the table points to
@@ -72,19 +93,8 @@ class StandInClass {
     name_[0] =
         static_cast<uint8_t>(n < sizeof name_ - 2 ? n : sizeof name_ - 2);
     if (name) std::memcpy(name_ + 1, name, name_[0]);
-    ClassTableHead& h = table_.Head;
-    h.SelfPtr = table_.Slots;
-    h.ClassName = name ? name_ : nullptr;
-    h.InstanceSize = instanceSize;
-    h.Parent = parent;
-    h.SafeCallException = CodeOf(&standin::SafeCallException);
-    h.AfterConstruction = CodeOf(&standin::Nothing);
-    h.BeforeDestruction = CodeOf(&standin::Nothing);
-    h.Dispatch = CodeOf(&standin::Dispatch);
-    h.DefaultHandler = CodeOf(&standin::DefaultHandler);
-    h.NewInstance = CodeOf(&standin::NewInstance);
-    h.FreeInstance = CodeOf(&standin::FreeInstance);
-    h.Destroy = CodeOf(&standin::Destroy);
+    table_.Head = StandardHead(table_.Slots, name ? name_ : nullptr,
+                               instanceSize, parent);
     ref_ = table_.Slots;
   }
   StandInClass(const StandInClass&) = delete;

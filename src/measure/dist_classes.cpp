@@ -7,7 +7,7 @@
 namespace zarvek {
 namespace {
 
-using classes::Code;
+using vcl::CodeOf;
 
 // ---- TDistInfo ----
 
@@ -108,28 +108,28 @@ const void* const DistInfoRef = kDistInfoTable.Slots;
 const DistTable kDistInfoTable = {
     classes::Head(kDistInfoTable.Slots, &kDistInfoName.Length,
                   sizeof(TDistInfo), &classes::AnaCombiBaseRef,
-                  Code(&DistDestroy)),
-    {Code(&classes::Abstract<0>), Code(&classes::Abstract<1>),
-     Code(&classes::Abstract<2>), Code(&classes::Abstract<3>),
-     Code(&classes::Abstract<4>), Code(&classes::CombiDraw),
-     Code(&classes::CombiCreate), Code(&classes::CombiBuildText),
-     Code(&classes::Abstract<slot::PartAction>), Code(&DistCreateWith),
-     Code(&classes::Abstract<slot::DrawPreview>), Code(&DistAssign),
-     Code(&classes::AbstractHitTest), Code(&classes::AbstractEdit),
-     Code(&classes::Abstract<slot::Calculate>)}};
+                  CodeOf(&DistDestroy)),
+    {CodeOf(&classes::Abstract<0>), CodeOf(&classes::Abstract<1>),
+     CodeOf(&classes::Abstract<2>), CodeOf(&classes::Abstract<3>),
+     CodeOf(&classes::Abstract<4>), CodeOf(&classes::CombiDraw),
+     CodeOf(&classes::CombiCreate), CodeOf(&classes::CombiBuildText),
+     CodeOf(&classes::Abstract<slot::PartAction>), CodeOf(&DistCreateWith),
+     CodeOf(&classes::Abstract<slot::DrawPreview>), CodeOf(&DistAssign),
+     CodeOf(&classes::AbstractHitTest), CodeOf(&classes::AbstractEdit),
+     CodeOf(&classes::Abstract<slot::Calculate>)}};
 
 template <typename Self>
 DistTable MeasureTable(const DistTable& self, const uint8_t* name) {
   using E = Entries<Self>;
-  return {
-      classes::Head(self.Slots, name, sizeof(Self), &DistInfoRef,
-                    Code(&DistDestroy)),
-      {Code(&classes::Abstract<0>), Code(&classes::Abstract<1>),
-       Code(&classes::Abstract<2>), Code(&classes::Abstract<3>),
-       Code(&classes::Abstract<4>), Code(&E::Draw), Code(&classes::CombiCreate),
-       Code(&E::BuildText), Code(&E::PartAction), Code(&E::CreateWith),
-       Code(&E::DrawPreview), Code(&E::Assign), Code(&E::HitTest),
-       Code(&E::Edit), Code(&E::Calculate)}};
+  return {classes::Head(self.Slots, name, sizeof(Self), &DistInfoRef,
+                        CodeOf(&DistDestroy)),
+          {CodeOf(&classes::Abstract<0>), CodeOf(&classes::Abstract<1>),
+           CodeOf(&classes::Abstract<2>), CodeOf(&classes::Abstract<3>),
+           CodeOf(&classes::Abstract<4>), CodeOf(&E::Draw),
+           CodeOf(&classes::CombiCreate), CodeOf(&E::BuildText),
+           CodeOf(&E::PartAction), CodeOf(&E::CreateWith),
+           CodeOf(&E::DrawPreview), CodeOf(&E::Assign), CodeOf(&E::HitTest),
+           CodeOf(&E::Edit), CodeOf(&E::Calculate)}};
 }
 
 const DistTable kDist2Table =

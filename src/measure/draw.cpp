@@ -68,17 +68,6 @@ void BringUpToDate(TDistInfo* m) {
   if (m->UpdateState != kUpToDate) m->UpdateState = kUpToDate;
 }
 
-// Restores the DC's current position after the legs.
-class PenPosGuard {
- public:
-  explicit PenPosGuard(HDC dc) : dc_(dc) { GetCurrentPositionEx(dc, &pos_); }
-  ~PenPosGuard() { MoveToEx(dc_, pos_.x, pos_.y, nullptr); }
-
- private:
-  HDC dc_;
-  POINT pos_;
-};
-
 const vcl::Object* BitmapOf(TAnaBase* m) {
   return m->OwnerImage ? m->OwnerImage->DisplayBitmap : nullptr;
 }
@@ -93,10 +82,9 @@ bool DrawMeasurement(TDistInfo* m, int32_t x1, Overlay&& overlay) {
     CanvasDc canvas(BitmapOf(m));
     HDC dc = canvas.get();
     if (!dc) return true;
-    if (x1 != kAbsent) {
-      PenPosGuard pos(dc);
-      overlay(dc, BuildViewTransform(m->OwnerImage));
-    }
+    // The DC's state, its current position included, comes back with
+    // the canvas's RestoreDC.
+    if (x1 != kAbsent) overlay(dc, BuildViewTransform(m->OwnerImage));
     return DrawTextBlockOn(dc, m);
   });
 }

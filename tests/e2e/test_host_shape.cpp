@@ -4,68 +4,16 @@
 // cursor message, no list touched.
 #include <windows.h>
 
-#include <atomic>
 #include <string>
-#include <thread>
 
 #include "e2e_host.h"
 #include "family/vcl_shapes.h"
+#include "message_box_answer.h"
 
 namespace e2e {
 namespace {
 
 namespace vcl = zarvek::vcl;
-
-// Answers the first message box that a window of this process owned by
-// owner shows, with its OK button, and keeps its text.
-class MessageBoxAnswerer {
- public:
-  explicit MessageBoxAnswerer(HWND owner) : owner_(owner) {
-    thread_ = std::thread([this] { Run(); });
-  }
-  ~MessageBoxAnswerer() { Stop(); }
-  // The text of the box answered; "" when none came. Waits for the
-  // answer only as long as the box takes to come.
-  std::wstring Text() {
-    Stop();
-    return text_;
-  }
-  int Boxes() const { return boxes_; }
-
- private:
-  void Stop() {
-    stop_ = true;
-    if (thread_.joinable()) thread_.join();
-  }
-  void Run() {
-    const DWORD pid = GetCurrentProcessId();
-    for (int i = 0; i < 400 && !stop_; ++i) {
-      Sleep(10);
-      HWND box = nullptr;
-      while ((box = FindWindowExW(nullptr, box, L"#32770", nullptr))) {
-        DWORD owner = 0;
-        GetWindowThreadProcessId(box, &owner);
-        if (owner != pid || !IsWindowVisible(box)) continue;
-        if (GetWindow(box, GW_OWNER) != owner_) continue;
-        HWND text = FindWindowExW(box, nullptr, L"Static", nullptr);
-        while (text && GetWindowTextLengthW(text) == 0)
-          text = FindWindowExW(box, text, L"Static", nullptr);
-        wchar_t buf[512] = {};
-        if (text) GetWindowTextW(text, buf, 512);
-        text_ = buf;
-        ++boxes_;
-        PostMessageW(box, WM_COMMAND, IDOK, 0);
-        return;
-      }
-    }
-  }
-
-  HWND owner_;
-  std::atomic<bool> stop_{false};
-  std::atomic<int> boxes_{0};
-  std::wstring text_;
-  std::thread thread_;
-};
 
 // A COM-shaped list: a table of two functions, no class table before it.
 struct ComList {
@@ -114,7 +62,7 @@ class HostShapeTest : public HostTest {
     if (where == Case::Bitmap)
       rec->DisplayBitmap = static_cast<vcl::Object*>(obj);
 
-    MessageBoxAnswerer answer(host.HostWindow());
+    refhost::MessageBoxAnswer answer(host.HostWindow());
     ASSERT_EQ(host.OpenWith(where == Case::ImageList ? obj : host.Images()), 1);
     const std::wstring text = answer.Text();
     rec->Objects = objects;
@@ -139,13 +87,9 @@ class HostShapeTest : public HostTest {
 TEST_F(HostShapeTest, HostsOfAnotherShapeAreRefused) {
   AddShownImage();
   ComList com;
-  struct {
-    const void* cls;
-  } garbage = {reinterpret_cast<const void*>(uintptr_t{0x10})};
+  vcl::Object garbage = {reinterpret_cast<const void*>(uintptr_t{0x10})};
   LaterTable later;
-  struct {
-    const void* cls;
-  } laterObject = {later.slots};
+  vcl::Object laterObject = {later.slots};
   vcl::StandInClass<2> stringList("TStringList", sizeof(vcl::List),
                                   vcl::ObjectStandIn().Ref());
   vcl::List named = {stringList.Class(), nullptr, 0, 0};

@@ -135,17 +135,11 @@ class FakeFamilyObject final : public TAnaCombiBase {
                                            int32_t) noexcept {
     auto* obj = static_cast<FakeFamilyObject*>(static_cast<TAnaBase*>(self));
     if (obj->destroyed_) ++*obj->destroyed_;
-    if (outer & 0xFF) delete obj;
+    if (vcl::DlSet(outer)) delete obj;
   }
 
   int* destroyed_;
 };
-
-// The class name an object reports through its class pointer.
-inline std::string ClassNameText(const void* obj) {
-  const vcl::NameView n = static_cast<const TAnaBase*>(obj)->ClassName();
-  return n.chars ? std::string(n.chars, n.length) : std::string();
-}
 
 // GDI objects the process holds. Where the system does not report the
 // figure (Wine answers 0), it is derived from how many more objects the

@@ -448,7 +448,7 @@ TEST(ToolWindow, ResetRemovesEveryMeasurementAndEndsThePlacement) {
   s.Placing(1, drawn);
   s.Click(ctl::ResetBtn);
   ASSERT_EQ(a.Objects().Count, 1);
-  EXPECT_EQ(testing::ClassNameText(a.Objects().At(0)), "TCrossScale");
+  EXPECT_EQ(refhost::ClassNameOf(a.Objects().At(0)), "TCrossScale");
   EXPECT_EQ(b.Objects().Count, 0);
   EXPECT_EQ(DistProc->State().CurImage, -1);
   EXPECT_EQ(DistProc->State().CurObject, -1);

@@ -6,17 +6,16 @@
 #include <windows.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <memory>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "command_line.h"
 #include "cursors.h"
 #include "image_file.h"
+#include "message_box_answer.h"
 #include "object_dump.h"
 #include "picture.h"
 #include "png_file.h"
@@ -913,43 +912,6 @@ TEST_F(WorkbenchKeeping, SavedMeasurementsComeBackThroughTheirOwnSlots) {
   EXPECT_GE(part, 0);
 }
 
-// Answers the next message box of this process owned by owner with the
-// given button, from a thread of its own, and keeps its text.
-class BoxAnswer {
- public:
-  BoxAnswer(HWND owner, int button) : owner_(owner), button_(button) {
-    thread_ = std::thread([this] {
-      for (int i = 0; i < 300 && !done_; ++i) {
-        Sleep(10);
-        HWND box = nullptr;
-        while ((box = FindWindowExW(nullptr, box, L"#32770", nullptr))) {
-          if (GetWindow(box, GW_OWNER) != owner_ || !IsWindowVisible(box))
-            continue;
-          ++boxes_;
-          PostMessageW(box, WM_COMMAND, button_, 0);
-          return;
-        }
-      }
-    });
-  }
-  ~BoxAnswer() { Join(); }
-  int Boxes() {
-    Join();
-    return boxes_;
-  }
-
- private:
-  void Join() {
-    done_ = true;
-    if (thread_.joinable()) thread_.join();
-  }
-  HWND owner_;
-  int button_;
-  std::atomic<bool> done_{false};
-  std::atomic<int> boxes_{0};
-  std::thread thread_;
-};
-
 // Closing with measurements not saved or exported asks first: Cancel
 // keeps the window, No closes it; with nothing new it closes at once.
 TEST_F(WorkbenchKeeping, ClosingWithUnsavedMeasurementsAsksFirst) {
@@ -957,13 +919,13 @@ TEST_F(WorkbenchKeeping, ClosingWithUnsavedMeasurementsAsksFirst) {
   ASSERT_TRUE(bench_->Unsaved());
   HWND main = bench_->Window();
   {
-    BoxAnswer answer(main, IDCANCEL);
+    refhost::MessageBoxAnswer answer(main, IDCANCEL);
     SendMessageW(main, WM_CLOSE, 0, 0);
     EXPECT_EQ(answer.Boxes(), 1) << "the question was asked";
   }
   EXPECT_TRUE(IsWindow(main)) << "Cancel keeps the window";
   {
-    BoxAnswer answer(main, IDNO);
+    refhost::MessageBoxAnswer answer(main, IDNO);
     SendMessageW(main, WM_CLOSE, 0, 0);
     EXPECT_EQ(answer.Boxes(), 1);
   }
@@ -976,7 +938,7 @@ TEST_F(WorkbenchKeeping, ClosingWithNothingNewAsksNothing) {
   std::wstring error;
   ASSERT_TRUE(bench_->SaveMeasurements(Temp(L"zarvek_wb_kept.txt"), &error));
   HWND main = bench_->Window();
-  BoxAnswer answer(main, IDCANCEL);
+  refhost::MessageBoxAnswer answer(main, IDCANCEL);
   SendMessageW(main, WM_CLOSE, 0, 0);
   EXPECT_EQ(answer.Boxes(), 0);
   EXPECT_FALSE(IsWindow(main));
