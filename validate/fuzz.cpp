@@ -913,6 +913,8 @@ void Runner::RunHostAppend(const int32_t* a) {
   st.height = sizes[(a[1] / 5) % 5];
   st.viewOrientation = static_cast<int16_t>((a[0] / 6) % 8);
   st.picture = refhost::Picture::Fill;
+  // One image in four comes without an object list, as a host may add it.
+  st.objectList = (a[1] / 25) % 4 != 0;
   host_.AddImage(st);
 }
 

@@ -169,6 +169,7 @@ struct Host::Impl {
   bool controlsEnabled = true;
   // Shift-state bits of the buttons pressed and not released yet.
   uint8_t buttonsHeld = 0;
+  bool movesCarryButtons = true;
   int32_t lastCursor = 0;
   bool analysisEnded = false;
   int repaints = 0;
@@ -475,7 +476,7 @@ int Host::AddImage(const ImageSetup& setup) {
   }
   e->objects = std::make_unique<RefList>(true);
   e->bitmap = std::make_unique<RefBitmap>(vw, vh, d.defaults);
-  r.Objects = e->objects->AsObjectList();
+  r.Objects = setup.objectList ? e->objects->AsObjectList() : nullptr;
   r.DisplayBitmap = e->bitmap->AsObject();
   e->outside = PixelOf(setup.fillColor);
   switch (setup.picture) {
@@ -723,10 +724,12 @@ uint8_t Host::MouseDown(int panel, int x, int y, uint8_t button,
                 Addr(d.view.get()), 0, 0, Addr(&d.map), 0);
 }
 
+void Host::MovesCarryButtons(bool carry) { impl_->movesCarryButtons = carry; }
+
 uint8_t Host::MouseMove(int panel, int x, int y, uint8_t shift) {
   Impl& d = *impl_;
-  zarvek::MouseMoveRecord rec{static_cast<uint8_t>(shift | d.buttonsHeld), x, y,
-                              panel};
+  const uint8_t held = d.movesCarryButtons ? d.buttonsHeld : 0;
+  zarvek::MouseMoveRecord rec{static_cast<uint8_t>(shift | held), x, y, panel};
   return d.Call("ImageMouseMove", Addr(&rec), Addr(d.images.AsList()),
                 Addr(d.view.get()), 0, 0, Addr(&d.map), 0);
 }

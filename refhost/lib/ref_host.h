@@ -115,6 +115,9 @@ struct ImageSetup {
   char kindCode[4] = {'B', 'M', 'P', ' '};     // ViewHdr (and ImageHdr)
   char altKindCode[4] = {'B', 'M', 'P', ' '};  // ViewHdr (and ImageHdr)
   bool hostSelected = false;
+  // false: the record's Objects is nil, as a host may leave an image it
+  // has just added (the host keeps its list, and Objects(image) gives it).
+  bool objectList = true;
   Picture picture = Picture::Sample;
   COLORREF fillColor = RGB(64, 64, 64);  // Picture::Fill, and outside the image
   // Picture::Decoded: the image's own pixels, width x height of them; the
@@ -246,7 +249,9 @@ class Host {
   uint8_t Close(uint8_t mode = 0);
   // The shift state of a move also holds the buttons pressed and not yet
   // released (bits 3 to 5, left, right, middle), as the host's own shift
-  // state does.
+  // state does; with MovesCarryButtons(false) a move passes its shift
+  // argument alone, as a host whose moves carry no button bits does.
+  void MovesCarryButtons(bool carry);
   uint8_t MouseDown(int panel, int x, int y, uint8_t button = 0,
                     uint8_t shift = 0);
   uint8_t MouseMove(int panel, int x, int y, uint8_t shift = 0);

@@ -35,19 +35,15 @@ constexpr CombiKind kCombiKinds[] = {
     {kKindScale, {"TCrossScale", "TGridScale"}},
 };
 
-TAnaBase* ObjectAt(vcl::ObjectList* objects, int32_t i) {
-  return static_cast<TAnaBase*>(objects->At(i));
-}
-
 // The list's entry i as a combination object, or null.
-TAnaCombiBase* CombiAt(vcl::ObjectList* objects, int32_t i) {
-  TAnaBase* obj = ObjectAt(objects, i);
+TAnaCombiBase* CombiAt(const ImageObjects& objects, int32_t i) {
+  auto* obj = static_cast<TAnaBase*>(objects.At(i));
   return IsCombiObject(obj) ? static_cast<TAnaCombiBase*>(obj) : nullptr;
 }
 
-int32_t CountCombi(vcl::ObjectList* objects) {
+int32_t CountCombi(const ImageObjects& objects) {
   int32_t n = 0;
-  for (int32_t i = 0; i < objects->Count; ++i)
+  for (int32_t i = 0; i < objects.Count(); ++i)
     if (CombiAt(objects, i)) ++n;
   return n;
 }
@@ -83,18 +79,18 @@ bool IsCombiObject(TAnaBase* obj) {
 }
 
 void RenumberCombi(ImageRecord* image) {
-  vcl::ObjectList* objects = image->Objects;
+  const ImageObjects objects = ObjectsOf(image);
   int32_t rank = 0;
-  for (int32_t i = 0; i < objects->Count; ++i)
+  for (int32_t i = 0; i < objects.Count(); ++i)
     if (TAnaCombiBase* c = CombiAt(objects, i)) c->TextPos = rank++;
 }
 
 int32_t LowestFreeLabel(ImageRecord* image) {
-  vcl::ObjectList* objects = image->Objects;
+  const ImageObjects objects = ObjectsOf(image);
   // n never passes the number of entries: each one holds one label.
   for (int32_t n = 0;; ++n) {
     bool used = false;
-    for (int32_t i = 0; i < objects->Count && !used; ++i) {
+    for (int32_t i = 0; i < objects.Count() && !used; ++i) {
       TAnaCombiBase* c = CombiAt(objects, i);
       used = c && c->LabelIndex == n;
     }
@@ -104,12 +100,12 @@ int32_t LowestFreeLabel(ImageRecord* image) {
 
 int32_t AddToImage(TAnaCombiBase* obj, bool letterWanted) {
   ImageRecord* image = obj->OwnerImage;
-  if (!image || !image->Objects) return -1;
-  vcl::ObjectList* objects = image->Objects;
+  const ImageObjects objects = ObjectsOf(image);
+  if (!objects.List()) return -1;
 
   int32_t count = 0;
   int32_t first = -1;
-  for (int32_t i = 0; i < objects->Count; ++i) {
+  for (int32_t i = 0; i < objects.Count(); ++i) {
     if (!CombiAt(objects, i)) continue;
     if (first < 0) first = i;
     ++count;
@@ -117,11 +113,11 @@ int32_t AddToImage(TAnaCombiBase* obj, bool letterWanted) {
   // The oldest block makes room, whichever plug-in made it, but only for
   // an object that takes a block itself.
   if (count >= kMaxCombiObjects && IsCombiObject(obj))
-    vcl::ListDelete(objects, first);
+    vcl::ListDelete(objects.List(), first);
 
   obj->LabelIndex = letterWanted ? LowestFreeLabel(image) : -1;
   obj->TextBackground = CurrentBkSts;
-  int32_t index = vcl::ListAppend(objects, obj);
+  int32_t index = vcl::ListAppend(objects.List(), obj);
   RenumberCombi(image);
   // Counted rather than incremented, so an object that is no
   // combination object (a kind the family does not know) is not counted.
@@ -131,10 +127,10 @@ int32_t AddToImage(TAnaCombiBase* obj, bool letterWanted) {
 }
 
 void RemoveFromImage(ImageRecord* image, int32_t index) {
-  vcl::ObjectList* objects = image->Objects;
-  if (!objects || index < 0 || index >= objects->Count) return;
+  const ImageObjects objects = ObjectsOf(image);
+  if (index < 0 || index >= objects.Count()) return;
   if (!CombiAt(objects, index)) return;
-  vcl::ListDelete(objects, index);
+  vcl::ListDelete(objects.List(), index);
   RenumberCombi(image);
   if (image->CombiCount > 0) --image->CombiCount;
 }
@@ -189,10 +185,10 @@ void WriteBkSts(vcl::List* images, int32_t value) {
   CurrentBkSts = value;
   if (images) {
     for (int32_t i = 0; i < images->Count; ++i) {
-      auto* image = static_cast<ImageRecord*>(images->At(i));
-      if (!image || !image->Objects) continue;
-      for (int32_t j = 0; j < image->Objects->Count; ++j)
-        if (TAnaCombiBase* c = CombiAt(image->Objects, j))
+      const ImageObjects objects =
+          ObjectsOf(static_cast<ImageRecord*>(images->At(i)));
+      for (int32_t j = 0; j < objects.Count(); ++j)
+        if (TAnaCombiBase* c = CombiAt(objects, j))
           c->TextBackground = value;
     }
   }

@@ -98,6 +98,25 @@ ZARVEK_ASSERT_OFFSET(ImageRecord, ImageHdr.Width, 71922);
 ZARVEK_ASSERT_OFFSET(ImageRecord, ImageHdr.Height, 71924);
 ZARVEK_ASSERT_OFFSET(ImageRecord, ViewHdr.Width, 67826);
 ZARVEK_ASSERT_OFFSET(ImageRecord, ViewHdr.Height, 67828);
+
+// An image's object list as the library walks it. A host may leave
+// Objects nil (an image it has just added): such an image has no
+// entries, and nothing can be appended to it.
+class ImageObjects {
+ public:
+  explicit ImageObjects(const ImageRecord* image)
+      : list_(image ? image->Objects : nullptr) {}
+  int32_t Count() const { return list_ ? list_->Count : 0; }
+  void* At(int32_t i) const { return list_->At(i); }
+  // The list to append to or delete from; null when the image has none.
+  vcl::ObjectList* List() const { return list_; }
+
+ private:
+  vcl::ObjectList* list_;
+};
+inline ImageObjects ObjectsOf(const ImageRecord* image) {
+  return ImageObjects(image);
+}
 ZARVEK_ASSERT_SIZE(ImageRecord, 75276);
 
 struct PanelEntry {

@@ -69,15 +69,15 @@ TDistInfo* AsDistInfo(void* object) {
 }
 
 void RemoveMeasurement(ImageRecord* image, int32_t index) {
-  vcl::ObjectList* objects = image ? image->Objects : nullptr;
-  if (!objects || index < 0 || index >= objects->Count) return;
-  TDistInfo* m = AsDistInfo(objects->At(index));
+  const ImageObjects objects = ObjectsOf(image);
+  if (index < 0 || index >= objects.Count()) return;
+  TDistInfo* m = AsDistInfo(objects.At(index));
   if (!m) return;
   if (IsCombiObject(m)) {
     RemoveFromImage(image, index);
     return;
   }
-  vcl::ListDelete(objects, index);
+  vcl::ListDelete(objects.List(), index);
 }
 
 // ---- TDistInfo ----

@@ -11,11 +11,6 @@ namespace zarvek {
 
 TDistProc* DistProc = nullptr;
 
-namespace {
-// Shift-state bits of the mouse buttons held: left, right, middle.
-constexpr uint8_t kButtonsHeld = 0x38;
-}  // namespace
-
 TDistProc::TDistProc(AnalysisOwner& owner, const HostStartInfo& start,
                      vcl::List* images, ViewState* view, DisplayMap* map)
     : owner_(owner) {
@@ -71,7 +66,7 @@ bool TDistProc::Finish() {
     if (cleared) RedrawImage(i);
   }
   UnlockHost();
-  PostAnalysisEnded();
+  if (announceEnd_) PostAnalysisEnded();
   return true;
 }
 
@@ -81,6 +76,11 @@ void TDistProc::Close(uint8_t mode) {
 }
 
 void TDistProc::RequestClose() { owner_.CloseRequested(); }
+
+void TDistProc::CloseForRefusal(HWND refusalHost) {
+  announceEnd_ = s_.HostWnd != refusalHost;
+  Close(0);
+}
 
 void TDistProc::Supersede() {
   DiscardPlacement();
@@ -120,11 +120,11 @@ void TDistProc::ResetMeasurements() {
   if (s_.Dragging != 0) AbandonDrag();
   for (int32_t i = 0; i < ImageCount(); ++i) {
     ImageRecord* rec = Image(i);
-    vcl::ObjectList* objects = rec->Objects;
-    const int32_t before = objects->Count;
+    const ImageObjects objects = ObjectsOf(rec);
+    const int32_t before = objects.Count();
     for (int32_t j = before - 1; j >= 0; --j)
-      if (j < objects->Count) RemoveMeasurement(rec, j);
-    if (objects->Count != before) RedrawImage(i);
+      if (j < objects.Count()) RemoveMeasurement(rec, j);
+    if (objects.Count() != before) RedrawImage(i);
   }
   // A measurement that was being drawn went with the rest.
   s_.CurImage = -1;
@@ -135,12 +135,13 @@ void TDistProc::ResetMeasurements() {
 void TDistProc::DeleteSelection() {
   for (int32_t i = 0; i < ImageCount(); ++i) {
     ImageRecord* rec = Image(i);
-    const int32_t before = rec->Objects->Count;
-    for (int32_t j = rec->Objects->Count - 1; j >= 0; --j) {
-      TDistInfo* m = AsDistInfo(rec->Objects->At(j));
+    const ImageObjects objects = ObjectsOf(rec);
+    const int32_t before = objects.Count();
+    for (int32_t j = before - 1; j >= 0; --j) {
+      TDistInfo* m = AsDistInfo(objects.At(j));
       if (m && m->Selected == 1) RemoveMeasurement(rec, j);
     }
-    if (rec->Objects->Count != before) RedrawImage(i);
+    if (objects.Count() != before) RedrawImage(i);
   }
 }
 
@@ -153,16 +154,16 @@ void TDistProc::RefreshView() {
 TDistInfo* TDistProc::MeasurementAt(int32_t image, int32_t index,
                                     TDistInfo* m) const {
   if (!m || image < 0 || index < 0 || image >= ImageCount()) return nullptr;
-  vcl::ObjectList* objects = Image(image)->Objects;
-  if (index >= objects->Count) return nullptr;
-  void* entry = objects->At(index);
+  const ImageObjects objects = ObjectsOf(Image(image));
+  if (index >= objects.Count()) return nullptr;
+  void* entry = objects.At(index);
   if (entry != m || AsDistInfo(entry) != m) return nullptr;
   return m;
 }
 
 bool TDistProc::ImageHolds(int32_t image, TDistInfo* m) const {
   if (!m || image < 0 || image >= ImageCount()) return false;
-  for (int32_t j = 0; j < Image(image)->Objects->Count; ++j)
+  for (int32_t j = 0; j < ObjectsOf(Image(image)).Count(); ++j)
     if (MeasurementAt(image, j, m)) return true;
   return false;
 }
@@ -195,9 +196,6 @@ bool TDistProc::MouseMove(int32_t image, uint8_t shift, int32_t x, int32_t y) {
 
   if (s_.PasteActive) return true;
   if (s_.DrawMode == kModeNone) return EditMove(image, x, y, shift);
-  // No button held while a two-point measurement is drawn: its release
-  // was lost.
-  if ((shift & kButtonsHeld) == 0) EndUnreleasedPlacement();
   return DrawMove(image, x, y);
 }
 

@@ -68,6 +68,11 @@ class TDistProc {
   // Opening over this analysis: a placement under way ends as a close
   // would end it, then the analysis ends quietly.
   void Supersede();
+  // A refused OpenAnalysis while this analysis is open: it ends as a
+  // CloseAnalysis with a zero request byte ends it, except that the
+  // message telling refusalHost of the end is left to the refusal, which
+  // sends one for both.
+  void CloseForRefusal(HWND refusalHost);
 
   void SetDrawMode(int32_t mode);
 
@@ -118,10 +123,9 @@ class TDistProc {
   // last; f returns false to stop. Allocates nothing.
   template <typename F>
   void ForEachMeasurementIn(int32_t image, F&& f) const {
-    vcl::ObjectList* objects = Image(image)->Objects;
-    if (!objects) return;
-    for (int32_t j = 0; j < objects->Count; ++j)
-      if (TDistInfo* m = AsDistInfo(objects->At(j)))
+    const ImageObjects objects = ObjectsOf(Image(image));
+    for (int32_t j = 0; j < objects.Count(); ++j)
+      if (TDistInfo* m = AsDistInfo(objects.At(j)))
         if (!f(j, m)) return;
   }
   // f(image, index, m) for every measurement of ours in every image, in
@@ -164,6 +168,9 @@ class TDistProc {
 
   AnalysisOwner& owner_;
   ToolView* view_ = nullptr;
+  // Finish posts the analysis-ended message (the refusal of another
+  // opening posts its own instead).
+  bool announceEnd_ = true;
   AnalysisState s_;
 };
 

@@ -29,10 +29,10 @@ struct Hit {
 // Topmost first: handles of selected measurements, then legs.
 Hit HitSearch(ImageRecord* image, int32_t X, int32_t Y) {
   Hit hit;
-  vcl::ObjectList* objects = image->Objects;
+  const ImageObjects objects = ObjectsOf(image);
   for (int32_t mode = 1; mode >= 0; --mode) {
-    for (int32_t j = objects->Count - 1; j >= 0; --j) {
-      TDistInfo* m = AsDistInfo(objects->At(j));
+    for (int32_t j = objects.Count() - 1; j >= 0; --j) {
+      TDistInfo* m = AsDistInfo(objects.At(j));
       if (!m) continue;
       int16_t cursor = 0;
       int32_t part = kPartNone;

@@ -18,9 +18,10 @@ void TDistProc::EndLostPlacement() {
 
 // The first leg of a two-point measurement ends only with its release.
 // When that never came (the button went up outside every panel, or over
-// an image no tool works on), the next press or a move with no button
-// held ends the placement as it stands: finished where the last move
-// put it, its image redrawn, the host's controls back. The tool stays.
+// an image no tool works on), the next press ends the placement as it
+// stands: finished where the last move put it, its image redrawn, the
+// host's controls back. The tool stays. Moves cannot tell: the shift
+// state they carry is read for the Shift key alone.
 void TDistProc::EndUnreleasedPlacement() {
   if (s_.CurImage < 0 || s_.DrawMode != kModeDist2) return;
   TDistInfo* m = CurrentPlacement();
@@ -43,7 +44,7 @@ bool TDistProc::DrawDown(int32_t image, int32_t x, int32_t y, uint8_t) {
   // A press while a two-point measurement is drawn: its release was lost.
   EndUnreleasedPlacement();
   ImageRecord* rec = Image(image);
-  if (!IsEligibleImage(rec) || !rec->Objects) return true;
+  if (!IsEligibleImage(rec) || !ObjectsOf(rec).List()) return true;
   IntPoint p = ViewToImage(x, y, BuildViewTransform(rec));
   s_.DownX = p.x;
   s_.DownY = p.y;

@@ -40,6 +40,12 @@ class TheAnalysis final : public AnalysisOwner {
     End();
   }
 
+  void EndForRefusal(HWND host) {
+    if (!proc_) return;
+    proc_->CloseForRefusal(host);
+    End();
+  }
+
   // The analysis is ending: the window goes once the messages queued
   // for it are handled, and works for no controller meanwhile.
   void ReleaseToolWindow() override {
@@ -108,6 +114,8 @@ void OpenTheAnalysis(HostStartInfo* start, vcl::List* images, ViewState* view,
 void StartTheAnalysis() { Owner().Start(); }
 
 void CloseTheAnalysis(uint8_t mode) { Owner().Close(mode); }
+
+void EndTheAnalysisForRefusal(HWND host) { Owner().EndForRefusal(host); }
 
 TDistProc* TheController() { return Owner().Controller(); }
 

@@ -19,6 +19,10 @@ void OpenTheAnalysis(HostStartInfo* start, vcl::List* images, ViewState* view,
 void StartTheAnalysis();
 // CloseAnalysis with the request byte mode; nothing without an analysis.
 void CloseTheAnalysis(uint8_t mode);
+// A refused OpenAnalysis: the open analysis, if any, ends as a normal
+// close ends it, leaving the analysis-ended message for host to the
+// refusal (see TDistProc::CloseForRefusal).
+void EndTheAnalysisForRefusal(HWND host);
 // The controller of the open analysis, or null.
 TDistProc* TheController();
 

@@ -100,13 +100,16 @@ void ZARVEK_STDCALL GetVersionNo(char* buffer) noexcept {
 
 namespace {
 
-// Says so to the user and ends the analysis for the host, once.
+// Says so to the user and ends the analysis for the host, once. No
+// analysis stays open over a refusal: one that was open ends first, as a
+// normal close ends it, and the one message tells the host of both.
 bool HostFits(HostStartInfo* start, vcl::List* images) {
   std::string why;
   if (CheckHostShape(images, &why)) return true;
   HWND host =
       start ? reinterpret_cast<HWND>(static_cast<intptr_t>(start->HostWnd))
             : nullptr;
+  EndTheAnalysisForRefusal(host);
   const std::string text =
       "Zarvek cannot work with this host: its objects are not of the "
       "shape Zarvek is built for.\n\n" +

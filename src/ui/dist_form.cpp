@@ -349,7 +349,10 @@ bool TDistForm::Dist3Down() const {
   return dist3Button_ && dist3Button_->Down();
 }
 
-void TDistForm::HideView() { Hide(); }
+void TDistForm::HideView() {
+  StopWaitingForOwner();
+  Hide();
+}
 
 void TDistForm::PasteImageClicked(int32_t image) {
   if (paste_) paste_->ImageClicked(image);
@@ -386,14 +389,13 @@ void TDistForm::UpdateView() {
   Updating = true;
   // While the owner is minimised the system has hidden this window with
   // it and shows it again on the owner's restore: its visibility is the
-  // system's then.
-  if (!Visible() && !OwnerMinimised()) {
-    // The first show takes the activation, as a window opened for the
-    // user does (its activation handler leaves the focus on the window
-    // and refreshes it); a later one, after the host hid the window,
-    // leaves the activation where it is.
-    Show(!shownBefore_);
-    shownBefore_ = true;
+  // system's then. A window never shown before is not the system's to
+  // bring back: its first show waits for the owner's restore.
+  if (!Visible()) {
+    if (!OwnerMinimised())
+      ShowForUser();
+    else if (!shownBefore_)
+      WaitForOwnerRestore();
   }
 
   TDistInfo* found = nullptr;
@@ -470,6 +472,36 @@ void TDistForm::PaintPreview(PreviewBitmap* image, TDistInfo* m) {
   }
   if (m) m->DrawPreview(image->AsBitmap());
   image->Repaint();
+}
+
+void TDistForm::ShowForUser() {
+  StopWaitingForOwner();
+  // The first show takes the activation, as a window opened for the
+  // user does (its activation handler leaves the focus on the window
+  // and refreshes it); a later one, after the host hid the window,
+  // leaves the activation where it is.
+  Show(!shownBefore_);
+  shownBefore_ = true;
+}
+
+// The system tells an owned window nothing of its owner's restore unless
+// it hid the window itself, so the window looks at its owner until then.
+void TDistForm::WaitForOwnerRestore() {
+  if (!waitingForOwner_)
+    waitingForOwner_ = SetTimer(Handle(), kOwnerRestoreTimer,
+                                kOwnerRestorePollMs, nullptr) != 0;
+}
+
+void TDistForm::StopWaitingForOwner() {
+  if (!waitingForOwner_) return;
+  KillTimer(Handle(), kOwnerRestoreTimer);
+  waitingForOwner_ = false;
+}
+
+void TDistForm::OwnerRestoreTick() {
+  if (OwnerMinimised()) return;
+  StopWaitingForOwner();
+  if (!Visible()) ShowForUser();
 }
 
 bool TDistForm::OwnerMinimised() const {
@@ -644,14 +676,19 @@ bool TDistForm::PasteTo(int32_t imageIndex) {
   if (PastedMarks[static_cast<size_t>(imageIndex)] != 0) return false;
   // The source must still be in its image: the host may have deleted it.
   if (!ShownObjectPresent(*proc)) return false;
-  PastedMarks[static_cast<size_t>(imageIndex)] = 1;
   TDistInfo* copy =
       ShownObject->CreateWith(proc->State().KindId, proc->State().SubId);
   if (!copy) return false;
   copy->OwnerImage = proc->Image(imageIndex);
   copy->Assign(ShownObject);
   copy->Selected = 0;
-  AddToImage(copy, true);
+  // An image with no list to take the copy (or a list that could not
+  // grow) keeps no mark: it can still receive one later.
+  if (AddToImage(copy, true) < 0) {
+    vcl::FreeObject(copy);
+    return false;
+  }
+  PastedMarks[static_cast<size_t>(imageIndex)] = 1;
   copy->UpdateState = kRecalculate;
   return true;
 }
@@ -662,10 +699,10 @@ void TDistForm::PasteClosed() {
   if (proc) proc->SetPasteActive(false);
   SetEnabled(true);
   if (!proc) return;
-  // The host gets back the cursor of the tool as it is now, as choosing
-  // the tool gave it.
+  // With a tool chosen the host gets the cursor of a finished paste;
+  // with none, its default cursor.
   RestoreCursor = static_cast<int16_t>(
-      proc->State().DrawMode != kModeNone ? kCursorTool : kCursorDefault);
+      proc->State().DrawMode != kModeNone ? kCursorPasteDone : kCursorDefault);
   proc->SendCursor(RestoreCursor);
 }
 
@@ -677,6 +714,13 @@ LRESULT TDistForm::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
     case WM_ACTIVATE:
       if (!Live()) break;
       FormActivate(wp, lp);
+      return 0;
+    case WM_TIMER:
+      if (wp != kOwnerRestoreTimer) break;
+      if (Live())
+        OwnerRestoreTick();
+      else
+        StopWaitingForOwner();
       return 0;
     case WM_KEYDOWN:
       if (wp == VK_TAB || !Live()) break;

@@ -114,6 +114,14 @@ class TDistForm final : public Form, public ToolView {
   bool ShownObjectPresent(TDistProc& proc) const;
   // The window's owner (the host's application window) is minimised.
   bool OwnerMinimised() const;
+  // Shows the window as a refresh does: activated the first time.
+  void ShowForUser();
+  // A first show while the owner is minimised comes with its restore.
+  void WaitForOwnerRestore();
+  void StopWaitingForOwner();
+  void OwnerRestoreTick();
+  static constexpr UINT_PTR kOwnerRestoreTimer = 1;
+  static constexpr UINT kOwnerRestorePollMs = 50;
   Edit* AddEdit(Container* page, int id, Bounds b, int32_t tag);
 
   TDistProc* proc_;
@@ -121,6 +129,7 @@ class TDistForm final : public Form, public ToolView {
   // The paste window released by its close request, until it is gone.
   TPasteForm* releasedPaste_ = nullptr;
   bool shownBefore_ = false;  // UpdateView has shown the window once
+  bool waitingForOwner_ = false;  // the owner-restore timer runs
   std::unique_ptr<Glyph> pointerGlyph_, lineGlyph_, angleGlyph_, resetGlyph_,
       closeGlyph_;
 

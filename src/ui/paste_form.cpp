@@ -94,8 +94,10 @@ bool TPasteForm::ImageClicked(int32_t imageIndex) {
   if (!Live() || SelectMode != 0 || !proc) return true;
   if (imageIndex < 0 || imageIndex >= proc->ImageCount()) return true;
   if (!IsEligibleImage(proc->Image(imageIndex))) return true;
-  // Only an image that received its copy is redrawn.
-  if (owner_->PasteTo(imageIndex)) proc->RedrawImage(imageIndex);
+  // Every eligible image clicked is redrawn, whether or not it took a
+  // copy this time.
+  owner_->PasteTo(imageIndex);
+  proc->RedrawImage(imageIndex);
   return true;
 }
 
@@ -105,7 +107,8 @@ void TPasteForm::PasteSelImgExecButtonClick() {
   for (int32_t i = 0; i < proc->ImageCount(); ++i) {
     ImageRecord* rec = proc->Image(i);
     if (rec->HostSelected == 0 || !IsEligibleImage(rec)) continue;
-    if (owner_->PasteTo(i)) proc->RedrawImage(i);
+    owner_->PasteTo(i);
+    proc->RedrawImage(i);
   }
 }
 

@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,109 @@ namespace e2e {
 namespace {
 
 using EventTest = HostTest;
+
+// An image the host added after the opening without an object list
+// (Objects nil) is an image with no entries: every path that walks an
+// image's objects passes over it, faults nowhere and changes nothing of
+// it; a paste onto it leaves nothing behind.
+TEST_F(EventTest, ImageWithoutAnObjectListIsAnEmptyList) {
+  using refhost::Host;
+  using refhost::UiResult;
+  namespace tc = refhost::toolctl;
+  namespace pc = refhost::pastectl;
+  struct Case {
+    const char* name;
+    std::function<void(Host&)> act;
+  };
+  const auto noTool = [](Host& h) {
+    ASSERT_EQ(h.ClickTool(tc::NoSetSpeedButton), UiResult::Done);
+  };
+  const Case cases[] = {
+      {"hover with no tool",
+       [&](Host& h) {
+         noTool(h);
+         h.MouseMove(1, 50, 50);
+       }},
+      {"press, drag and release with no tool",
+       [&](Host& h) {
+         noTool(h);
+         h.MouseDown(1, 50, 50, 0, 1);
+         h.MouseMove(1, 70, 60);
+         h.MouseUp(1, 70, 60);
+       }},
+      {"press, drag and release with the two-point tool",
+       [](Host& h) {
+         h.MouseDown(1, 50, 50);
+         h.MouseMove(1, 70, 60);
+         h.MouseUp(1, 70, 60);
+       }},
+      {"presses with the three-point tool",
+       [](Host& h) {
+         ASSERT_EQ(h.ClickTool(tc::Dist3SpeedButton), UiResult::Done);
+         h.MouseDown(1, 50, 50);
+         h.MouseUp(1, 70, 60);
+         h.MouseDown(1, 90, 60);
+         h.MouseUp(1, 90, 60);
+       }},
+      {"the Delete key", [](Host& h) { h.KeyDown(kVkDelete); }},
+      {"the delete button",
+       [](Host& h) { ASSERT_EQ(h.ClickTool(tc::DeleteBtn), UiResult::Done); }},
+      {"Reset",
+       [](Host& h) { ASSERT_EQ(h.ClickTool(tc::ResetBtn), UiResult::Done); }},
+      {"the background setting",
+       [](Host& h) {
+         ASSERT_EQ(h.ClickTool(tc::BkStsCheckBox), UiResult::Done);
+       }},
+      {"a paste by a click on it",
+       [](Host& h) {
+         ASSERT_EQ(h.ClickTool(tc::P2PasteButton), UiResult::Done);
+         h.MouseDown(1, 50, 50);
+         ASSERT_EQ(h.ClickPaste(pc::CloseButton), UiResult::Done);
+       }},
+      {"a paste onto the selected images",
+       [](Host& h) {
+         h.Image(1)->HostSelected = 1;
+         ASSERT_EQ(h.ClickTool(tc::P2PasteButton), UiResult::Done);
+         ASSERT_EQ(h.ClickPaste(pc::SelectImgRadioButton), UiResult::Done);
+         ASSERT_EQ(h.ClickPaste(pc::PasteSelImgExecButton), UiResult::Done);
+         ASSERT_EQ(h.ClickPaste(pc::CloseButton), UiResult::Done);
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Host h;
+    ASSERT_TRUE(h.Load());
+    h.AddImage({});
+    h.SetSlotImages({0, 1});
+    h.SetPanels({0});
+    h.Open();
+    h.Start();
+    h.Pump();
+    refhost::PlaceTwoPoint(h, 0, 100, 100, 200, 150);  // selected
+    refhost::ImageSetup bare;
+    bare.objectList = false;
+    ASSERT_EQ(h.AddImage(bare), 1);
+    h.SetPanels({0, 1});
+    ASSERT_EQ(h.ClickTool(tc::Dist2SpeedButton), UiResult::Done);
+    h.TakeLog();
+    c.act(h);
+    h.Pump();
+    EXPECT_EQ(h.Image(1)->Objects, nullptr);
+    EXPECT_EQ(h.Objects(1)->Count, 0);
+    EXPECT_EQ(h.Image(1)->CombiCount, 0);
+    EXPECT_TRUE(h.ControlsEnabled());
+    // The analysis goes on: the image with a list still takes a
+    // measurement.
+    if (!h.ReadTool().dist2Down) {
+      ASSERT_EQ(h.ClickTool(tc::Dist2SpeedButton), UiResult::Done);
+    }
+    const int32_t before = h.Objects(0)->Count;
+    refhost::PlaceTwoPoint(h, 0, 20, 20, 60, 40);
+    EXPECT_EQ(h.Objects(0)->Count, before + 1);
+    h.Close(0);
+    h.Pump();
+  }
+}
 
 // Events on a panel that shows no image are dropped before the analysis:
 // no message, no object, and the readout keeps its text.

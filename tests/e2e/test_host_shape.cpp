@@ -9,6 +9,7 @@
 #include "e2e_host.h"
 #include "family/vcl_shapes.h"
 #include "message_box_answer.h"
+#include "object_bytes.h"
 
 namespace e2e {
 namespace {
@@ -132,6 +133,44 @@ TEST_F(HostShapeTest, HostsOfAnotherShapeAreRefused) {
   ASSERT_EQ(host.Open(), 1);
   EXPECT_NE(host.StartInfo().ToolWnd, 0);
   EXPECT_SEQUENCE(host.TakeLog(), {{kMsgSetCursor, 38}});
+}
+
+// A refusal while an analysis is open leaves none open: the open one
+// ends first as a normal close ends it (the placement under way
+// discarded, the selection cleared, the host's controls back), then the
+// refusal's box, and one analysis-ended message for both.
+TEST_F(HostShapeTest, RefusalOverAnOpenAnalysisEndsItFirst) {
+  const int image = AddShownImage();
+  OpenStarted();
+  PlaceTwoPoint(0, 100, 100, 200, 150);  // selected, the tool off
+  ClickToolControl(zarvek::ctl::Dist2SpeedButton);
+  host.MouseDown(0, 300, 300);  // a placement under way
+  ASSERT_EQ(host.Objects(image)->Count, 2);
+  ASSERT_FALSE(host.ControlsEnabled());
+  HWND oldTool = host.ToolWnd();
+  host.TakeLog();
+
+  vcl::Object garbage = {reinterpret_cast<const void*>(uintptr_t{0x10})};
+  refhost::MessageBoxAnswer answer(host.HostWindow());
+  ASSERT_EQ(host.OpenWith(&garbage), 1);
+  EXPECT_EQ(answer.Boxes(), 1);
+  host.Pump();
+  EXPECT_SEQUENCE(host.TakeLog(),
+                  {msgseq::Sent({kMsgSetCursor, 0}),
+                   msgseq::Sent({kMsgRedrawPanel, 0, PanelBlock(0)}),
+                   msgseq::Sent({kMsgHostControls, 0, ControlStates(1)}),
+                   msgseq::Sent({kMsgRedrawPanel, 0, PanelBlock(0)}),
+                   msgseq::Posted({kMsgAnalysisEnded, 0})});
+  EXPECT_FALSE(IsWindow(oldTool)) << "the old tool window is gone";
+  EXPECT_TRUE(host.ControlsEnabled());
+  ASSERT_EQ(host.Objects(image)->Count, 1);
+  EXPECT_EQ(U8(host.Objects(image)->At(0), 13), 0) << "selection cleared";
+  // No analysis is open: the other entry points find none.
+  host.MouseDown(0, 10, 10);
+  host.KeyDown(46);
+  host.Pump();
+  EXPECT_SEQUENCE(host.TakeLog(), {});
+  EXPECT_EQ(host.Objects(image)->Count, 1);
 }
 
 }  // namespace

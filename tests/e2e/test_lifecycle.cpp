@@ -112,6 +112,36 @@ TEST_F(LifecycleTest,
   }
 }
 
+// A start that comes while the owner is minimised: the system never
+// showed the window, so it does not bring it back with the owner; the
+// window shows itself, activated, as soon as the owner is restored,
+// with no mouse or key event needed.
+TEST_F(LifecycleTest, StartWhileTheOwnerIsMinimisedShowsTheWindowAtTheRestore) {
+  AddShownImage();
+  ASSERT_EQ(host.Open(), 1);
+  HWND tool = host.ToolWnd();
+  HWND app = host.AppWindow();
+  ShowWindow(app, SW_SHOWMINNOACTIVE);
+  ASSERT_TRUE(IsIconic(app));
+  ASSERT_EQ(host.Start(), 1);
+  host.Pump();
+  EXPECT_FALSE(IsWindowVisible(tool)) << "hidden with its minimised owner";
+
+  ShowWindow(app, SW_RESTORE);
+  ShowOwnedPopups(app, TRUE);  // what restoring does to the owned windows
+  const ULONGLONG restored = GetTickCount64();
+  while (!IsWindowVisible(tool) && GetTickCount64() - restored < 500) {
+    host.Pump();
+    Sleep(5);
+  }
+  host.Pump();
+  EXPECT_TRUE(IsWindowVisible(tool));
+  EXPECT_EQ(GetActiveWindow(), tool);
+  ShowWindow(app, SW_HIDE);
+  host.Close(0);
+  host.Pump();
+}
+
 // A message to the window's procedure, and a repaint of it and of its
 // children.
 BOOL CALLBACK Touch(HWND w, LPARAM) {

@@ -267,61 +267,94 @@ TEST_F(PlacingTest, CompletionLeavesOnlyTheNewMeasurementSelected) {
 }
 
 // A two-point measurement whose release was lost (the button went up
-// outside every panel) ends where it stands at the next press, or at the
-// next move with no button held: finished, its image redrawn, the host's
-// controls back; the tool stays, and the press goes on to start another.
-TEST_F(PlacingTest, LostReleaseEndsThePlacementAtTheNextPressOrMove) {
-  struct Case {
-    const char* name;
-    bool press;  // the next event: a press, or a move with no button
+// outside every panel) ends where it stands at the next press: finished,
+// its image redrawn, the host's controls back; the tool stays, and the
+// press goes on to start another. The moves before that press go on
+// moving point 2, whatever buttons their shift state names.
+TEST_F(PlacingTest, LostReleaseEndsThePlacementAtTheNextPress) {
+  const int image = AddShownImage();
+  OpenStarted();
+  host.MouseDown(0, 10, 10);
+  host.MouseMove(0, 40, 40);
+  host.ReleaseOutside();
+  host.MouseMove(0, 60, 50);
+  void* first = Obj(image, 0);
+  EXPECT_EQ(I32(first, refhost::off::PlaceState), 1);
+  EXPECT_EQ(Points2(first), (std::vector<int32_t>{10, 10, 60, 50}));
+  EXPECT_FALSE(host.ControlsEnabled());
+  host.TakeLog();
+
+  host.MouseDown(0, 100, 100);
+  EXPECT_SEQUENCE(host.TakeLog(), {{kMsgRedrawPanel, 0, PanelBlock(0)},
+                                   {kMsgHostControls, 0, ControlStates(1)},
+                                   {kMsgHostControls, 1, ControlStates(0)},
+                                   {kMsgRedrawPanel, 0, PanelBlock(0)}});
+  EXPECT_EQ(I32(first, refhost::off::PlaceState), 0);
+  EXPECT_EQ(U8(first, kSelected), 0);
+  EXPECT_EQ(Points2(first), (std::vector<int32_t>{10, 10, 60, 50}));
+  ASSERT_EQ(Count(image), 2);
+  void* second = Obj(image, 1);
+  EXPECT_EQ(I32(second, refhost::off::PlaceState), 1);
+  host.MouseMove(0, 130, 100);
+  EXPECT_EQ(Points2(first), (std::vector<int32_t>{10, 10, 60, 50}));
+  EXPECT_EQ(Points2(second), (std::vector<int32_t>{100, 100, 130, 100}));
+}
+
+// Placing reads nothing of a move's shift state: a host whose moves carry
+// no button bits places the same points with the same messages as one
+// whose moves carry the left button (with or without the Shift key).
+TEST_F(PlacingTest, MovesPlaceTheSameWhateverButtonsTheirShiftNames) {
+  struct Placed {
+    std::vector<int32_t> points;
+    std::vector<std::string> messages;
   };
-  for (const Case& c : {Case{"press", true}, Case{"move", false}}) {
-    SCOPED_TRACE(c.name);
+  const auto place = [](uint8_t shift, bool threePoint) {
     refhost::Host h;
-    ASSERT_TRUE(h.Load());
+    EXPECT_TRUE(h.Load());
     const int image = h.AddImage({});
     h.SetPanels({image});
+    h.MovesCarryButtons(false);
     h.Open();
     h.Start();
     h.Pump();
-    h.MouseDown(0, 10, 10);
-    h.MouseMove(0, 40, 40);
-    h.ReleaseOutside();
+    if (threePoint) SendMessageW(h.ToolControl(1012), BM_CLICK, 0, 0);
     h.TakeLog();
-    if (c.press)
-      h.MouseDown(0, 100, 100);
-    else
-      h.MouseMove(0, 100, 100);
-    std::vector<msgseq::Expected> want = {
-        {kMsgRedrawPanel, 0, PanelBlock(0)},
-        {kMsgHostControls, 0, ControlStates(1)}};
-    if (c.press) {
-      want.push_back({kMsgHostControls, 1, ControlStates(0)});
-      want.push_back({kMsgRedrawPanel, 0, PanelBlock(0)});
+    h.MouseDown(0, 100, 120);
+    h.MouseMove(0, 160, 150, shift);
+    h.MouseMove(0, 220, 180, shift);
+    h.MouseUp(0, 220, 180);
+    if (threePoint) {
+      h.MouseMove(0, 150, 60, shift);
+      h.MouseMove(0, 140, 40, shift);
+      h.MouseDown(0, 140, 40);
+      h.MouseUp(0, 140, 40);
     }
-    EXPECT_SEQUENCE(h.TakeLog(), want);
-    void* first = h.Objects(image)->At(0);
-    EXPECT_EQ(I32(first, refhost::off::PlaceState), 0);
-    EXPECT_EQ(U8(first, kSelected), 0);
-    EXPECT_EQ(Points2(first), (std::vector<int32_t>{10, 10, 40, 40}));
-    EXPECT_EQ(h.ControlsEnabled(), !c.press);
-    ASSERT_EQ(h.Objects(image)->Count, c.press ? 2 : 1);
-    if (c.press) {
-      void* second = h.Objects(image)->At(1);
-      EXPECT_EQ(I32(second, refhost::off::PlaceState), 1);
-      h.MouseMove(0, 130, 100);
-      EXPECT_EQ(Points2(first), (std::vector<int32_t>{10, 10, 40, 40}));
-      EXPECT_EQ(Points2(second), (std::vector<int32_t>{100, 100, 130, 100}));
-    } else {
-      // Nothing is being drawn now: the tool window's page can be used,
-      // and the tool is still the two-point one.
-      EXPECT_TRUE(h.ReadTool().pageControlEnabled);
-      EXPECT_TRUE(h.ReadTool().dist2Down);
-      h.MouseDown(0, 100, 100);
-      EXPECT_EQ(h.Objects(image)->Count, 2);
-    }
+    Placed p;
+    for (const refhost::LoggedMessage& m : h.TakeLog())
+      p.messages.push_back(refhost::Describe(m));
+    void* m = h.Objects(image)->At(0);
+    const int first = threePoint ? refhost::off::D3X1 : refhost::off::D2X1;
+    for (int i = 0; i < (threePoint ? 6 : 4); ++i)
+      p.points.push_back(I32(m, first + 4 * i));
+    p.points.push_back(I32(m, refhost::off::PlaceState));
+    p.points.push_back(U8(m, kSelected));
     h.Close(1);
     h.Pump();
+    return p;
+  };
+  for (bool threePoint : {false, true}) {
+    SCOPED_TRACE(threePoint ? "three-point" : "two-point");
+    const Placed want = place(0x08, threePoint);
+    EXPECT_EQ(want.points,
+              threePoint
+                  ? (std::vector<int32_t>{100, 120, 220, 180, 140, 40, 0, 1})
+                  : (std::vector<int32_t>{100, 120, 220, 180, 0, 1}));
+    for (uint8_t shift : {uint8_t{0x00}, uint8_t{0x09}}) {
+      SCOPED_TRACE("shift " + std::to_string(shift));
+      const Placed got = place(shift, threePoint);
+      EXPECT_EQ(got.points, want.points);
+      EXPECT_EQ(got.messages, want.messages);
+    }
   }
 }
 
@@ -364,10 +397,13 @@ TEST_F(PlacingTest, TwoPointMovesAndReleaseOverAnotherImage) {
       EXPECT_SEQUENCE(h.TakeLog(), PlacementDone({0, 1}));
     } else {
       EXPECT_SEQUENCE(h.TakeLog(), {});
-      // The release was lost: the next move, with no button held, ends
-      // the placement where it stands.
+      // The release was lost: the placement goes on with the next move,
+      // and the next press ends it where it stands.
       h.MouseMove(0, 170, 130);
-      EXPECT_EQ(Points2(m), (std::vector<int32_t>{100, 100, 150, 120}));
+      EXPECT_EQ(Points2(m), (std::vector<int32_t>{100, 100, 170, 130}));
+      EXPECT_EQ(I32(m, refhost::off::PlaceState), 1);
+      EXPECT_FALSE(h.ControlsEnabled());
+      h.MouseDown(1, 300, 300);
       EXPECT_EQ(I32(m, refhost::off::PlaceState), 0);
       EXPECT_TRUE(h.ControlsEnabled());
     }

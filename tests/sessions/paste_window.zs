@@ -23,10 +23,10 @@ dump paste
 dump messages
 png-paste paste-window.png
 
-down 0 150 150        # the source image: nothing
+down 0 150 150        # the source image: no copy, a redraw
 down 1 10 10          # a copy onto image 1
 up 1 10 10            # ignored
-down 1 20 20          # already has its copy: nothing
+down 1 20 20          # already has its copy: a redraw only
 down 2 10 10          # ".BMP": nothing
 click 1031            # the tool window is disabled
 key delete            # Delete does nothing while the window is open
@@ -39,17 +39,17 @@ dump paste
 down 3 10 10          # clicks paste nothing in this mode
 select 4              # the user selects image 4 in the host meanwhile
 paste-exec            # images 3 and 4; image 2 is skipped
-paste-exec            # no further copies, no redraw
+paste-exec            # no further copies, the redraws again
 dump messages
 paste-mode click
-down 3 10 10          # marked already: nothing
+down 3 10 10          # marked already: a redraw only
 paste-close
 dump paste
 dump tool
 dump messages
 
 # Opened again with the two-point tool active: the marks start afresh, a
-# press pastes instead of placing, and closing sends the tool cursor 38.
+# press pastes instead of placing, and closing sends cursor 37.
 click 1011
 paste-open
 dump tool

@@ -55,7 +55,7 @@ TEST(PasteWindow, OpeningDisablesTheToolWindowAndClosingRestoresIt) {
     int32_t restored;
   };
   for (const Case& c :
-       {Case{kModeDist2, kCursorTool}, Case{kModeNone, kCursorDefault}}) {
+       {Case{kModeDist2, kCursorPasteDone}, Case{kModeNone, kCursorDefault}}) {
     SCOPED_TRACE(c.mode);
     PasteSession p;
     if (c.mode == kModeNone) p.s.Click(ctl::Dist2SpeedButton);
@@ -104,9 +104,9 @@ TEST(PasteWindow, ClickModeCopiesOncePerImageAndNeverOntoTheSource) {
   EXPECT_EQ(copy->UpdateState, 2);
   EXPECT_EQ(copy->LabelIndex, 0);
   EXPECT_EQ(p.source->Selected, 1);  // the source stays as it was
-  // Only the press that added a copy asks for a redraw: the source and
-  // the image that holds its copy already are left alone.
-  EXPECT_EQ(RedrawnPanels(p.s.Take()), (std::vector<int32_t>{1}));
+  // Every press on an eligible image asks for its redraw, the source's
+  // and the second one on the image that holds its copy already included.
+  EXPECT_EQ(RedrawnPanels(p.s.Take()), (std::vector<int32_t>{0, 1, 1}));
 }
 
 TEST(PasteWindow, BitmapFilesNeverReceiveACopy) {
@@ -149,8 +149,8 @@ TEST(PasteWindow, SelectedImagesModePastesOnButtonOnly) {
   EXPECT_EQ(p.s.Img(1).Objects().Count, 1);
   EXPECT_EQ(p.s.Img(2).Objects().Count, 0);
   EXPECT_EQ(p.s.Img(3).Objects().Count, 1);
-  // The second press added nothing and redraws nothing.
-  EXPECT_EQ(RedrawnPanels(p.s.Take()), (std::vector<int32_t>{1, 3}));
+  // The second press added nothing and asks for the redraws again.
+  EXPECT_EQ(RedrawnPanels(p.s.Take()), (std::vector<int32_t>{1, 3, 1, 3}));
 
   // Back in click mode the marks still hold.
   PasteClick(pastectl::ClickImgRadioButton);
@@ -206,36 +206,44 @@ TEST(PasteWindow, EndingTheAnalysisDestroysItFirst) {
     Log log = p.s.Take();
     ASSERT_FALSE(log.empty());
     EXPECT_EQ(log[0].msg, kMsgSetCursor);  // the paste window's own
-    EXPECT_EQ(log[0].wp, kCursorTool);
+    EXPECT_EQ(log[0].wp, kCursorPasteDone);
     if (quiet) {
       EXPECT_EQ(log.size(), 1u);
     }
   }
 }
 
-// The cursor the host gets back at closing is the one of the tool as it
-// is at that moment: an earlier opening with a tool active leaves no
-// trace.
+// The cursor the host gets back at closing follows the tool as it is at
+// that moment: the finished-paste cursor with a tool chosen, the default
+// cursor with none, whatever the tool was at the opening.
 TEST(PasteWindow, ClosingSendsTheCursorOfTheToolAsItIsNow) {
-  PasteSession p;  // the two-point tool is active
-  struct Step {
-    int toolButton;  // clicked before the opening; 0 none
-    int32_t mode;
+  struct Case {
+    const char* name;
+    int32_t atOpening, atClosing;
     int32_t cursor;
   };
-  const Step steps[] = {{0, kModeDist2, kCursorTool},
-                        {ctl::Dist2SpeedButton, kModeNone, kCursorDefault},
-                        {ctl::Dist3SpeedButton, kModeDist3, kCursorTool},
-                        {ctl::NoSetSpeedButton, kModeNone, kCursorDefault}};
-  for (const Step& step : steps) {
-    SCOPED_TRACE(step.mode);
-    if (step.toolButton) p.s.Click(step.toolButton);
-    ASSERT_EQ(DistProc->State().DrawMode, step.mode);
+  const Case cases[] = {
+      {"opened and closed with the two-point tool", kModeDist2, kModeDist2,
+       kCursorPasteDone},
+      {"opened and closed with the three-point tool", kModeDist3, kModeDist3,
+       kCursorPasteDone},
+      {"opened and closed with no tool", kModeNone, kModeNone, kCursorDefault},
+      {"opened with a tool, closed with none", kModeDist2, kModeNone,
+       kCursorDefault},
+      {"opened with no tool, closed with one", kModeNone, kModeDist3,
+       kCursorPasteDone},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    PasteSession p;  // the two-point tool is active
+    if (c.atOpening != kModeDist2) DistProc->SetDrawMode(c.atOpening);
     p.OpenPaste();
+    // Nothing of the tool window can be used while the paste window is
+    // open: the tool changes here as only the controller can change it.
+    if (c.atClosing != c.atOpening) DistProc->SetDrawMode(c.atClosing);
     p.s.Take();
     PasteClick(pastectl::CloseButton);
-    EXPECT_EQ(HostWindow::Cursors(p.s.Take()),
-              std::vector<int32_t>{step.cursor});
+    EXPECT_EQ(HostWindow::Cursors(p.s.Take()), std::vector<int32_t>{c.cursor});
     EXPECT_EQ(PasteForm, nullptr);
   }
 }
