@@ -48,8 +48,10 @@ bool CheckHostShape(const vcl::List* images, std::string* why) {
       fault = what;
       break;
     }
+    // An image without an object list (nil) has no entries; it says
+    // nothing of the host's shape.
     std::snprintf(what, sizeof what, "The object list of image %d", int(i));
-    fault = ShapeFault(image->Objects, what, "TObjectList");
+    if (image->Objects) fault = ShapeFault(image->Objects, what, "TObjectList");
     if (fault.empty() && image->DisplayBitmap) {
       std::snprintf(what, sizeof what, "The display bitmap of image %d",
                     int(i));

@@ -135,6 +135,17 @@ TEST_F(HostShapeTest, HostsOfAnotherShapeAreRefused) {
   EXPECT_SEQUENCE(host.TakeLog(), {{kMsgSetCursor, 38}});
 }
 
+// An image without an object list is an empty image, not a host of
+// another shape: the opening goes on as usual.
+TEST_F(HostShapeTest, ImageWithoutAnObjectListIsNoOtherShape) {
+  refhost::ImageSetup bare;
+  bare.objectList = false;
+  AddShownImage(bare);
+  ASSERT_EQ(host.Open(), 1);
+  EXPECT_NE(host.StartInfo().ToolWnd, 0);
+  EXPECT_SEQUENCE(host.TakeLog(), {{kMsgSetCursor, 38}});
+}
+
 // A refusal while an analysis is open leaves none open: the open one
 // ends first as a normal close ends it (the placement under way
 // discarded, the selection cleared, the host's controls back), then the
