@@ -156,7 +156,13 @@ struct Host::Impl {
   std::function<void(const LoggedMessage&)> observer;
   RefList images{false};
   std::vector<std::unique_ptr<ImageEntry>> entries;
-  std::unique_ptr<zarvek::ViewState> view{new zarvek::ViewState()};
+  // The display state with room past its table of 25 panels: a host that
+  // names more panels than the table holds (SetRawPanelCount) finds
+  // there what looks like more panels showing slot 0.
+  struct ViewStateBlock : zarvek::ViewState {
+    zarvek::PanelEntry beyond[16];
+  };
+  std::unique_ptr<ViewStateBlock> view{new ViewStateBlock()};
   zarvek::DisplayMap map{};
   std::vector<int32_t> slotImages;
   OwnedModule module;
@@ -556,6 +562,8 @@ bool Host::ResizeView(int image, int viewWidth, int viewHeight) {
 }
 
 zarvek::ViewState* Host::View() { return impl_->view.get(); }
+
+void Host::SetRawPanelCount(int32_t count) { impl_->view->PanelCount = count; }
 zarvek::DisplayMap* Host::Map() { return &impl_->map; }
 int Host::PanelImage(int panel) const { return impl_->PanelImage(panel); }
 

@@ -190,6 +190,9 @@ class Host {
   // Slot s shows image images[s]; slots past the list show none (-1).
   void SetSlotImages(std::vector<int> images);
   zarvek::ViewState* View();
+  // PanelCount as given, past the 25 entries of the panel table too; the
+  // memory after the table then holds entries showing slot 0.
+  void SetRawPanelCount(int32_t count);
   zarvek::DisplayMap* Map();
   // Gives an image a display bitmap of a new view size (ViewHdr.Width
   // and Height follow) and renders its picture into it; false when the

@@ -120,6 +120,35 @@ TEST_F(EventTest, ImageWithoutAnObjectListIsAnEmptyList) {
   }
 }
 
+// A host that names more panels than its table of 25 holds: nothing past
+// the table is read, although what lies there looks like more panels
+// showing the image. Presses on panels past it are dropped; redraws
+// name the 25 panels of the table and no more.
+TEST_F(EventTest, PanelCountAboveTheTableReadsNothingPastIt) {
+  const int image = host.AddImage({});
+  host.SetPanels(std::vector<int>(zarvek::kMaxPanels, image));
+  host.SetRawPanelCount(40);
+  OpenStarted();
+  host.MouseDown(30, 100, 100);
+  host.MouseUp(30, 100, 100);
+  EXPECT_SEQUENCE(host.TakeLog(), {});
+  EXPECT_EQ(host.Objects(image)->Count, 0);
+
+  host.MouseDown(0, 100, 100);
+  std::vector<msgseq::Expected> want = {
+      {kMsgHostControls, 1, ControlStates(0)}};
+  for (int p = 0; p < zarvek::kMaxPanels; ++p)
+    want.push_back({kMsgRedrawPanel, 0, PanelBlock(p)});
+  EXPECT_SEQUENCE(host.TakeLog(), want);
+  host.MouseMove(0, 140, 100);
+  host.TakeLog();
+  host.MouseUp(0, 140, 100);
+  std::vector<int32_t> every;
+  for (int p = 0; p < zarvek::kMaxPanels; ++p) every.push_back(p);
+  EXPECT_SEQUENCE(host.TakeLog(), PlacementDone(every));
+  host.SetPanels({image});
+}
+
 // Events on a panel that shows no image are dropped before the analysis:
 // no message, no object, and the readout keeps its text.
 TEST_F(EventTest, PanelWithoutImageIsIgnored) {

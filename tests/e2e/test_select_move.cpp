@@ -370,6 +370,37 @@ TEST_F(SelectMove, ChoosingAToolEndsADragWhoseReleaseWasLost) {
   EXPECT_EQ(host.Objects(0)->Count, before - 1);
 }
 
+// Reset while a drag is under way (its release lost outside every
+// panel) ends the drag first: the copies go with it, the cursor comes
+// back, and a later move drags nothing.
+TEST_F(SelectMove, ResetEndsADragWhoseReleaseWasLost) {
+  Click(0, 150, 100);
+  host.MouseDown(0, 150, 100);
+  host.MouseMove(0, 160, 100);
+  ASSERT_TRUE(HiddenForTheDrag(cursorsBefore));
+  ClickToolControl(1032);  // Reset
+  EXPECT_EQ(CursorCount(), cursorsBefore);
+  EXPECT_EQ(host.Objects(0)->Count, 0);
+  EXPECT_EQ(host.Objects(1)->Count, 0);
+  host.TakeLog();
+  host.MouseMove(0, 200, 120);
+  host.MouseUp(0, 200, 120);
+  EXPECT_SEQUENCE(host.TakeLog(), {{kMsgSetCursor, 0}});
+}
+
+// The measurement dragged by its leg is redrawn on every move, also once
+// the host has cleared its selection meanwhile: it moves all the same.
+TEST_F(SelectMove, LegDragRedrawsTheDraggedImageAfterTheHostClearedItsSelection) {
+  Click(0, 150, 100);
+  host.MouseDown(0, 150, 100);
+  host.MouseMove(0, 160, 100);
+  host.TakeLog();
+  reinterpret_cast<uint8_t*>(A())[13] = 0;  // the host clears Selected
+  host.MouseMove(0, 170, 100);
+  EXPECT_SEQUENCE(host.TakeLog(), {{kMsgRedrawPanel, 0, PanelBlock(0)}});
+  EXPECT_EQ(PointsOf(A()), (Pts{120, 100, 320, 100}));
+}
+
 TEST_F(SelectMove, EndOfTheAnalysisMidDragShowsTheCursor) {
   for (uint8_t mode : {0, 1}) {
     Click(0, 150, 100);

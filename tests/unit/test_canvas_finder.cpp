@@ -57,25 +57,29 @@ TEST(CanvasFinder, WhatIsNotACanvasOrNotYetOne) {
   DeleteDC(dc);
 }
 
-// With no canvas to draw on, Draw draws nothing and still answers true.
+// With no canvas to draw on (a bitmap without one, or no bitmap at all),
+// Draw draws nothing and still answers true.
 TEST(CanvasFinder, DrawWithoutACanvasDrawsNothing) {
-  TestImage image(64, 64);
-  vcl::BitmapStandIn bare(nullptr, 64, 64);
-  bare.DropCanvas();
-  image.Record()->DisplayBitmap = bare.AsObject();
-  auto* m = image.Objects().Push(new TDist2Info(kKindDistance, 0));
-  m->OwnerImage = image.Record();
-  m->PlaceState = kPlaceFinished;
-  m->X1 = 5, m->Y1 = 5, m->X2 = 50, m->Y2 = 50;
-  m->UpdateState = kRecalculate;
-  image.Bitmap().Fill(RGB(0, 0, 0));
-  EXPECT_TRUE(call::Draw(m));
-  int lit = 0;
-  for (int y = 0; y < 64; ++y)
-    for (int x = 0; x < 64; ++x) lit += image.Bitmap().Pixel(x, y) != 0;
-  EXPECT_EQ(lit, 0);
-  EXPECT_EQ(m->UpdateState, kUpToDate) << "brought up to date all the same";
-  image.Record()->DisplayBitmap = image.Bitmap().AsObject();
+  for (bool noBitmap : {false, true}) {
+    SCOPED_TRACE(noBitmap ? "no display bitmap" : "a bitmap without a canvas");
+    TestImage image(64, 64);
+    vcl::BitmapStandIn bare(nullptr, 64, 64);
+    bare.DropCanvas();
+    image.Record()->DisplayBitmap = noBitmap ? nullptr : bare.AsObject();
+    auto* m = image.Objects().Push(new TDist2Info(kKindDistance, 0));
+    m->OwnerImage = image.Record();
+    m->PlaceState = kPlaceFinished;
+    m->X1 = 5, m->Y1 = 5, m->X2 = 50, m->Y2 = 50;
+    m->UpdateState = kRecalculate;
+    image.Bitmap().Fill(RGB(0, 0, 0));
+    EXPECT_TRUE(call::Draw(m));
+    int lit = 0;
+    for (int y = 0; y < 64; ++y)
+      for (int x = 0; x < 64; ++x) lit += image.Bitmap().Pixel(x, y) != 0;
+    EXPECT_EQ(lit, 0);
+    EXPECT_EQ(m->UpdateState, kUpToDate) << "brought up to date all the same";
+    image.Record()->DisplayBitmap = image.Bitmap().AsObject();
+  }
 }
 
 }  // namespace

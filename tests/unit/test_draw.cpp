@@ -148,6 +148,19 @@ TEST_F(DrawTest, UnfinishedTwoPointHasNoLabels) {
   EXPECT_GT(CountIn(kText, 200, 150, 120, 4 * box.cy), 0);
 }
 
+// A measurement whose first point is absent has no leg to draw: no line
+// streaks towards (-9999, -9999), no label or handle is drawn, only its
+// text block.
+TEST_F(DrawTest, AbsentFirstPointDrawsOnlyTheTextBlock) {
+  TDist2Info* m = AddDist2(10, 10, 100, 100);
+  m->X1 = m->Y1 = kAbsent;  // SetPoints would clamp it into the image
+  m->Selected = 1;
+  ASSERT_TRUE(m->Draw());
+  EXPECT_EQ(CountIn(kPen, 0, 0, 320, 240), 0);
+  EXPECT_EQ(CountIn(kText, 0, 0, 320, 140), 0);
+  EXPECT_GT(CountIn(kText, 200, 150, 120, 80), 0);
+}
+
 TEST_F(DrawTest, TextBlockTransparentOrOpaque) {
   for (int32_t background : {0, 1}) {
     image_.Bitmap().Fill(kBlack);

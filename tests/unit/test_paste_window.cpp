@@ -109,6 +109,20 @@ TEST(PasteWindow, ClickModeCopiesOncePerImageAndNeverOntoTheSource) {
   EXPECT_EQ(RedrawnPanels(p.s.Take()), (std::vector<int32_t>{0, 1, 1}));
 }
 
+// The host deletes the source while the paste window is open: presses
+// and Execute paste nothing from the freed object.
+TEST(PasteWindow, SourceDeletedByTheHostMeanwhilePastesNothing) {
+  PasteSession p;
+  p.s.Img(2).Record()->HostSelected = 1;
+  p.OpenPaste();
+  p.s.Img(0).Objects().Delete(0);
+  PasteForm->ImageClicked(1);
+  PasteClick(pastectl::SelectImgRadioButton);
+  PasteClick(pastectl::PasteSelImgExecButton);
+  EXPECT_EQ(p.s.Img(1).Objects().Count, 0);
+  EXPECT_EQ(p.s.Img(2).Objects().Count, 0);
+}
+
 TEST(PasteWindow, BitmapFilesNeverReceiveACopy) {
   struct Case {
     const char* file;
