@@ -65,8 +65,9 @@ TEST_F(EventTest, ImageWithoutAnObjectListIsAnEmptyList) {
        [](Host& h) { ASSERT_EQ(h.ClickTool(tc::DeleteBtn), UiResult::Done); }},
       {"Reset",
        [](Host& h) { ASSERT_EQ(h.ClickTool(tc::ResetBtn), UiResult::Done); }},
-      {"the background setting",
+      {"the background setting, switched and back",
        [](Host& h) {
+         ASSERT_EQ(h.ClickTool(tc::BkStsCheckBox), UiResult::Done);
          ASSERT_EQ(h.ClickTool(tc::BkStsCheckBox), UiResult::Done);
        }},
       {"a paste by a click on it",
