@@ -188,8 +188,7 @@ void WriteBkSts(vcl::List* images, int32_t value) {
       const ImageObjects objects =
           ObjectsOf(static_cast<ImageRecord*>(images->At(i)));
       for (int32_t j = 0; j < objects.Count(); ++j)
-        if (TAnaCombiBase* c = CombiAt(objects, j))
-          c->TextBackground = value;
+        if (TAnaCombiBase* c = CombiAt(objects, j)) c->TextBackground = value;
     }
   }
   // A file that exists but cannot be read is left alone rather than

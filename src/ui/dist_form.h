@@ -128,7 +128,7 @@ class TDistForm final : public Form, public ToolView {
   std::unique_ptr<TPasteForm> paste_;
   // The paste window released by its close request, until it is gone.
   TPasteForm* releasedPaste_ = nullptr;
-  bool shownBefore_ = false;  // UpdateView has shown the window once
+  bool shownBefore_ = false;      // UpdateView has shown the window once
   bool waitingForOwner_ = false;  // the owner-restore timer runs
   std::unique_ptr<Glyph> pointerGlyph_, lineGlyph_, angleGlyph_, resetGlyph_,
       closeGlyph_;

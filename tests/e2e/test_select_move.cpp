@@ -390,7 +390,8 @@ TEST_F(SelectMove, ResetEndsADragWhoseReleaseWasLost) {
 
 // The measurement dragged by its leg is redrawn on every move, also once
 // the host has cleared its selection meanwhile: it moves all the same.
-TEST_F(SelectMove, LegDragRedrawsTheDraggedImageAfterTheHostClearedItsSelection) {
+TEST_F(SelectMove,
+       LegDragRedrawsTheDraggedImageAfterTheHostClearedItsSelection) {
   Click(0, 150, 100);
   host.MouseDown(0, 150, 100);
   host.MouseMove(0, 160, 100);
