@@ -29,6 +29,9 @@ void Workbench::OnCommand(int id) {
       SavePanelDialog();
       break;
     case cmd::SaveMeasurements:
+      SaveMeasurementsToFile();
+      break;
+    case cmd::SaveMeasurementsAs:
       SaveMeasurementsDialog();
       break;
     case cmd::OpenMeasurements:

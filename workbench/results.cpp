@@ -4,6 +4,7 @@
 
 #include <cctype>
 #include <cstdio>
+#include <cstring>
 
 #include "object_dump.h"
 #include "support/code_page.h"
@@ -111,6 +112,11 @@ std::string CsvField(const std::string& s) {
   return out + "\"";
 }
 
+std::string SpreadsheetText(const std::string& s) {
+  if (!s.empty() && std::strchr("=+-@\t\r", s[0])) return "'" + s;
+  return s;
+}
+
 std::vector<std::vector<std::string>> ResultsTable(
     const std::vector<ResultRow>& rows) {
   std::vector<std::vector<std::string>> t;
@@ -129,8 +135,10 @@ std::vector<std::vector<std::string>> ResultsTable(
   }
   t.push_back(std::move(head));
   for (const ResultRow& r : rows) {
-    std::vector<std::string> c = {Utf8(r.file), std::string(1, r.letter),
-                                  r.kind, Utf8(r.unit),
+    std::vector<std::string> c = {SpreadsheetText(Utf8(r.file)),
+                                  SpreadsheetText(std::string(1, r.letter)),
+                                  SpreadsheetText(r.kind),
+                                  SpreadsheetText(Utf8(r.unit)),
                                   r.pixelSize > 0 ? FormatDouble(r.pixelSize)
                                                   : std::string()};
     for (int k = 0; k < 3; ++k) {

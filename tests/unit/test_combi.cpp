@@ -769,5 +769,53 @@ TEST_F(Settings, WriteUpdatesEveryCombinationObjectOfEveryImage) {
   EXPECT_EQ(ReadBkSts(), 0);
 }
 
+// The key has to be added, and the volume fills at every byte in turn,
+// whichever way the file is written (through the temporary file, in
+// place where a folder takes the temporary's name, in place for a file
+// with a second name): the file is either as it was or has the key
+// added, another plug-in's keys byte for byte, and no temporary is left.
+TEST_F(Settings, AFullVolumeAtAnyByteLeavesTheFamilysKeys) {
+  const std::string before =
+      "[Roi]\r\nCalibrationTable=123456789012345\r\n[CombiInfo]\r\nFont=MS"
+      "\r\n[Scale]\r\nBkSts=7\r\n";
+  const std::string after =
+      "[Roi]\r\nCalibrationTable=123456789012345\r\n[CombiInfo]\r\nFont=MS"
+      "\r\nBkSts=1\r\n[Scale]\r\nBkSts=7\r\n";
+  const std::wstring temp = TemporaryPathFor(kSettingsPath);
+  TestList images(false);
+  for (int way = 0; way < 3; ++way) {
+    if (way == 1) {
+      ASSERT_TRUE(CreateDirectoryW(temp.c_str(), nullptr));
+    }
+    for (size_t room = 0; room <= after.size(); ++room) {
+      SCOPED_TRACE(std::to_string(way) + " room " + std::to_string(room));
+      DeleteFileW(L"family.ini");
+      WriteBytes(kSettingsPath, before);
+      if (way == 2) {
+        ASSERT_TRUE(CreateHardLinkW(L"family.ini", kSettingsPath, nullptr));
+      }
+      const auto files = Sorted(FilesIn(dir_));
+      {
+        FullVolumeForTesting full(room);
+        WriteBkSts(&images, 1);
+      }
+      const std::string now = ReadBytes(kSettingsPath);
+      EXPECT_TRUE(now == before || now == after) << now;
+      // In place only the key's line is new room.
+      const size_t enough =
+          way > 0 ? after.size() - before.size() : after.size();
+      if (room >= enough) {
+        EXPECT_EQ(now, after);
+      }
+      EXPECT_EQ(Sorted(FilesIn(dir_)), files) << "a temporary was left";
+      if (way == 2) {
+        EXPECT_EQ(ReadBytes(L"family.ini"), now);
+      }
+    }
+    DeleteFileW(L"family.ini");
+    RemoveDirectoryW(temp.c_str());
+  }
+}
+
 }  // namespace
 }  // namespace zarvek
