@@ -592,7 +592,7 @@ bool Workbench::OpenMeasurementsChecked(const std::wstring& path,
   measurementsFile_ = path;
   if (file.version < 2)
     *message = L"This file was saved by an earlier version, which marks no "
-               L"end: whether it is complete cannot be checked.";
+               L"end: its completeness cannot be checked.";
   return true;
 }
 

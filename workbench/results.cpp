@@ -174,7 +174,11 @@ std::wstring ResultsTsv(const std::vector<ResultRow>& rows) {
   for (const std::vector<std::string>& line : ResultsTable(rows)) {
     for (size_t i = 0; i < line.size(); ++i) {
       if (i) s += L'\t';
-      s += zarvek::ToWide(line[i], CP_UTF8);
+      // A tab or a line end inside a cell would split it.
+      std::wstring cell = zarvek::ToWide(line[i], CP_UTF8);
+      for (wchar_t& c : cell)
+        if (c == L'\t' || c == L'\r' || c == L'\n') c = L' ';
+      s += cell;
     }
     s += L"\r\n";
   }

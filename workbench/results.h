@@ -67,7 +67,8 @@ std::string SpreadsheetText(const std::string& s);
 std::vector<std::vector<std::string>> ResultsTable(
     const std::vector<ResultRow>& rows);
 
-// The table as tab-separated text (the clipboard's).
+// The table as tab-separated text (the clipboard's); a tab or line end
+// inside a cell becomes a blank.
 std::wstring ResultsTsv(const std::vector<ResultRow>& rows);
 
 // The table as CSV: a UTF-8 byte-order mark, then comma-separated lines
