@@ -312,8 +312,8 @@ bool ParseFile(const std::string& text, const std::wstring& folder,
     return bad("an unknown record");
   }
   if (file->version == 0) {
-    *error = L"The file is empty.";
-    return false;
+    number = std::max(number, 1);
+    return bad("the file holds no measurements file's first line; it is empty");
   }
   if (file->version >= 2 && !ended) {
     number = std::max(number, 1);

@@ -65,7 +65,7 @@ int RunWorkbench() {
     // The layout asked for stays; images past its panels stay open
     // without one (View > Image in this panel shows them).
     if (!bench.AddImageFile(path, &error, false))
-      unread.push_back(path + L": " + error);
+      unread.push_back(path + L"\n    " + error);
   }
   ShowWindow(bench.Window(), SW_SHOW);
   UpdateWindow(bench.Window());

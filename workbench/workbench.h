@@ -199,6 +199,8 @@ class Workbench {
   LRESULT OnPanel(int panel, HWND h, UINT msg, WPARAM wp, LPARAM lp);
   LRESULT OnQuery(WPARAM query);
   void OnCommand(int id);
+  // OnCommand, with any exception it ends in told to the user.
+  void OnCommandReported(int id);
   bool AddImage(const std::wstring& path, std::wstring* error, bool grow);
   // A picture already read, added as AddImage adds it; its index.
   int AddDecodedImage(const std::wstring& path,

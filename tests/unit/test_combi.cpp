@@ -13,6 +13,7 @@
 #include "family/combi.h"
 #include "family/ini_file.h"
 #include "measure/dist_info.h"
+#include "scratch_folder.h"
 #include "test_support.h"
 
 namespace zarvek {
@@ -412,17 +413,7 @@ TEST(SetLine, CutsAt32AndClearTextEmpties) {
 
 // ---- the background setting ----
 
-std::string ReadBytes(const wchar_t* path) {
-  std::string s;
-  HANDLE h = CreateFileW(path, GENERIC_READ, FILE_SHARE_READ, nullptr,
-                         OPEN_EXISTING, 0, nullptr);
-  if (h == INVALID_HANDLE_VALUE) return "<missing>";
-  char buf[4096];
-  DWORD got = 0;
-  while (ReadFile(h, buf, sizeof buf, &got, nullptr) && got) s.append(buf, got);
-  CloseHandle(h);
-  return s;
-}
+std::string ReadBytes(const wchar_t* path) { return scratch::ReadBytes(path); }
 
 void WriteBytes(const wchar_t* path, const std::string& s) {
   HANDLE h =
@@ -434,16 +425,7 @@ void WriteBytes(const wchar_t* path, const std::string& s) {
 }
 
 std::vector<std::wstring> FilesIn(const std::wstring& dir) {
-  std::vector<std::wstring> names;
-  WIN32_FIND_DATAW fd;
-  HANDLE h = FindFirstFileW((dir + L"\\*").c_str(), &fd);
-  if (h == INVALID_HANDLE_VALUE) return names;
-  do {
-    std::wstring n = fd.cFileName;
-    if (n != L"." && n != L"..") names.push_back(n);
-  } while (FindNextFileW(h, &fd));
-  FindClose(h);
-  return names;
+  return scratch::NamesIn(dir);
 }
 
 // Runs in a folder of its own, which becomes the current directory: the
@@ -451,12 +433,8 @@ std::vector<std::wstring> FilesIn(const std::wstring& dir) {
 class Settings : public ::testing::Test {
  protected:
   void SetUp() override {
-    wchar_t temp[MAX_PATH];
-    GetTempPathW(MAX_PATH, temp);
-    dir_ = std::wstring(temp) + L"zarvek_settings_" +
-           std::to_wstring(GetCurrentProcessId()) + L"_" +
-           std::to_wstring(GetTickCount());
-    ASSERT_TRUE(CreateDirectoryW(dir_.c_str(), nullptr));
+    dir_ = scratch::MakeFolder(L"zarvek_settings_");
+    ASSERT_FALSE(dir_.empty());
     wchar_t cwd[MAX_PATH];
     GetCurrentDirectoryW(MAX_PATH, cwd);
     oldDir_ = cwd;
@@ -465,12 +443,7 @@ class Settings : public ::testing::Test {
   }
   void TearDown() override {
     SetCurrentDirectoryW(oldDir_.c_str());
-    for (const std::wstring& n : FilesIn(dir_)) {
-      const std::wstring path = dir_ + L"\\" + n;
-      SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
-      if (!DeleteFileW(path.c_str())) RemoveDirectoryW(path.c_str());
-    }
-    RemoveDirectoryW(dir_.c_str());
+    scratch::RemoveTree(dir_);
     CurrentBkSts = 0;
   }
 

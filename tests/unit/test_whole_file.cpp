@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "scratch_folder.h"
 #include "support/whole_file.h"
 
 namespace {
@@ -17,46 +18,13 @@ using zarvek::FullVolumeForTesting;
 class WholeFile : public ::testing::Test {
  protected:
   void SetUp() override {
-    wchar_t temp[MAX_PATH];
-    GetTempPathW(MAX_PATH, temp);
-    dir_ = std::wstring(temp) + L"zarvek_whole_" +
-           std::to_wstring(GetCurrentProcessId()) + L"_" +
-           std::to_wstring(GetTickCount());
-    ASSERT_TRUE(CreateDirectoryW(dir_.c_str(), nullptr));
+    dir_ = scratch::MakeFolder(L"zarvek_whole_");
+    ASSERT_FALSE(dir_.empty());
     path_ = dir_ + L"\\target.txt";
   }
-  void TearDown() override {
-    for (const std::wstring& n : Files()) {
-      const std::wstring p = dir_ + L"\\" + n;
-      SetFileAttributesW(p.c_str(), FILE_ATTRIBUTE_NORMAL);
-      DeleteFileW(p.c_str());
-    }
-    RemoveDirectoryW(dir_.c_str());
-  }
-  std::vector<std::wstring> Files() const {
-    std::vector<std::wstring> names;
-    WIN32_FIND_DATAW fd;
-    HANDLE h = FindFirstFileW((dir_ + L"\\*").c_str(), &fd);
-    if (h == INVALID_HANDLE_VALUE) return names;
-    do {
-      const std::wstring n = fd.cFileName;
-      if (n != L"." && n != L"..") names.push_back(n);
-    } while (FindNextFileW(h, &fd));
-    FindClose(h);
-    return names;
-  }
-  std::string Read() const {
-    HANDLE h = CreateFileW(path_.c_str(), GENERIC_READ, FILE_SHARE_READ,
-                           nullptr, OPEN_EXISTING, 0, nullptr);
-    if (h == INVALID_HANDLE_VALUE) return "<missing>";
-    std::string s;
-    char buf[4096];
-    DWORD got = 0;
-    while (ReadFile(h, buf, sizeof buf, &got, nullptr) && got)
-      s.append(buf, got);
-    CloseHandle(h);
-    return s;
-  }
+  void TearDown() override { scratch::RemoveTree(dir_); }
+  std::vector<std::wstring> Files() const { return scratch::NamesIn(dir_); }
+  std::string Read() const { return scratch::ReadBytes(path_); }
   void Write(const std::string& s) {
     ASSERT_EQ(zarvek::WriteWholeFile(path_, s), DWORD{ERROR_SUCCESS});
   }

@@ -200,10 +200,24 @@ done <<<"$STEPS"
 xdotool key Return
 probe wait-gone "$HOWTO" 15000 || fail "the help stayed"
 
+# ---- saving is saving measurements ----
+# The exported CSV cannot be opened again: the measurements are still
+# unsaved. Ctrl+S knows no file for them yet, so it asks where.
+expect_state unsaved=1
+focus_main
+xdotool key ctrl+s
+probe wait-window "Save measurements" 15000 >/dev/null || fail "Ctrl+S asked nothing"
+xdotool type --delay 20 "$(win "$WORK/out/work.txt")"
+xdotool key Return
+probe wait-gone "Save measurements" 15000 || fail "the save dialog stayed"
+expect_state unsaved=0
+tr -d '\r' <"$WORK/out/work.txt" | grep -q '^end [1-9][0-9]* [1-9][0-9]*$' ||
+  fail "the measurements file has no end line with its counts: $(cat "$WORK/out/work.txt")"
+
 click_close_box
 wait "$HOST_PID"
 rc=$?
 [ "$rc" -eq 0 ] || fail "the workbench ended with $rc: $(cat "$WORK/host.out")"
 HOST_PID=""
-echo "real input, day to day: unread pictures named, tool status, working and last folders, maximised tool window and help checked"
+echo "real input, day to day: unread pictures named, tool status, working and last folders, maximised tool window, help and Ctrl+S checked"
 echo "1 passed, 0 failed"

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "../unit/scratch_folder.h"
 #include "calibration_limits.h"
 #include "message_box_answer.h"
 #include "picture.h"
@@ -26,17 +27,7 @@ namespace {
 
 using zarvek::FullVolumeForTesting;
 
-std::string ReadAll(const std::wstring& path) {
-  HANDLE h = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
-                         OPEN_EXISTING, 0, nullptr);
-  if (h == INVALID_HANDLE_VALUE) return "<missing>";
-  std::string s;
-  char buf[65536];
-  DWORD got = 0;
-  while (ReadFile(h, buf, sizeof buf, &got, nullptr) && got) s.append(buf, got);
-  CloseHandle(h);
-  return s;
-}
+std::string ReadAll(const std::wstring& path) { return scratch::ReadBytes(path); }
 
 void WriteAll(const std::wstring& path, const std::string& bytes) {
   ASSERT_EQ(zarvek::WriteWholeFile(path, bytes), DWORD{ERROR_SUCCESS});
@@ -58,26 +49,6 @@ void FilesBelow(const std::wstring& dir, const std::wstring& prefix,
   } while (FindNextFileW(h, &fd));
   FindClose(h);
   std::sort(out->begin(), out->end());
-}
-
-void RemoveTree(const std::wstring& dir) {
-  WIN32_FIND_DATAW fd;
-  HANDLE h = FindFirstFileW((dir + L"\\*").c_str(), &fd);
-  if (h != INVALID_HANDLE_VALUE) {
-    do {
-      const std::wstring n = fd.cFileName;
-      if (n == L"." || n == L"..") continue;
-      const std::wstring p = dir + L"\\" + n;
-      if (fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
-        RemoveTree(p);
-      } else {
-        SetFileAttributesW(p.c_str(), FILE_ATTRIBUTE_NORMAL);
-        DeleteFileW(p.c_str());
-      }
-    } while (FindNextFileW(h, &fd));
-    FindClose(h);
-  }
-  RemoveDirectoryW(dir.c_str());
 }
 
 // A spreadsheet's reading of CSV text: fields split at commas outside
@@ -137,12 +108,8 @@ bool IsNumber(const std::string& cell) {
 class Keeping : public ::testing::Test {
  protected:
   void SetUp() override {
-    wchar_t temp[MAX_PATH];
-    GetTempPathW(MAX_PATH, temp);
-    dir_ = std::wstring(temp) + L"zarvek_keep_" +
-           std::to_wstring(GetCurrentProcessId()) + L"_" +
-           std::to_wstring(GetTickCount());
-    ASSERT_TRUE(CreateDirectoryW(dir_.c_str(), nullptr));
+    dir_ = scratch::MakeFolder(L"zarvek_keep_");
+    ASSERT_FALSE(dir_.empty());
     ASSERT_TRUE(CreateDirectoryW((dir_ + L"\\pics").c_str(), nullptr));
     ASSERT_TRUE(CreateDirectoryW((dir_ + L"\\elsewhere").c_str(), nullptr));
     picture_ = dir_ + L"\\pics\\cells.png";
@@ -153,7 +120,7 @@ class Keeping : public ::testing::Test {
   }
   void TearDown() override {
     bench_.reset();
-    RemoveTree(dir_);
+    scratch::RemoveTree(dir_);
   }
   std::unique_ptr<workbench::Workbench> NewBench() {
     workbench::Options o;
@@ -417,10 +384,23 @@ TEST_F(Keeping, UnsavedWorkIsReplacedOnlyWhenTheUserSays) {
     EXPECT_EQ(bench_->Unsaved(), !c.replaced);
   }
   // Now the open ones are the file's: no question.
-  refhost::MessageBoxAnswer answer(bench_->Window(), IDCANCEL);
-  EXPECT_TRUE(bench_->OpenMeasurements(file, &message));
-  EXPECT_EQ(answer.Boxes(), 0);
+  {
+    refhost::MessageBoxAnswer answer(bench_->Window(), IDCANCEL);
+    EXPECT_TRUE(bench_->OpenMeasurements(file, &message));
+    EXPECT_EQ(answer.Boxes(), 0);
+  }
   EXPECT_EQ(Points(*bench_), saved);
+  EXPECT_FALSE(bench_->Unsaved());
+  // Work on a picture the file does not name stays unsaved through it.
+  MakePicture(dir_ + L"\\pics\\second.png");
+  ASSERT_TRUE(bench_->AddImageFile(dir_ + L"\\pics\\second.png", &message));
+  Measure(*bench_, 1, 30, 30, 150, 150);
+  {
+    refhost::MessageBoxAnswer answer(bench_->Window(), IDCANCEL);
+    EXPECT_TRUE(bench_->OpenMeasurements(file, &message));
+    EXPECT_EQ(answer.Boxes(), 0);
+  }
+  EXPECT_TRUE(bench_->Unsaved());
 }
 
 // Pictures whose names hold "#", blanks and non-ASCII characters, below
