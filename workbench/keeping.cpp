@@ -401,9 +401,13 @@ bool Workbench::SaveMeasurements(const std::wstring& path,
       std::snprintf(comment, sizeof comment, "  # one pixel is %.9g ",
                     PixelLength(rec.ImageHdr.Calibration,
                                 rec.ImageHdr.Magnification, rec.ImageHdr.Width));
+      // A unit read from a file may hold blanks or "#": quoted then.
+      const std::string unit = Utf8(images_[i].unit);
+      const bool plain =
+          !unit.empty() && unit.find_first_of(" \t#") == std::string::npos;
       s += "calibration " + HexBits(rec.ImageHdr.Calibration) + " " +
            std::to_string(rec.ImageHdr.Magnification) + " " +
-           Utf8(images_[i].unit) + comment + Utf8(images_[i].unit) + "\r\n";
+           (plain ? unit : "\"" + unit + "\"") + comment + unit + "\r\n";
       refhost::RefList* list = host_->Objects(i);
       for (int32_t j = 0; list && j < list->Count; ++j) {
         auto* obj = static_cast<zarvek::TAnaBase*>(list->At(j));

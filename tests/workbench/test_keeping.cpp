@@ -458,6 +458,22 @@ TEST_F(Keeping, PathsComeBackAsTheyWereSaved) {
 
 // Saving is saving measurements: exports leave closing to ask, Save goes
 // to the file they came from without a dialog.
+// A unit from a file, with blanks and "#" in it, is saved so that it
+// comes back.
+TEST_F(Keeping, UnitsComeBackAsTheyWere) {
+  const std::wstring file = dir_ + L"\\units.txt";
+  WriteAll(file, "zarvek-measurements 2\r\nimage \"pics\\cells.png\"\r\n"
+                 "calibration 0x3f800000 1000 \"my # unit\"\r\nend 1 0\r\n");
+  auto other = NewBench();
+  std::wstring message;
+  ASSERT_TRUE(other->OpenMeasurements(file, &message)) << workbench::Utf8(message);
+  EXPECT_EQ(other->Image(0).unit, L"my # unit");
+  ASSERT_TRUE(other->SaveMeasurements(file, &message));
+  auto third = NewBench();
+  ASSERT_TRUE(third->OpenMeasurements(file, &message)) << workbench::Utf8(message);
+  EXPECT_EQ(third->Image(0).unit, L"my # unit");
+}
+
 TEST_F(Keeping, ExportsAreNotSavesAndSaveKnowsItsFile) {
   Measure(*bench_, 0, 100, 200, 200, 260);
   std::wstring error;
@@ -594,6 +610,17 @@ TEST(KeepingLimits, CalibrationsThatCannotBeCalculatedWithAreRefused) {
   for (double pixel : {workbench::kMinPixel * 1.01, workbench::kMaxPixel * 0.99})
     EXPECT_TRUE(workbench::CalibrationUsable(
         workbench::NearestCalibration(pixel, 1000, 400), 1000, 400, nullptr));
+}
+
+// The workbench takes no pixel size the limits refuse, and keeps the
+// calibration it had.
+TEST_F(Keeping, PixelSizesOutsideTheLimitsAreRefused) {
+  const float before = bench_->Host().Image(0)->ImageHdr.Calibration;
+  for (double size : {1e-45, 1e-7, 2e9, 0.0, -1.0})
+    EXPECT_FALSE(bench_->SetPixelSize(0, size, L"mm")) << size;
+  EXPECT_EQ(bench_->Host().Image(0)->ImageHdr.Calibration, before);
+  EXPECT_EQ(bench_->Image(0).unit, workbench::kPixelUnit);
+  EXPECT_TRUE(bench_->SetPixelSize(0, 1e-5, L"mm"));
 }
 
 // A message box lists at most 20 files and says how many more.
