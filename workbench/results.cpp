@@ -4,7 +4,7 @@
 
 #include <cctype>
 #include <cstdio>
-#include <cstring>
+#include <string_view>
 
 #include "object_dump.h"
 #include "support/code_page.h"
@@ -113,7 +113,9 @@ std::string CsvField(const std::string& s) {
 }
 
 std::string SpreadsheetText(const std::string& s) {
-  if (!s.empty() && std::strchr("=+-@\t\r", s[0])) return "'" + s;
+  if (!s.empty() && std::string_view("=+-@\t\r").find(s[0]) !=
+                        std::string_view::npos)
+    return "'" + s;
   return s;
 }
 
