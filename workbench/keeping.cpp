@@ -369,14 +369,18 @@ std::wstring PathInFile(const std::wstring& picture, const std::wstring& folder)
 }  // namespace
 
 std::wstring FileList(const std::vector<std::wstring>& items) {
-  std::wstring text;
   for (const std::wstring& item : items)
     WriteStdError(L"zarvek_host: " + item + L"\n");
+  return ShortList(items);
+}
+
+std::wstring ShortList(const std::vector<std::wstring>& items) {
+  std::wstring text;
   const size_t shown = std::min(items.size(), kListedFiles);
   for (size_t i = 0; i < shown; ++i) text += items[i] + L"\n";
   if (items.size() > shown)
     text += L"... and " + std::to_wstring(items.size() - shown) +
-            L" more (all of them on standard error)\n";
+            L" more\n";
   return text;
 }
 
@@ -512,18 +516,18 @@ bool Workbench::OpenMeasurementsChecked(const std::wstring& path,
   // Pictures already open whose measurements no file holds: the user
   // decides whether the file's replace them.
   std::vector<bool> replace(file.images.size(), true);
-  std::wstring unsavedList;
+  std::vector<std::wstring> unsavedNames;
   std::vector<size_t> unsaved;
   for (size_t n = 0; n < file.images.size(); ++n)
     if (target[n] >= 0 && ImageUnsaved(target[n])) {
       unsaved.push_back(n);
-      unsavedList += BaseName(images_[target[n]].path) + L"\n";
+      unsavedNames.push_back(BaseName(images_[target[n]].path));
     }
   if (!unsaved.empty()) {
     const int answer = MessageBoxW(
         main_,
         (L"These pictures hold measurements that are not saved:\n\n" +
-         unsavedList +
+         ShortList(unsavedNames) +
          L"\nReplace them with the measurements of the file?\n\nYes: "
          L"replace them. No: keep the open ones. Cancel: open nothing.")
             .c_str(),

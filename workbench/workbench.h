@@ -78,7 +78,10 @@ extern const wchar_t kHowToTitle[];   // L"How to measure"
 // A message box lists at most this many files.
 constexpr size_t kListedFiles = 20;
 // The items one a line for a message box, at most kListedFiles of them
-// and how many more; every item also goes to standard error, whole.
+// and how many more.
+std::wstring ShortList(const std::vector<std::wstring>& items);
+// ShortList, with every item also written to standard error: a list of
+// failures, whole where it can be read.
 std::wstring FileList(const std::vector<std::wstring>& items);
 void WriteStdError(const std::wstring& text);
 

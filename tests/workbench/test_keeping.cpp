@@ -633,6 +633,7 @@ TEST(KeepingLimits, LongListsAreCut) {
   EXPECT_EQ(text.find(L"p20\n"), std::wstring::npos);
   EXPECT_NE(text.find(L"1980 more"), std::wstring::npos);
   EXPECT_EQ(workbench::FileList({L"a", L"b"}), L"a\nb\n");
+  EXPECT_EQ(workbench::ShortList(items), text);
 }
 
 }  // namespace
