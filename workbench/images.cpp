@@ -140,6 +140,14 @@ bool Workbench::SavePanel(int panel, const std::wstring& pngPath,
   return false;
 }
 
+void Workbench::TellUnreadPictures(const std::vector<std::wstring>& unread) {
+  if (unread.empty()) return;
+  MessageBoxW(main_,
+              (L"These pictures could not be opened:\n\n" + FileList(unread))
+                  .c_str(),
+              kUnreadTitle, MB_OK | MB_ICONWARNING);
+}
+
 void Workbench::OpenFilesDialog() {
   std::vector<wchar_t> buf(65536, L'\0');
   OPENFILENAMEW ofn = {};
@@ -167,12 +175,13 @@ void Workbench::OpenFilesDialog() {
     if (!dir.empty() && dir.back() != L'\\') dir += L'\\';
     for (size_t i = 1; i < parts.size(); ++i) files.push_back(dir + parts[i]);
   }
+  // One message for all that could not be read, however many.
+  std::vector<std::wstring> unread;
   for (const std::wstring& f : files) {
     std::wstring error;
-    if (!AddImageFile(f, &error))
-      MessageBoxW(main_, (L"Cannot open " + f + L"\n\n" + error).c_str(),
-                  kTitle, MB_OK | MB_ICONWARNING);
+    if (!AddImageFile(f, &error)) unread.push_back(f + L"\n    " + error);
   }
+  TellUnreadPictures(unread);
 }
 
 void Workbench::SavePanelDialog() {

@@ -69,13 +69,7 @@ int RunWorkbench() {
   }
   ShowWindow(bench.Window(), SW_SHOW);
   UpdateWindow(bench.Window());
-  // Listed on standard error in full, in the box up to a screenful.
-  if (!unread.empty())
-    MessageBoxW(bench.Window(),
-                (L"These pictures could not be opened:\n\n" +
-                 workbench::FileList(unread))
-                    .c_str(),
-                workbench::kUnreadTitle, MB_OK | MB_ICONWARNING);
+  bench.TellUnreadPictures(unread);
   if (options.openAnalysis) bench.OpenAnalysis();
   int code = bench.Run();
   if (!options.results.empty() && !bench.WriteResults(options.results, &error)) {

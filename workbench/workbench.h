@@ -107,6 +107,10 @@ class Workbench {
   // open without a panel. False with a reason.
   bool AddImageFile(const std::wstring& path, std::wstring* error,
                     bool grow = true);
+  // One message box over the main window naming pictures that could not
+  // be read, each with its reason (a list cut as ShortList cuts it; all of
+  // them on standard error); none for an empty list.
+  void TellUnreadPictures(const std::vector<std::wstring>& unread);
   // The message loop until the main window is gone; the exit code.
   int Run();
 

@@ -612,6 +612,22 @@ TEST(KeepingLimits, CalibrationsThatCannotBeCalculatedWithAreRefused) {
         workbench::NearestCalibration(pixel, 1000, 400), 1000, 400, nullptr));
 }
 
+// Pictures that cannot be read, however many, make one message box with
+// a list a screen can show.
+TEST_F(Keeping, UnreadPicturesMakeOneShortMessage) {
+  std::vector<std::wstring> unread;
+  for (int i = 0; i < 25; ++i)
+    unread.push_back(L"p" + std::to_wstring(i) + L".png\n    missing");
+  refhost::MessageBoxAnswer answer(bench_->Window(), IDOK);
+  bench_->TellUnreadPictures(unread);
+  ASSERT_EQ(answer.Boxes(), 1);
+  const std::wstring text = answer.Text();
+  EXPECT_NE(text.find(L"p19.png"), std::wstring::npos);
+  EXPECT_EQ(text.find(L"p20.png"), std::wstring::npos);
+  EXPECT_NE(text.find(L"5 more"), std::wstring::npos);
+  EXPECT_LT(std::count(text.begin(), text.end(), L'\n'), 50);
+}
+
 // The workbench takes no pixel size the limits refuse, and keeps the
 // calibration it had.
 TEST_F(Keeping, PixelSizesOutsideTheLimitsAreRefused) {
@@ -627,13 +643,12 @@ TEST_F(Keeping, PixelSizesOutsideTheLimitsAreRefused) {
 TEST(KeepingLimits, LongListsAreCut) {
   std::vector<std::wstring> items;
   for (int i = 0; i < 2000; ++i) items.push_back(L"p" + std::to_wstring(i));
-  const std::wstring text = workbench::FileList(items);
+  const std::wstring text = workbench::ShortList(items);
   EXPECT_EQ(std::count(text.begin(), text.end(), L'\n'), 21);
   EXPECT_NE(text.find(L"p19\n"), std::wstring::npos);
   EXPECT_EQ(text.find(L"p20\n"), std::wstring::npos);
   EXPECT_NE(text.find(L"1980 more"), std::wstring::npos);
   EXPECT_EQ(workbench::FileList({L"a", L"b"}), L"a\nb\n");
-  EXPECT_EQ(workbench::ShortList(items), text);
 }
 
 }  // namespace
