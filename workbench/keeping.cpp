@@ -452,8 +452,7 @@ bool Workbench::OpenMeasurements(const std::wstring& path,
   try {
     return OpenMeasurementsChecked(path, message);
   } catch (const std::bad_alloc&) {
-    *message = L"There is not enough memory to open " + path +
-               L"; nothing was changed.";
+    *message = L"There is not enough memory to open " + path + L".";
     return false;
   }
 }
