@@ -37,11 +37,13 @@ int main(int argc, char** argv) {
   refhost::SessionOptions options;
   options.outDir = Wide(argv[2]);
   std::string error;
-  bool ok = refhost::RunSession(text.str(), options, std::cout, &error);
+  bool outOfMemory = false;
+  bool ok = refhost::RunSession(text.str(), options, std::cout, &error,
+                                &outOfMemory);
   std::cout.flush();
   if (!ok) {
     std::cerr << "zarvek_session: " << argv[1] << ": " << error << "\n";
-    return 1;
+    return outOfMemory ? 2 : 1;
   }
   return 0;
 }

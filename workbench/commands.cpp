@@ -1,5 +1,9 @@
 // The main window's messages and the commands of the menus, the toolbar
 // and the accelerator keys.
+#include <exception>
+#include <new>
+
+#include "support/code_page.h"
 #include "workbench_internal.h"
 
 namespace workbench {
@@ -29,6 +33,9 @@ void Workbench::OnCommand(int id) {
       SavePanelDialog();
       break;
     case cmd::SaveMeasurements:
+      SaveMeasurementsToFile();
+      break;
+    case cmd::SaveMeasurementsAs:
       SaveMeasurementsDialog();
       break;
     case cmd::OpenMeasurements:
@@ -95,6 +102,21 @@ void Workbench::OnCommand(int id) {
   }
 }
 
+// A command that fails in a way nobody foresaw tells the user so, rather
+// than ending unseen in the procedure's guard.
+void Workbench::OnCommandReported(int id) {
+  std::wstring why;
+  try {
+    OnCommand(id);
+    return;
+  } catch (const std::bad_alloc&) {
+    why = L"There is not enough memory to finish the command.";
+  } catch (const std::exception& e) {
+    why = L"The command stopped: " + zarvek::ToWide(e.what(), CP_UTF8) + L".";
+  }
+  MessageBoxW(main_, why.c_str(), kTitle, MB_OK | MB_ICONWARNING);
+}
+
 // ---- window procedures ----
 
 LRESULT CALLBACK Workbench::MainProc(HWND h, UINT msg, WPARAM wp,
@@ -126,7 +148,7 @@ LRESULT Workbench::OnMain(UINT msg, WPARAM wp, LPARAM lp) {
       return 0;
     }
     case WM_COMMAND:
-      if (lp == 0 || HIWORD(wp) == BN_CLICKED) OnCommand(LOWORD(wp));
+      if (lp == 0 || HIWORD(wp) == BN_CLICKED) OnCommandReported(LOWORD(wp));
       return 0;
     case kMsgRefreshResults:
       RefreshResults();

@@ -9,6 +9,7 @@
 #include "host_guard.h"
 #include "resource.h"
 #include "support/code_page.h"
+#include "calibration_limits.h"
 #include "workbench_internal.h"
 
 namespace workbench {
@@ -91,7 +92,7 @@ bool ReadChoice(HWND dlg, CalibrationState* st) {
 
 void ShowPixel(HWND dlg, CalibrationState* st) {
   const zarvek::ImageRecord& rec = *st->bench->Host().Image(st->image);
-  const bool usable = ReadChoice(dlg, st);
+  bool usable = ReadChoice(dlg, st);
   std::wstring text;
   if (!usable) {
     text = st->byDistance
@@ -110,10 +111,16 @@ void ShowPixel(HWND dlg, CalibrationState* st) {
         if (index == st->object) size = st->value / pixels;
     const float c =
         NearestCalibration(size, rec.ImageHdr.Magnification, rec.ImageHdr.Width);
-    text = L"One pixel will be " +
-           FormatNumber(PixelLength(c, rec.ImageHdr.Magnification,
-                                    rec.ImageHdr.Width)) +
-           L" " + st->unit + L"; results in " + st->unit + L".";
+    std::wstring why;
+    usable = CalibrationUsable(c, rec.ImageHdr.Magnification,
+                               rec.ImageHdr.Width, &why);
+    if (usable)
+      text = L"One pixel will be " +
+             FormatNumber(PixelLength(c, rec.ImageHdr.Magnification,
+                                      rec.ImageHdr.Width)) +
+             L" " + st->unit + L"; results in " + st->unit + L".";
+    else
+      text = L"Not usable: " + why + L".";
   }
   SetDlgItemTextW(dlg, IDC_CAL_PIXEL, text.c_str());
   EnableWindow(GetDlgItem(dlg, IDOK), usable);

@@ -56,9 +56,13 @@ bool AskSavePath(HWND owner, const wchar_t* filter, const wchar_t* ext,
   return GetSaveFileNameW(&ofn) != FALSE;
 }
 
-void TellCannotWrite(HWND owner, const wchar_t* path) {
-  MessageBoxW(owner, (L"Cannot write " + std::wstring(path)).c_str(), kTitle,
-              MB_OK | MB_ICONWARNING);
+void WriteStdError(const std::wstring& text) {
+  HANDLE err = GetStdHandle(STD_ERROR_HANDLE);
+  if (!err || err == INVALID_HANDLE_VALUE) return;
+  const std::string bytes = zarvek::FromWide(text, CP_UTF8);
+  DWORD wrote = 0;
+  WriteFile(err, bytes.data(), static_cast<DWORD>(bytes.size()), &wrote,
+            nullptr);
 }
 
 // ---- images ----
@@ -77,6 +81,12 @@ bool Workbench::AddImage(const std::wstring& path, std::wstring* error,
                          bool grow) {
   refhost::DecodedFile file;
   if (!refhost::ReadImageFile(path, &file, error)) return false;
+  AddDecodedImage(path, file, grow);
+  return true;
+}
+
+int Workbench::AddDecodedImage(const std::wstring& path,
+                               const refhost::DecodedFile& file, bool grow) {
   refhost::ImageSetup setup;
   setup.fileName = RecordFileName(path);
   setup.width = file.picture->width;
@@ -116,12 +126,26 @@ bool Workbench::AddImage(const std::wstring& path, std::wstring* error,
   if (panel >= 0) ShowInPanel(panel, image);
   UpdateMenuChecks();
   UpdateStatus();
-  return true;
+  return image;
 }
 
-bool Workbench::SavePanel(int panel, const std::wstring& pngPath) {
-  if (PanelImage(panel) < 0) return false;
-  return host_->SavePanelPng(panel, pngPath);
+bool Workbench::SavePanel(int panel, const std::wstring& pngPath,
+                          std::wstring* error) {
+  unsigned long code = ERROR_INVALID_PARAMETER;
+  if (PanelImage(panel) >= 0 && host_->SavePanelPng(panel, pngPath, &code))
+    return true;
+  if (error)
+    *error = PanelImage(panel) < 0 ? L"The panel shows no picture."
+                                   : CannotWriteText(pngPath, code);
+  return false;
+}
+
+void Workbench::TellUnreadPictures(const std::vector<std::wstring>& unread) {
+  if (unread.empty()) return;
+  MessageBoxW(main_,
+              (L"These pictures could not be opened:\n\n" + FileList(unread))
+                  .c_str(),
+              kUnreadTitle, MB_OK | MB_ICONWARNING);
 }
 
 void Workbench::OpenFilesDialog() {
@@ -151,12 +175,13 @@ void Workbench::OpenFilesDialog() {
     if (!dir.empty() && dir.back() != L'\\') dir += L'\\';
     for (size_t i = 1; i < parts.size(); ++i) files.push_back(dir + parts[i]);
   }
+  // One message for all that could not be read, however many.
+  std::vector<std::wstring> unread;
   for (const std::wstring& f : files) {
     std::wstring error;
-    if (!AddImageFile(f, &error))
-      MessageBoxW(main_, (L"Cannot open " + f + L"\n\n" + error).c_str(),
-                  kTitle, MB_OK | MB_ICONWARNING);
+    if (!AddImageFile(f, &error)) unread.push_back(f + L"\n    " + error);
   }
+  TellUnreadPictures(unread);
 }
 
 void Workbench::SavePanelDialog() {
@@ -171,7 +196,9 @@ void Workbench::SavePanelDialog() {
   if (!AskSavePath(main_, L"PNG pictures\0*.png\0", L"png", L"Save panel",
                    name))
     return;
-  if (!SavePanel(active_, name)) TellCannotWrite(main_, name);
+  std::wstring error;
+  if (!SavePanel(active_, name, &error))
+    MessageBoxW(main_, error.c_str(), kTitle, MB_OK | MB_ICONWARNING);
 }
 
 }  // namespace workbench

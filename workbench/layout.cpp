@@ -8,6 +8,7 @@
 #include "family/control_ids.h"
 #include "object_dump.h"
 #include "window_driver.h"
+#include "calibration_limits.h"
 #include "workbench_internal.h"
 
 namespace workbench {
@@ -266,7 +267,7 @@ bool Workbench::SetPixelSize(int image, double size,
                           ? rec->ImageHdr.Magnification
                           : int16_t{1000};
   const float c = NearestCalibration(size, mag, rec->ImageHdr.Width);
-  if (!(c > 0) || !std::isfinite(c)) return false;
+  if (!CalibrationUsable(c, mag, rec->ImageHdr.Width, nullptr)) return false;
   images_[image].unit = unit;
   SetCalibration(image, c, mag);
   return true;

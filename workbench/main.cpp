@@ -60,26 +60,20 @@ int RunWorkbench() {
   }
   // A picture that cannot be read does not stop the others: the user
   // learns which ones and why once the window is up.
-  std::wstring unread;
+  std::vector<std::wstring> unread;
   for (const std::wstring& path : options.images) {
     // The layout asked for stays; images past its panels stay open
     // without one (View > Image in this panel shows them).
-    if (!bench.AddImageFile(path, &error, false)) {
-      WriteStd(STD_ERROR_HANDLE,
-               L"zarvek_host: cannot open " + path + L": " + error + L"\n");
-      unread += path + L"\n    " + error + L"\n";
-    }
+    if (!bench.AddImageFile(path, &error, false))
+      unread.push_back(path + L"\n    " + error);
   }
   ShowWindow(bench.Window(), SW_SHOW);
   UpdateWindow(bench.Window());
-  if (!unread.empty())
-    MessageBoxW(bench.Window(),
-                (L"These pictures could not be opened:\n\n" + unread).c_str(),
-                workbench::kUnreadTitle, MB_OK | MB_ICONWARNING);
+  bench.TellUnreadPictures(unread);
   if (options.openAnalysis) bench.OpenAnalysis();
   int code = bench.Run();
-  if (!options.results.empty() && !bench.WriteResults(options.results)) {
-    Tell(L"zarvek_host: cannot write " + options.results + L"\n", true);
+  if (!options.results.empty() && !bench.WriteResults(options.results, &error)) {
+    Tell(L"zarvek_host: " + error + L"\n", true);
     code = 1;
   }
   return code;

@@ -4,6 +4,7 @@
 
 #include <cctype>
 #include <cstdio>
+#include <string_view>
 
 #include "object_dump.h"
 #include "support/code_page.h"
@@ -111,6 +112,13 @@ std::string CsvField(const std::string& s) {
   return out + "\"";
 }
 
+std::string SpreadsheetText(const std::string& s) {
+  if (!s.empty() && std::string_view("=+-@\t\r").find(s[0]) !=
+                        std::string_view::npos)
+    return "'" + s;
+  return s;
+}
+
 std::vector<std::vector<std::string>> ResultsTable(
     const std::vector<ResultRow>& rows) {
   std::vector<std::vector<std::string>> t;
@@ -129,8 +137,10 @@ std::vector<std::vector<std::string>> ResultsTable(
   }
   t.push_back(std::move(head));
   for (const ResultRow& r : rows) {
-    std::vector<std::string> c = {Utf8(r.file), std::string(1, r.letter),
-                                  r.kind, Utf8(r.unit),
+    std::vector<std::string> c = {SpreadsheetText(Utf8(r.file)),
+                                  SpreadsheetText(std::string(1, r.letter)),
+                                  SpreadsheetText(r.kind),
+                                  SpreadsheetText(Utf8(r.unit)),
                                   r.pixelSize > 0 ? FormatDouble(r.pixelSize)
                                                   : std::string()};
     for (int k = 0; k < 3; ++k) {
@@ -166,7 +176,11 @@ std::wstring ResultsTsv(const std::vector<ResultRow>& rows) {
   for (const std::vector<std::string>& line : ResultsTable(rows)) {
     for (size_t i = 0; i < line.size(); ++i) {
       if (i) s += L'\t';
-      s += zarvek::ToWide(line[i], CP_UTF8);
+      // A tab or a line end inside a cell would split it.
+      std::wstring cell = zarvek::ToWide(line[i], CP_UTF8);
+      for (wchar_t& c : cell)
+        if (c == L'\t' || c == L'\r' || c == L'\n') c = L' ';
+      s += cell;
     }
     s += L"\r\n";
   }

@@ -54,14 +54,21 @@ void AppendImageResults(int image, const std::wstring& file,
 int32_t CentredX(const ResultRow& r, int32_t x);
 int32_t CentredY(const ResultRow& r, int32_t y);
 
+// A text cell as a spreadsheet must take it: one that begins with "=",
+// "+", "-", "@", a tab or a CR would be read as a formula, and gets a
+// leading apostrophe.
+std::string SpreadsheetText(const std::string& s);
+
 // The results as a table of UTF-8 cells, heading line first: image file,
 // letter, kind, unit, pixel size, each point from the centre (y up) and
 // as a pixel from the top left, each distance and the angle at full
-// precision and as shown. Every figure is a plain number.
+// precision and as shown. Every figure is a plain number; every text cell
+// (file, letter, kind, unit) goes through SpreadsheetText.
 std::vector<std::vector<std::string>> ResultsTable(
     const std::vector<ResultRow>& rows);
 
-// The table as tab-separated text (the clipboard's).
+// The table as tab-separated text (the clipboard's); a tab or line end
+// inside a cell becomes a blank.
 std::wstring ResultsTsv(const std::vector<ResultRow>& rows);
 
 // The table as CSV: a UTF-8 byte-order mark, then comma-separated lines

@@ -5,7 +5,9 @@
 #include <commctrl.h>
 
 #include <cstring>
+#include <new>
 
+#include "support/whole_file.h"
 #include "workbench_internal.h"
 
 namespace workbench {
@@ -86,18 +88,17 @@ void Workbench::RefreshResults() {
   shownRows_ = std::move(rows);
 }
 
-bool Workbench::WriteResults(const std::wstring& csvPath) {
-  const std::string csv = ResultsCsv(Results());
-  zarvek::UniqueFile file(CreateFileW(csvPath.c_str(), GENERIC_WRITE, 0,
-                                      nullptr, CREATE_ALWAYS,
-                                      FILE_ATTRIBUTE_NORMAL, nullptr));
-  if (!file) return false;
-  DWORD wrote = 0;
-  const BOOL ok = WriteFile(file.get(), csv.data(),
-                            static_cast<DWORD>(csv.size()), &wrote, nullptr);
-  if (!ok || wrote != csv.size()) return false;
-  MarkKept();
-  return true;
+bool Workbench::WriteResults(const std::wstring& csvPath,
+                             std::wstring* error) {
+  DWORD code = ERROR_SUCCESS;
+  try {
+    code = zarvek::WriteWholeFile(csvPath, ResultsCsv(Results()));
+  } catch (const std::bad_alloc&) {
+    code = ERROR_NOT_ENOUGH_MEMORY;
+  }
+  // A CSV cannot be opened again as measurements: nothing is kept by it.
+  if (code != ERROR_SUCCESS && error) *error = CannotWriteText(csvPath, code);
+  return code == ERROR_SUCCESS;
 }
 
 void Workbench::CopyResults() {
@@ -120,7 +121,9 @@ void Workbench::ExportDialog() {
   if (!AskSavePath(main_, L"CSV files\0*.csv\0All files\0*.*\0", L"csv",
                    L"Export results", name))
     return;
-  if (!WriteResults(name)) TellCannotWrite(main_, name);
+  std::wstring error;
+  if (!WriteResults(name, &error))
+    MessageBoxW(main_, error.c_str(), kTitle, MB_OK | MB_ICONWARNING);
 }
 
 }  // namespace workbench

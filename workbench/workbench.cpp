@@ -135,7 +135,9 @@ bool Workbench::Create(bool show, std::wstring* error) {
   host_->UseAppWindow(main_);
   ACCEL keys[] = {
       {FCONTROL | FVIRTKEY, 'O', cmd::Open},
-      {FCONTROL | FVIRTKEY, 'S', cmd::SavePanel},
+      {FCONTROL | FVIRTKEY, 'S', cmd::SaveMeasurements},
+      {FCONTROL | FSHIFT | FVIRTKEY, 'S', cmd::SaveMeasurementsAs},
+      {FCONTROL | FSHIFT | FVIRTKEY, 'P', cmd::SavePanel},
       {FCONTROL | FVIRTKEY, 'E', cmd::ExportResults},
       {FCONTROL | FVIRTKEY, 'C', cmd::CopyResults},
       {FCONTROL | FVIRTKEY, VK_ADD, cmd::ZoomIn},
@@ -200,9 +202,12 @@ zarvek::UniqueMenu Workbench::BuildMenu() {
   AppendMenuW(file, MF_STRING, cmd::OpenMeasurements,
               L"Open &measurements...");
   AppendMenuW(file, MF_STRING, cmd::SaveMeasurements,
-              L"Save mea&surements...");
+              L"&Save measurements\tCtrl+S");
+  AppendMenuW(file, MF_STRING, cmd::SaveMeasurementsAs,
+              L"Save measurements &as...\tCtrl+Shift+S");
   AppendMenuW(file, MF_SEPARATOR, 0, nullptr);
-  AppendMenuW(file, MF_STRING, cmd::SavePanel, L"&Save panel...\tCtrl+S");
+  AppendMenuW(file, MF_STRING, cmd::SavePanel,
+              L"Save pa&nel...\tCtrl+Shift+P");
   AppendMenuW(file, MF_STRING, cmd::ExportPicture,
               L"Export &picture...");
   AppendMenuW(file, MF_STRING, cmd::ExportResults,

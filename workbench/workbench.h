@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "command_line.h"
+#include "image_file.h"
 #include "ref_host.h"
 #include "support/handles.h"
 #include "results.h"
@@ -28,6 +29,7 @@ constexpr int SavePanel = 1003;
 constexpr int SaveMeasurements = 1004;
 constexpr int OpenMeasurements = 1005;
 constexpr int ExportPicture = 1006;
+constexpr int SaveMeasurementsAs = 1007;
 constexpr int Exit = 1009;
 constexpr int CopyResults = 1101;
 constexpr int Layout1 = 1201;  // 1201 to 1206: 1, 2, 4, 9, 16, 25 panels
@@ -73,6 +75,16 @@ extern const wchar_t kAnalysisName[];  // the analysis's menu caption
 extern const wchar_t kUnreadTitle[];  // L"Pictures not opened"
 extern const wchar_t kHowToTitle[];   // L"How to measure"
 
+// A message box lists at most this many files.
+constexpr size_t kListedFiles = 20;
+// The items one a line for a message box, at most kListedFiles of them
+// and how many more.
+std::wstring ShortList(const std::vector<std::wstring>& items);
+// ShortList, with every item also written to standard error: a list of
+// failures, whole where it can be read.
+std::wstring FileList(const std::vector<std::wstring>& items);
+void WriteStdError(const std::wstring& text);
+
 struct OpenImage {
   std::wstring path;
   ImageView view;
@@ -95,6 +107,10 @@ class Workbench {
   // open without a panel. False with a reason.
   bool AddImageFile(const std::wstring& path, std::wstring* error,
                     bool grow = true);
+  // One message box over the main window naming pictures that could not
+  // be read, each with its reason (a list cut as ShortList cuts it; all of
+  // them on standard error); none for an empty list.
+  void TellUnreadPictures(const std::vector<std::wstring>& unread);
   // The message loop until the main window is gone; the exit code.
   int Run();
 
@@ -156,20 +172,31 @@ class Workbench {
   std::vector<ResultRow> Results();
   // Rows shown in the results pane.
   int ResultsShown() const { return static_cast<int>(shownRows_.size()); }
-  bool WriteResults(const std::wstring& csvPath);
-  bool SavePanel(int panel, const std::wstring& pngPath);
+  // The CSV and the panel's PNG, each written all or nothing; false with
+  // the reason in *error (when given).
+  bool WriteResults(const std::wstring& csvPath, std::wstring* error = nullptr);
+  bool SavePanel(int panel, const std::wstring& pngPath,
+                 std::wstring* error = nullptr);
   void CopyResults();
 
-  // The measurements of every open image as a text file, and back: the
-  // plug-in's objects recreated in each image named (opened when it is
-  // not) through their own Create and Assign. False with a reason.
+  // The measurements of every open image as a text file (all or
+  // nothing), and back: the plug-in's objects recreated in each image
+  // named (opened when it is not) through their own Create and Assign.
+  // False with a reason. Opening reads, checks and resolves the whole
+  // file before it changes anything, and asks before it replaces
+  // measurements no file holds; *message then holds a note (or nothing)
+  // on success, the reason on failure, nothing when the user cancelled.
   bool SaveMeasurements(const std::wstring& path, std::wstring* error);
-  bool OpenMeasurements(const std::wstring& path, std::wstring* error);
+  bool OpenMeasurements(const std::wstring& path, std::wstring* message);
+  // The file the measurements came from or were last saved to; empty
+  // when none.
+  const std::wstring& MeasurementsFile() const { return measurementsFile_; }
   // The whole image at full resolution with every object's Draw at 1:1,
-  // as PNG.
-  bool ExportPicture(int image, const std::wstring& pngPath);
-  // Whether measurements have changed since they were last saved or
-  // exported (closing asks first then).
+  // as PNG (all or nothing).
+  bool ExportPicture(int image, const std::wstring& pngPath,
+                     std::wstring* error = nullptr);
+  // Whether measurements exist that no saved measurements file holds
+  // (closing asks first then); an exported CSV or picture holds none.
   bool Unsaved();
 
  private:
@@ -179,7 +206,16 @@ class Workbench {
   LRESULT OnPanel(int panel, HWND h, UINT msg, WPARAM wp, LPARAM lp);
   LRESULT OnQuery(WPARAM query);
   void OnCommand(int id);
+  // OnCommand, with any exception it ends in told to the user.
+  void OnCommandReported(int id);
   bool AddImage(const std::wstring& path, std::wstring* error, bool grow);
+  // A picture already read, added as AddImage adds it; its index.
+  int AddDecodedImage(const std::wstring& path,
+                      const refhost::DecodedFile& file, bool grow);
+  bool OpenMeasurementsChecked(const std::wstring& path,
+                               std::wstring* message);
+  // The image shows measurements that no saved file holds.
+  bool ImageUnsaved(int image);
   void OnHostMessage(const refhost::LoggedMessage& m);
   zarvek::UniqueMenu BuildMenu();
   HMENU MenuBar() const;         // the main window's; null without one
@@ -208,10 +244,14 @@ class Workbench {
   void SavePanelDialog();
   void CalibrationDialog();
   bool SaveMeasurementsDialog();
+  // File > Save: to the measurements' own file, or as the dialog asks.
+  bool SaveMeasurementsToFile();
   void OpenMeasurementsDialog();
   void ExportPictureDialog();
   bool AskBeforeClosing();
   void MarkKept();
+  // Only the images marked now count as kept as they are.
+  void MarkKept(const std::vector<bool>& images);
   void FreeAngleDialog();
   void PaintFrames(HDC dc);
 
@@ -235,8 +275,9 @@ class Workbench {
   HCURSOR cursor_ = nullptr;
   bool resultsPending_ = false;
   std::vector<ResultRow> shownRows_;
-  // The rows when the measurements were last saved or exported.
+  // The rows as the measurements files last saved or opened hold them.
   std::vector<ResultRow> keptRows_;
+  std::wstring measurementsFile_;
   // Panning with the mouse.
   int panPanel_ = -1;
   bool ctrlClick_ = false;  // a Ctrl+click's release is the host's too

@@ -62,8 +62,8 @@ LRESULT BoundProc(const char* where, HWND h, UINT msg, WPARAM wp, LPARAM lp,
 // path chosen; false when the user cancels.
 bool AskSavePath(HWND owner, const wchar_t* filter, const wchar_t* ext,
                  const wchar_t* title, wchar_t (&name)[MAX_PATH]);
-// Tells the user that a file could not be written.
-void TellCannotWrite(HWND owner, const wchar_t* path);
+// "Cannot write <path>: <why>." from the write's error code.
+std::wstring CannotWriteText(const std::wstring& path, DWORD code);
 
 // The results pane: image, block, kind, distance 1-2, distance 1-3 (or
 // nothing), angle (a two-point block's inclination); PaneCells gives a

@@ -37,6 +37,10 @@ std::vector<uint8_t> ReadHead(const std::wstring& path, size_t limit) {
 }
 
 std::wstring HrText(const wchar_t* what, HRESULT hr) {
+  // Running out of memory says nothing about the file.
+  if (hr == E_OUTOFMEMORY ||
+      hr == HRESULT_FROM_WIN32(ERROR_NOT_ENOUGH_MEMORY))
+    return L"There is not enough memory for this picture.";
   wchar_t buf[64];
   swprintf(buf, 64, L" (error 0x%08lX)", static_cast<unsigned long>(hr));
   return std::wstring(what) + buf;

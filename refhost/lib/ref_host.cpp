@@ -860,16 +860,22 @@ double Host::HostMessageSeconds() const {
   return static_cast<double>(impl_->hostTicks) / f.QuadPart;
 }
 
-bool Host::SaveImagePng(int image, const std::wstring& path) {
+bool Host::SaveImagePng(int image, const std::wstring& path,
+                        unsigned long* error) {
   ImageEntry* e = impl_->EntryOf(image);
-  if (!e || !e->bitmap->Valid()) return false;
-  GdiFlush();
-  return WritePng(path, e->bitmap->Bits(), e->bitmap->Width(),
-                  e->bitmap->Height());
+  DWORD code = ERROR_INVALID_PARAMETER;
+  if (e && e->bitmap->Valid()) {
+    GdiFlush();
+    code = WritePngFile(path, e->bitmap->Bits(), e->bitmap->Width(),
+                        e->bitmap->Height());
+  }
+  if (error) *error = code;
+  return code == ERROR_SUCCESS;
 }
 
-bool Host::SavePanelPng(int panel, const std::wstring& path) {
-  return SaveImagePng(PanelImage(panel), path);
+bool Host::SavePanelPng(int panel, const std::wstring& path,
+                        unsigned long* error) {
+  return SaveImagePng(PanelImage(panel), path, error);
 }
 
 }  // namespace refhost

@@ -358,9 +358,12 @@ class Host {
   double HostMessageSeconds() const;
 
   // Writes the display bitmap of an image, or of the image a panel shows,
-  // as a PNG file.
-  bool SaveImagePng(int image, const std::wstring& path);
-  bool SavePanelPng(int panel, const std::wstring& path);
+  // as a PNG file, all or nothing; error (when given) receives 0 or the
+  // error code of the write (ERROR_INVALID_PARAMETER: no such image).
+  bool SaveImagePng(int image, const std::wstring& path,
+                    unsigned long* error = nullptr);
+  bool SavePanelPng(int panel, const std::wstring& path,
+                    unsigned long* error = nullptr);
 
   struct Impl;
 

@@ -7,7 +7,9 @@
 #include <cstring>
 #include <functional>
 #include <map>
+#include <new>
 #include <sstream>
+#include <stdexcept>
 #include <vector>
 
 #include "object_dump.h"
@@ -53,6 +55,7 @@ std::vector<std::string> Split(const std::string& line) {
 
 struct Bad {
   std::string why;
+  bool outOfMemory = false;  // the host could not have what it needed
 };
 
 long Int(const std::string& s) {
@@ -422,7 +425,20 @@ void Runner::Image(const Words& w, int) {
   if (setup.width <= 0 || setup.height <= 0 || setup.width > 32767 ||
       setup.height > 32767)
     throw Bad{"image sizes are 1 to 32767"};
-  int index = host_.AddImage(setup);
+  int index = -1;
+  try {
+    index = host_.AddImage(setup);
+  } catch (const std::bad_alloc&) {
+    throw Bad{"not enough memory for an image of " +
+                  std::to_string(setup.width) + " x " +
+                  std::to_string(setup.height),
+              true};
+  } catch (const std::length_error&) {
+    throw Bad{"not enough memory for an image of " +
+                  std::to_string(setup.width) + " x " +
+                  std::to_string(setup.height),
+              true};
+  }
   out_ << "image " << index << " " << setup.fileName << "\n";
 }
 
@@ -779,7 +795,8 @@ std::string SessionUsage() {
 }
 
 bool RunSession(const std::string& script, const SessionOptions& options,
-                std::ostream& out, std::string* error) {
+                std::ostream& out, std::string* error, bool* outOfMemory) {
+  if (outOfMemory) *outOfMemory = false;
   Runner runner(options, out);
   std::istringstream in(script);
   std::string line;
@@ -792,6 +809,7 @@ bool RunSession(const std::string& script, const SessionOptions& options,
       runner.Line(w, lineNo);
     } catch (const Bad& b) {
       if (error) *error = "line " + std::to_string(lineNo) + ": " + b.why;
+      if (outOfMemory) *outOfMemory = b.outOfMemory;
       return false;
     }
   }

@@ -33,8 +33,10 @@ const std::vector<SessionCommand>& SessionCommands();
 std::string SessionUsage();
 
 // Runs the script; dumps go to out. Returns false at the first bad line
-// (error tells which and why); what ran before stays done.
+// (error tells which and why; *outOfMemory, when given, whether the line
+// failed for want of memory); what ran before stays done.
 bool RunSession(const std::string& script, const SessionOptions& options,
-                std::ostream& out, std::string* error);
+                std::ostream& out, std::string* error,
+                bool* outOfMemory = nullptr);
 
 }  // namespace refhost

@@ -7,6 +7,7 @@
 #include <type_traits>
 
 #include "support/handles.h"
+#include "support/whole_file.h"
 
 namespace zarvek {
 namespace {
@@ -247,39 +248,6 @@ ReadResult ReadWholeFile(const wchar_t* path, std::string* out) {
   return ReadOpenFile(file.get(), out) ? ReadResult::Ok : ReadResult::Failed;
 }
 
-// Deletes the temporary file unless it has been moved into place.
-class TempFileGuard {
- public:
-  explicit TempFileGuard(const wchar_t* path) : path_(path) {}
-  ~TempFileGuard() {
-    if (path_) DeleteFileW(path_);
-  }
-  TempFileGuard(const TempFileGuard&) = delete;
-  TempFileGuard& operator=(const TempFileGuard&) = delete;
-  void Keep() { path_ = nullptr; }
-
- private:
-  const wchar_t* path_;
-};
-
-bool WriteAll(HANDLE file, const std::string& bytes) {
-  size_t done = 0;
-  while (done < bytes.size()) {
-    DWORD put = 0;
-    if (!WriteFile(file, bytes.data() + done,
-                   static_cast<DWORD>(bytes.size() - done), &put, nullptr) ||
-        put == 0)
-      return false;
-    done += put;
-  }
-  return true;
-}
-
-// Attributes a replacement must carry over from the file it replaces.
-constexpr DWORD kKeptAttributes =
-    FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE |
-    FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
-
 // More than one directory entry names the file.
 bool HasOtherNames(const wchar_t* path) {
   UniqueFile file(
@@ -344,10 +312,6 @@ MemIniFile::MemIniFile(const wchar_t* path) : path_(path) {
   if (loaded_) text_ = IniText(loadedBytes_);
 }
 
-std::wstring TemporaryPathFor(const std::wstring& target) {
-  return target + L".tmp";
-}
-
 bool MemIniFile::UpdateFile() const {
   if (!loaded_) return false;
   const DWORD attributes = GetFileAttributesW(path_.c_str());
@@ -355,49 +319,17 @@ bool MemIniFile::UpdateFile() const {
       (attributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_DIRECTORY)))
     return false;
   // Written even when the text is what was loaded: every write asked for
-  // rewrites the file.
+  // rewrites the file. A file with other names is rewritten in place, as
+  // a replacement would part it from them.
   if (attributes == INVALID_FILE_ATTRIBUTES || !HasOtherNames(path_.c_str())) {
-    if (ReplaceFromTemporary(attributes)) return true;
+    if (WriteWholeFile(path_, text_.Bytes()) == ERROR_SUCCESS) return true;
   }
   return WriteInPlace();
 }
 
-// The all-or-nothing write. False, with the target untouched, when the
-// temporary file cannot be made or cannot take the target's place.
-bool MemIniFile::ReplaceFromTemporary(uint32_t attributes) const {
-  const std::wstring temp = TemporaryPathFor(path_);
-  // Not shared: a second writer of the same name falls back instead.
-  UniqueFile file(CreateFileW(temp.c_str(), GENERIC_WRITE, 0, nullptr,
-                              CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
-  if (!file) return false;
-  TempFileGuard guard(temp.c_str());
-  if (!WriteAll(file.get(), text_.Bytes()) || !FlushFileBuffers(file.get()))
-    return false;
-  file.reset();
-  if (attributes == INVALID_FILE_ATTRIBUTES) {
-    // No file yet: nothing of its own to keep.
-    if (!MoveFileExW(temp.c_str(), path_.c_str(), MOVEFILE_WRITE_THROUGH))
-      return false;
-    guard.Keep();
-    return true;
-  }
-  // The replaced file keeps its attributes and security descriptor; on
-  // failure (no backup asked for) it is still there under its name.
-  if (!ReplaceFileW(path_.c_str(), temp.c_str(), nullptr,
-                    REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr))
-    return false;
-  guard.Keep();
-  const DWORD now = GetFileAttributesW(path_.c_str());
-  if (now != INVALID_FILE_ATTRIBUTES &&
-      (now & kKeptAttributes) != (attributes & kKeptAttributes))
-    SetFileAttributesW(path_.c_str(), (now & ~kKeptAttributes) |
-                                          (attributes & kKeptAttributes));
-  return true;
-}
-
-// Rewrites the file under its own name, from the first byte that changes;
-// the length is cut only after the new text is complete. Nothing is
-// written when the file no longer holds what was loaded.
+// Rewrites the file under its own name, room for its new length made
+// before any old byte changes. Nothing is written when the file no longer
+// holds what was loaded.
 bool MemIniFile::WriteInPlace() const {
   UniqueFile file(CreateFileW(path_.c_str(), GENERIC_READ | GENERIC_WRITE,
                               FILE_SHARE_READ, nullptr, OPEN_ALWAYS,
@@ -406,25 +338,7 @@ bool MemIniFile::WriteInPlace() const {
   std::string current;
   if (!ReadOpenFile(file.get(), &current) || current != loadedBytes_)
     return false;
-  const std::string& bytes = text_.Bytes();
-  size_t same = 0;
-  while (same < bytes.size() && same < current.size() &&
-         bytes[same] == current[same])
-    ++same;
-  // Unchanged text is written all the same, from its first byte.
-  if (same == bytes.size() && bytes.size() == current.size()) same = 0;
-  LARGE_INTEGER at;
-  at.QuadPart = static_cast<LONGLONG>(same);
-  if (!SetFilePointerEx(file.get(), at, nullptr, FILE_BEGIN) ||
-      !WriteAll(file.get(), bytes.substr(same)))
-    return false;
-  if (bytes.size() < current.size()) {
-    at.QuadPart = static_cast<LONGLONG>(bytes.size());
-    if (!SetFilePointerEx(file.get(), at, nullptr, FILE_BEGIN) ||
-        !SetEndOfFile(file.get()))
-      return false;
-  }
-  return FlushFileBuffers(file.get()) != 0;
+  return RewriteInPlace(file.get(), current, text_.Bytes()) == ERROR_SUCCESS;
 }
 
 }  // namespace zarvek

@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <string>
 
+#include "support/whole_file.h"
+
 namespace zarvek {
 
 // Ini text worked on in memory. ANSI or UTF-8 text (with or without a
@@ -44,20 +46,18 @@ class MemIniFile {
   IniText& Text() { return text_; }
 
   // Writes the text back, also when it is unchanged (the file is then
-  // rewritten with the same bytes). The whole text goes to a temporary
-  // file beside the target first, which then takes the target's place
-  // keeping its attributes and security, so a failed write leaves the old
-  // file complete. Where no temporary file can be made there or it cannot
-  // take the file's place (a folder that allows writing the file but not
-  // creating or renaming others, a name taken by a folder), and
-  // for a file with more than one name (a replacement would part them),
-  // the file is rewritten in place instead, provided it still holds what
-  // was loaded. A read-only file is never written. True when the file
-  // holds the text afterwards.
+  // rewritten with the same bytes), all or nothing (WriteWholeFile): a
+  // failed write leaves the old file complete. Where no temporary file
+  // can be made there or it cannot take the file's place (a folder that
+  // allows writing the file but not creating or renaming others, a name
+  // taken by a folder, a full volume), and for a file with more than one
+  // name (a replacement would part them), the file is rewritten in place
+  // instead (RewriteInPlace: room for the new length first), provided it
+  // still holds what was loaded. A read-only file is never written. True
+  // when the file holds the text afterwards.
   bool UpdateFile() const;
 
  private:
-  bool ReplaceFromTemporary(uint32_t attributes) const;
   bool WriteInPlace() const;
 
   std::wstring path_;
@@ -65,8 +65,5 @@ class MemIniFile {
   IniText text_;
   bool loaded_ = false;
 };
-
-// The temporary file a write of `target` goes through first.
-std::wstring TemporaryPathFor(const std::wstring& target);
 
 }  // namespace zarvek

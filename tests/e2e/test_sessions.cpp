@@ -172,6 +172,26 @@ TEST(Sessions, BadLineIsReported) {
   }
 }
 
+// An image the host cannot allocate is refused as such (the runner then
+// ends with exit code 2), and the lines before it stay done.
+TEST(Sessions, AnImageThatCannotBeHadIsRefused) {
+  std::ostringstream out;
+  std::string error;
+  bool outOfMemory = false;
+  refhost::SessionOptions options;
+  options.outDir = TempFolder();
+  EXPECT_FALSE(refhost::RunSession("image w=8 h=8\nimage w=32767 h=32767\n",
+                                   options, out, &error, &outOfMemory));
+  EXPECT_TRUE(outOfMemory);
+  EXPECT_EQ(error,
+            "line 2: not enough memory for an image of 32767 x 32767");
+  EXPECT_EQ(out.str(), "image 0 sample.tif\n");
+  // Any other bad line is no want of memory.
+  EXPECT_FALSE(refhost::RunSession("image w=0\n", options, out, &error,
+                                   &outOfMemory));
+  EXPECT_FALSE(outOfMemory);
+}
+
 // The README's "Session scripts" section shows every command of the
 // runner's table with the table's syntax, and no other; its example uses
 // only commands of the table.

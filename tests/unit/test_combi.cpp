@@ -13,6 +13,7 @@
 #include "family/combi.h"
 #include "family/ini_file.h"
 #include "measure/dist_info.h"
+#include "scratch_folder.h"
 #include "test_support.h"
 
 namespace zarvek {
@@ -412,17 +413,7 @@ TEST(SetLine, CutsAt32AndClearTextEmpties) {
 
 // ---- the background setting ----
 
-std::string ReadBytes(const wchar_t* path) {
-  std::string s;
-  HANDLE h = CreateFileW(path, GENERIC_READ, FILE_SHARE_READ, nullptr,
-                         OPEN_EXISTING, 0, nullptr);
-  if (h == INVALID_HANDLE_VALUE) return "<missing>";
-  char buf[4096];
-  DWORD got = 0;
-  while (ReadFile(h, buf, sizeof buf, &got, nullptr) && got) s.append(buf, got);
-  CloseHandle(h);
-  return s;
-}
+std::string ReadBytes(const wchar_t* path) { return scratch::ReadBytes(path); }
 
 void WriteBytes(const wchar_t* path, const std::string& s) {
   HANDLE h =
@@ -434,16 +425,7 @@ void WriteBytes(const wchar_t* path, const std::string& s) {
 }
 
 std::vector<std::wstring> FilesIn(const std::wstring& dir) {
-  std::vector<std::wstring> names;
-  WIN32_FIND_DATAW fd;
-  HANDLE h = FindFirstFileW((dir + L"\\*").c_str(), &fd);
-  if (h == INVALID_HANDLE_VALUE) return names;
-  do {
-    std::wstring n = fd.cFileName;
-    if (n != L"." && n != L"..") names.push_back(n);
-  } while (FindNextFileW(h, &fd));
-  FindClose(h);
-  return names;
+  return scratch::NamesIn(dir);
 }
 
 // Runs in a folder of its own, which becomes the current directory: the
@@ -451,12 +433,8 @@ std::vector<std::wstring> FilesIn(const std::wstring& dir) {
 class Settings : public ::testing::Test {
  protected:
   void SetUp() override {
-    wchar_t temp[MAX_PATH];
-    GetTempPathW(MAX_PATH, temp);
-    dir_ = std::wstring(temp) + L"zarvek_settings_" +
-           std::to_wstring(GetCurrentProcessId()) + L"_" +
-           std::to_wstring(GetTickCount());
-    ASSERT_TRUE(CreateDirectoryW(dir_.c_str(), nullptr));
+    dir_ = scratch::MakeFolder(L"zarvek_settings_");
+    ASSERT_FALSE(dir_.empty());
     wchar_t cwd[MAX_PATH];
     GetCurrentDirectoryW(MAX_PATH, cwd);
     oldDir_ = cwd;
@@ -465,12 +443,7 @@ class Settings : public ::testing::Test {
   }
   void TearDown() override {
     SetCurrentDirectoryW(oldDir_.c_str());
-    for (const std::wstring& n : FilesIn(dir_)) {
-      const std::wstring path = dir_ + L"\\" + n;
-      SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
-      if (!DeleteFileW(path.c_str())) RemoveDirectoryW(path.c_str());
-    }
-    RemoveDirectoryW(dir_.c_str());
+    scratch::RemoveTree(dir_);
     CurrentBkSts = 0;
   }
 
@@ -767,6 +740,54 @@ TEST_F(Settings, WriteUpdatesEveryCombinationObjectOfEveryImage) {
   EXPECT_EQ(grid->TextBackground, 0);
   EXPECT_EQ(own->TextBackground, 0);
   EXPECT_EQ(ReadBkSts(), 0);
+}
+
+// The key has to be added, and the volume fills at every byte in turn,
+// whichever way the file is written (through the temporary file, in
+// place where a folder takes the temporary's name, in place for a file
+// with a second name): the file is either as it was or has the key
+// added, another plug-in's keys byte for byte, and no temporary is left.
+TEST_F(Settings, AFullVolumeAtAnyByteLeavesTheFamilysKeys) {
+  const std::string before =
+      "[Roi]\r\nCalibrationTable=123456789012345\r\n[CombiInfo]\r\nFont=MS"
+      "\r\n[Scale]\r\nBkSts=7\r\n";
+  const std::string after =
+      "[Roi]\r\nCalibrationTable=123456789012345\r\n[CombiInfo]\r\nFont=MS"
+      "\r\nBkSts=1\r\n[Scale]\r\nBkSts=7\r\n";
+  const std::wstring temp = TemporaryPathFor(kSettingsPath);
+  TestList images(false);
+  for (int way = 0; way < 3; ++way) {
+    if (way == 1) {
+      ASSERT_TRUE(CreateDirectoryW(temp.c_str(), nullptr));
+    }
+    for (size_t room = 0; room <= after.size(); ++room) {
+      SCOPED_TRACE(std::to_string(way) + " room " + std::to_string(room));
+      DeleteFileW(L"family.ini");
+      WriteBytes(kSettingsPath, before);
+      if (way == 2) {
+        ASSERT_TRUE(CreateHardLinkW(L"family.ini", kSettingsPath, nullptr));
+      }
+      const auto files = Sorted(FilesIn(dir_));
+      {
+        FullVolumeForTesting full(room);
+        WriteBkSts(&images, 1);
+      }
+      const std::string now = ReadBytes(kSettingsPath);
+      EXPECT_TRUE(now == before || now == after) << now;
+      // In place only the key's line is new room.
+      const size_t enough =
+          way > 0 ? after.size() - before.size() : after.size();
+      if (room >= enough) {
+        EXPECT_EQ(now, after);
+      }
+      EXPECT_EQ(Sorted(FilesIn(dir_)), files) << "a temporary was left";
+      if (way == 2) {
+        EXPECT_EQ(ReadBytes(L"family.ini"), now);
+      }
+    }
+    DeleteFileW(L"family.ini");
+    RemoveDirectoryW(temp.c_str());
+  }
 }
 
 }  // namespace

@@ -90,10 +90,10 @@ xdotool mousemove $((X1 - 60)) $((Y1 - 20)) mousedown 1
 for i in 1 2 3 4; do xdotool mousemove $((X1 - 60 + 30 * i)) $((Y1 - 20 + 10 * i)); done
 xdotool mouseup 1
 
-# File > Save panel with the keyboard: Ctrl+S on the first panel, the
-# file name typed into the dialog.
+# File > Save panel with the keyboard: Ctrl+Shift+P on the first panel,
+# the file name typed into the dialog.
 xdotool mousemove $((L + 5)) $((B - 5)) click 3
-xdotool key ctrl+s
+xdotool key ctrl+shift+p
 probe wait-window "Save panel" 15000 >/dev/null || fail "the save dialog never appeared"
 xdotool type --delay 20 "$(win "$WORK/panel.png")"
 xdotool key Return

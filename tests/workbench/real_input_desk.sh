@@ -59,6 +59,19 @@ focus_main() {
   xdotool mousemove $((l + 5)) $((b - 5)) click 3
 }
 bksts() { tr -d '\r' <"$1" | sed -n 's/^BkSts=//p'; }
+# Presses the key ($1) of a command whose save dialog is titled $2, types
+# the file's name ($3) into it, and waits until the dialog is gone and
+# the file written.
+save_with_key() {
+  focus_main
+  xdotool key "$1"
+  probe wait-window "$2" 15000 >/dev/null || fail "$1: the \"$2\" dialog never appeared"
+  xdotool type --delay 20 "$(win "$3")"
+  xdotool key Return
+  probe wait-gone "$2" 15000 || fail "the \"$2\" dialog stayed"
+  for _ in $(seq 1 100); do [ -s "$3" ] && break; sleep 0.1; done
+  [ -s "$3" ] || fail "$1: nothing written to $3"
+}
 
 rm -rf "$WORK"
 mkdir -p "$WORK/start" "$WORK/pics" "$WORK/more" "$WORK/out"
@@ -118,14 +131,7 @@ expect_status "no tool chosen"
 # ---- the working folder stays where it started ----
 [ "$(probe checked "$TOOL" "$BKSTS_ID")" = 0 ] || fail "the check box does not show the starting folder's setting"
 # File > Export results into another folder.
-focus_main
-xdotool key ctrl+e
-probe wait-window "Export results" 15000 >/dev/null || fail "the export dialog never appeared"
-xdotool type --delay 20 "$(win "$WORK/out/results.csv")"
-xdotool key Return
-probe wait-gone "Export results" 15000 || fail "the export dialog stayed"
-for _ in $(seq 1 100); do [ -s "$WORK/out/results.csv" ] && break; sleep 0.1; done
-[ -s "$WORK/out/results.csv" ] || fail "no results written"
+save_with_key ctrl+e "Export results" "$WORK/out/results.csv"
 # A new tool window reads the setting again: still the starting folder's.
 click_control "$MAIN" 1401
 expect_state analysis=closed
@@ -200,10 +206,19 @@ done <<<"$STEPS"
 xdotool key Return
 probe wait-gone "$HOWTO" 15000 || fail "the help stayed"
 
+# ---- saving is saving measurements ----
+# The exported CSV cannot be opened again: the measurements are still
+# unsaved. Ctrl+S knows no file for them yet, so it asks where.
+expect_state unsaved=1
+save_with_key ctrl+s "Save measurements" "$WORK/out/work.txt"
+expect_state unsaved=0
+tr -d '\r' <"$WORK/out/work.txt" | grep -q '^end [1-9][0-9]* [1-9][0-9]*$' ||
+  fail "the measurements file has no end line with its counts: $(cat "$WORK/out/work.txt")"
+
 click_close_box
 wait "$HOST_PID"
 rc=$?
 [ "$rc" -eq 0 ] || fail "the workbench ended with $rc: $(cat "$WORK/host.out")"
 HOST_PID=""
-echo "real input, day to day: unread pictures named, tool status, working and last folders, maximised tool window and help checked"
+echo "real input, day to day: unread pictures named, tool status, working and last folders, maximised tool window, help and Ctrl+S checked"
 echo "1 passed, 0 failed"
