@@ -76,9 +76,21 @@ inline DWORD WriteAt(HANDLE file, uint64_t offset, std::string_view bytes) {
   return done == bytes.size() ? DWORD{ERROR_SUCCESS} : DWORD{ERROR_DISK_FULL};
 }
 
-// The temporary file a write of `target` goes through first.
+// The temporary file a write of `target` goes through first:
+// "<target>.tmp", or where a file of that name is there already (the
+// user's own, or one a killed write left behind) the first free of
+// "<target>.1.tmp", "<target>.2.tmp", ...: no file is ever written over.
+// A folder of that name is no file to step around: the write through it
+// fails, and callers that can write in place do so.
 inline std::wstring TemporaryPathFor(const std::wstring& target) {
-  return target + L".tmp";
+  std::wstring path = target + L".tmp";
+  for (int n = 1; n < 100; ++n) {
+    const DWORD a = GetFileAttributesW(path.c_str());
+    if (a == INVALID_FILE_ATTRIBUTES || (a & FILE_ATTRIBUTE_DIRECTORY))
+      return path;
+    path = target + L"." + std::to_wstring(n) + L".tmp";
+  }
+  return path;
 }
 
 // A temporary file that is removed unless it was put in place: closed
@@ -90,12 +102,13 @@ class TemporaryFile {
   TemporaryFile(const TemporaryFile&) = delete;
   TemporaryFile& operator=(const TemporaryFile&) = delete;
 
-  // Made afresh; 0 or the error code.
+  // Made new; 0 or the error code.
   DWORD Create() {
-    // Not shared: a second writer of the same name fails instead of
-    // mixing its bytes in.
+    // Never over a file that is there (it is not ours), and not shared:
+    // a second writer of the same name fails instead of mixing its bytes
+    // in.
     file_.reset(CreateFileW(path_.c_str(), GENERIC_WRITE, 0, nullptr,
-                            CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+                            CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!file_) return GetLastError();
     made_ = true;
     return ERROR_SUCCESS;

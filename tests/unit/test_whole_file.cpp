@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -92,6 +93,33 @@ TEST_F(WholeFile, AReplacementKeepsTheAttributes) {
   Write(kNew);
   EXPECT_EQ(Read(), kNew);
   EXPECT_TRUE(GetFileAttributesW(path_.c_str()) & FILE_ATTRIBUTE_HIDDEN);
+}
+
+// Files that carry the temporary's names already (the user's own, or
+// what a killed write left) are never written over: the write goes
+// through the next free name, and leaves them as they were.
+TEST_F(WholeFile, FilesOfTheTemporarysNameAreLeftAlone) {
+  const std::wstring theirs[] = {path_ + L".tmp", path_ + L".1.tmp"};
+  for (const std::wstring& p : theirs) {
+    HANDLE f = CreateFileW(p.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                           FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(f, INVALID_HANDLE_VALUE);
+    DWORD put = 0;
+    WriteFile(f, "theirs", 6, &put, nullptr);
+    CloseHandle(f);
+  }
+  for (bool existing : {false, true}) {
+    SCOPED_TRACE(existing ? "over a file" : "new");
+    Write(existing ? kNew : kOld);
+    for (const std::wstring& p : theirs)
+      EXPECT_EQ(scratch::ReadBytes(p), "theirs");
+    std::vector<std::wstring> names = Files();
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names,
+              (std::vector<std::wstring>{L"target.txt", L"target.txt.1.tmp",
+                                         L"target.txt.tmp"}));
+  }
+  EXPECT_EQ(Read(), kNew);
 }
 
 // In place, room is made before any old byte changes: a full volume at
