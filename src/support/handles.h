@@ -36,9 +36,20 @@ class UniqueHandle {
   T get() const { return h_; }
   explicit operator bool() const { return h_ != Rule::Empty(); }
   T release() { return std::exchange(h_, Rule::Empty()); }
+  // Closes what is owned and takes h. The error code of the call that
+  // failed before is still there afterwards: closing does not replace it.
   void reset(T h = Rule::Empty()) {
     T old = std::exchange(h_, h);
-    if (old != Rule::Empty()) Closer()(old);
+    if (old == Rule::Empty()) return;
+    const DWORD error = GetLastError();
+    Closer()(old);
+    SetLastError(error);
+  }
+  // For a function that hands its handle out through a pointer: what is
+  // owned is closed first, and the owner takes what is written there.
+  T* put() {
+    reset();
+    return &h_;
   }
 
  private:
@@ -95,11 +106,14 @@ class UniqueWindowDc {
   HDC dc_;
 };
 
-// BeginPaint and EndPaint of one WM_PAINT.
+// BeginPaint and EndPaint of one WM_PAINT; a BeginPaint that gave no DC
+// has no EndPaint.
 class PaintDc {
  public:
   explicit PaintDc(HWND w) : w_(w), dc_(BeginPaint(w, &ps_)) {}
-  ~PaintDc() { EndPaint(w_, &ps_); }
+  ~PaintDc() {
+    if (dc_) EndPaint(w_, &ps_);
+  }
   PaintDc(const PaintDc&) = delete;
   PaintDc& operator=(const PaintDc&) = delete;
   HDC get() const { return dc_; }
@@ -152,10 +166,11 @@ class SelectGuard {
   HGDIOBJ old_ = nullptr;
 };
 
-// Sets a DC's background mode and restores the previous one.
+// Keeps a DC's background mode and puts it back at the end of the scope;
+// the code inside sets whatever mode it needs.
 class BkModeGuard {
  public:
-  BkModeGuard(HDC dc) : dc_(dc), old_(GetBkMode(dc)) {}
+  explicit BkModeGuard(HDC dc) : dc_(dc), old_(GetBkMode(dc)) {}
   ~BkModeGuard() { SetBkMode(dc_, old_); }
   BkModeGuard(const BkModeGuard&) = delete;
   BkModeGuard& operator=(const BkModeGuard&) = delete;

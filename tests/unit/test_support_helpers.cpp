@@ -61,6 +61,34 @@ TEST(UniqueFile, ClosesWhatItOwnsOnResetAndOnScopeExit) {
   DeleteFileW(path.c_str());
 }
 
+// Closing what it owns leaves the error code of the call that failed
+// before, so a caller can still tell why after its owners have gone.
+TEST(UniqueFile, ResetKeepsTheLastError) {
+  const std::wstring path = TempPath(L"zarvek_unique_file_error.tmp");
+  UniqueFile held(OpenExclusive(path));
+  ASSERT_TRUE(held);
+  SetLastError(ERROR_DISK_FULL);
+  held.reset();
+  EXPECT_EQ(GetLastError(), DWORD{ERROR_DISK_FULL});
+  DeleteFileW(path.c_str());
+}
+
+// put() hands the owner's slot to a function that writes a handle
+// through a pointer; what was owned is closed first.
+TEST(UniqueHandle, PutClosesFirstAndTakesWhatIsWritten) {
+  UniqueKernelHandle event(CreateEventW(nullptr, TRUE, FALSE, nullptr));
+  ASSERT_TRUE(event);
+  const HANDLE first = event.get();
+  HANDLE* slot = event.put();
+  EXPECT_FALSE(event);
+  DWORD flags = 0;
+  EXPECT_EQ(GetHandleInformation(first, &flags), FALSE) << "closed";
+  ASSERT_TRUE(DuplicateHandle(GetCurrentProcess(), GetCurrentProcess(),
+                              GetCurrentProcess(), slot, 0, FALSE,
+                              DUPLICATE_SAME_ACCESS));
+  EXPECT_TRUE(event);
+}
+
 TEST(UniqueFile, MovesLeaveTheSourceEmpty) {
   const std::wstring path = TempPath(L"zarvek_unique_file_move.tmp");
   UniqueFile a(OpenExclusive(path));
