@@ -84,7 +84,10 @@ bool DrawMeasurement(TDistInfo* m, int32_t x1, Overlay&& overlay) {
     if (!dc) return true;
     // The DC's state, its current position included, comes back with
     // the canvas's RestoreDC.
-    if (x1 != kAbsent) overlay(dc, BuildViewTransform(m->OwnerImage));
+    if (x1 != kAbsent) {
+      ClearFreeAngle(m->OwnerImage);
+      overlay(dc, BuildViewTransform(m->OwnerImage));
+    }
     return DrawTextBlockOn(dc, m);
   });
 }
