@@ -873,7 +873,12 @@ void Form::DestroyHandle() {
   hwnd_.reset();
 }
 
-bool Form::Visible() const { return hwnd_ && IsWindowVisible(hwnd_.get()); }
+// A form is a top-level window: its own style says whether it is shown,
+// without the walk over its parents IsWindowVisible asks the window
+// server for.
+bool Form::Visible() const {
+  return hwnd_ && (GetWindowLongW(hwnd_.get(), GWL_STYLE) & WS_VISIBLE);
+}
 
 void Form::Show(bool activate) {
   if (hwnd_) ShowWindow(hwnd_.get(), activate ? SW_SHOW : SW_SHOWNA);
