@@ -2,7 +2,9 @@
 // host and the real plug-in. Prints the minimum and the median of each
 // figure in microseconds; figures compared with each other are timed in
 // interleaved rounds in this one process, and printed with their ratio.
-// --dll PATH times another build of the plug-in; --round-trips makes
+// --dll PATH times another build of the plug-in; --reference prints the
+// reference host's figures alone, --scale and --zoomed-out one table of
+// the rest; --round-trips makes
 // the moves scripts/bench.sh counts the window server's requests of (see
 // RoundTripMoves).
 #include <windows.h>
@@ -784,6 +786,7 @@ int main(int argc, char** argv) {
   PrintRow("mouse move while placing, 4 panels", moves[0]);
   PrintRow("mouse move, no tool, nothing hit (readout)", moves[1]);
   PrintRow("drag move of a leg, 4 selected in 4 imgs", drag);
+  if (table && std::strcmp(table, "--reference") == 0) return 0;
 
   Stats wbRepaint, wbPanel, wbMove;
   if (!WorkbenchFigures(&wbRepaint, &wbPanel, &wbMove)) {
