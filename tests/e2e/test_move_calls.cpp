@@ -3,8 +3,8 @@
 // through its import table, and the counts per move must be exactly the
 // named ones. Under Wine most of those calls cost a round trip to the
 // window server, the figure that decides a move's time; a change that
-// adds one fails here. (Calls into gdi32 stay in the process and are
-// not counted.)
+// adds one fails here. Calls into gdi32 stay in the process; they are
+// counted for Draw, whose time is its text calls'.
 #include <map>
 #include <string>
 
@@ -137,6 +137,60 @@ TEST(MoveCalls, EachMoveMakesExactlyTheNamedWindowSystemCalls) {
     host.Close(0);
     host.Pump();
   }
+}
+
+// One Draw of each kind of finished measurement, selected: its text and
+// drawing calls are the named ones. A Draw measures the canvas's text
+// once and makes one brush for its labels and its block.
+TEST(MoveCalls, EachDrawMakesExactlyTheNamedGdiCalls) {
+  refhost::Host host;
+  ASSERT_TRUE(host.Load()) << "Zarvek.dll not found";
+  host.AddImage({});
+  host.SetPanels({0});
+  host.Open();
+  host.Start();
+  refhost::PlaceTwoPoint(host, 0, 100, 100, 300, 220);
+  host.ClickTool(refhost::toolctl::Dist3SpeedButton);
+  refhost::PlaceThreePoint(host, 0, 200, 300, 400, 300, 260, 450);
+  host.Pump();
+  ASSERT_EQ(host.Objects(0)->Count, 2);
+  const struct {
+    const char* name;
+    int index;
+    CallsPerMove expected;
+  } cases[] = {
+      {"two-point, not selected", 0,
+       {{"CreateSolidBrush", 1}, {"DeleteObject", 1}, {"GetBkMode", 2},
+        {"GetCurrentObject", 2}, {"GetObjectType", 1}, {"GetObjectW", 2},
+        {"GetStockObject", 2}, {"GetTextExtentExPointA", 1}, {"LineTo", 1},
+        {"MoveToEx", 1}, {"RestoreDC", 1}, {"SaveDC", 1},
+        {"SelectObject", 2}, {"SetBkMode", 4}, {"SetPixel", 1},
+        {"TextOutA", 6}}},
+      {"three-point, selected", 1,
+       {{"CreateSolidBrush", 1}, {"DeleteObject", 1}, {"GetBkMode", 2},
+        {"GetCurrentObject", 2}, {"GetObjectType", 1}, {"GetObjectW", 2},
+        {"GetStockObject", 2}, {"GetTextExtentExPointA", 1}, {"LineTo", 2},
+        {"MoveToEx", 2}, {"Polyline", 3}, {"RestoreDC", 1}, {"SaveDC", 1},
+        {"SelectObject", 2}, {"SetBkMode", 4}, {"SetPixel", 2},
+        {"TextOutA", 9}}},
+  };
+  constexpr int kDraws = 10;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto* m = static_cast<TAnaBase*>(host.Objects(0)->At(c.index));
+    call::Draw(m);  // brought up to date
+    CallsPerMove perDraw;
+    {
+      refhost::ImportCounter counter(host.Module(), {"gdi32.dll"});
+      for (int i = 0; i < kDraws; ++i) call::Draw(m);
+      for (size_t k = 0; k < counter.Size(); ++k)
+        if (counter.Count(k))
+          perDraw[counter.Name(k)] = static_cast<int>(counter.Count(k) / kDraws);
+    }
+    EXPECT_EQ(perDraw, c.expected) << "calls per Draw:\n" << Describe(perDraw);
+  }
+  host.Close(0);
+  host.Pump();
 }
 
 }  // namespace
