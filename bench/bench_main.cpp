@@ -1,6 +1,12 @@
 // Benchmark of the drawing and mouse paths, run through the reference
-// host and the real plug-in. Prints medians in microseconds, each beside
-// the host's own repaint of the same 512 x 512 panel without objects.
+// host and the real plug-in. Prints the minimum and the median of each
+// figure in microseconds; figures compared with each other are timed in
+// interleaved rounds in this one process, and printed with their ratio.
+// --dll PATH times another build of the plug-in; --reference prints the
+// reference host's figures alone, --scale and --zoomed-out one table of
+// the rest; --round-trips makes
+// the moves scripts/bench.sh counts the window server's requests of (see
+// RoundTripMoves).
 #include <windows.h>
 
 #include <algorithm>
@@ -11,6 +17,7 @@
 #include <functional>
 #include <vector>
 
+#include "import_slots.h"
 #include "png_file.h"
 #include "picture.h"
 #include "ref_host.h"
@@ -29,17 +36,100 @@ double Now() {
   return static_cast<double>(t.QuadPart) * 1e6 / freq.QuadPart;
 }
 
-// Median of n timed runs of f, in microseconds.
-double Median(int n, const std::function<void(int)>& f) {
+// The plug-in timed: Zarvek.dll beside the program unless --dll names
+// another.
+std::wstring g_plugin = L"Zarvek.dll";
+
+struct Stats {
+  double min = 0, median = 0;  // microseconds
+};
+
+Stats Summary(std::vector<double> t) {
+  std::sort(t.begin(), t.end());
+  return {t.front(), t[t.size() / 2]};
+}
+
+double Time(const std::function<void(int)>& f, int i) {
+  const double a = Now();
+  f(i);
+  return Now() - a;
+}
+
+// n timed runs of f.
+Stats Measure(int n, const std::function<void(int)>& f) {
   std::vector<double> t;
   t.reserve(n);
+  for (int i = 0; i < n; ++i) t.push_back(Time(f, i));
+  return Summary(std::move(t));
+}
+
+// n rounds of one run of a and one of b, so both see the same machine.
+void Interleaved(int n, const std::function<void(int)>& a,
+                 const std::function<void(int)>& b, Stats* sa, Stats* sb) {
+  std::vector<double> ta, tb;
+  ta.reserve(n);
+  tb.reserve(n);
   for (int i = 0; i < n; ++i) {
-    double a = Now();
-    f(i);
-    t.push_back(Now() - a);
+    ta.push_back(Time(a, i));
+    tb.push_back(Time(b, i));
   }
-  std::sort(t.begin(), t.end());
-  return t[t.size() / 2];
+  *sa = Summary(std::move(ta));
+  *sb = Summary(std::move(tb));
+}
+
+void PrintRow(const char* what, Stats s, const char* note = "") {
+  std::printf("%-44s %9.1f %9.1f  %s\n", what, s.min, s.median, note);
+}
+
+// b against a: ratios of the minima and of the medians.
+void PrintRatio(const char* what, Stats a, Stats b) {
+  std::printf("%-44s %8.2fx %8.2fx\n", what, b.min / a.min,
+              b.median / a.median);
+}
+
+double Median(int n, const std::function<void(int)>& f) {
+  return Measure(n, f).median;
+}
+
+void PrintHeader(const char* title) {
+  std::printf("%-44s %9s %9s\n", title, "min us", "median us");
+}
+
+// ---- the text floor ----
+//
+// The TextOutA calls one overlay makes, recorded through the plug-in's
+// import of TextOutA, so the same calls can be timed alone on the same
+// bitmap: what the text of an overlay costs at the least.
+struct TextCall {
+  HDC dc;
+  int x, y, len;
+  char text[64];
+};
+std::vector<TextCall> g_textCalls;
+
+BOOL WINAPI RecordTextOut(HDC dc, int x, int y, LPCSTR text, int len) {
+  if (len >= 0 && len <= 64) {
+    TextCall c = {dc, x, y, len, {}};
+    std::memcpy(c.text, text, static_cast<size_t>(len));
+    g_textCalls.push_back(c);
+  }
+  return TextOutA(dc, x, y, text, len);
+}
+
+// Runs draw once with the plug-in's TextOutA calls recorded.
+std::vector<TextCall> RecordTextCalls(HMODULE plugin,
+                                      const std::function<void()>& draw) {
+  g_textCalls.clear();
+  g_textCalls.reserve(256);
+  std::vector<std::pair<uintptr_t*, uintptr_t>> saved;
+  for (refhost::ImportSlot& s : refhost::ImportSlots(plugin, "gdi32.dll"))
+    if (s.name == "TextOutA")
+      saved.push_back({s.slot, refhost::SetImportSlot(
+                                   s.slot, reinterpret_cast<uintptr_t>(
+                                               &RecordTextOut))});
+  draw();
+  for (auto& s : saved) refhost::SetImportSlot(s.first, s.second);
+  return g_textCalls;
 }
 
 bool CallDraw(zarvek::TAnaBase* obj) { return zarvek::call::Draw(obj); }
@@ -71,7 +161,7 @@ void PumpAll() {
 // panel's mouse message, the plug-in's redraw request, the host's
 // repaint and screen update, the results pane's refresh). Returns false
 // when the workbench cannot be set up.
-bool WorkbenchFigures(double* fullRepaint, double* onePanel, double* move) {
+bool WorkbenchFigures(Stats* fullRepaint, Stats* onePanel, Stats* move) {
   wchar_t dir[MAX_PATH];
   GetTempPathW(MAX_PATH, dir);
   const std::wstring png = std::wstring(dir) + L"zarvek_bench_512.png";
@@ -79,6 +169,7 @@ bool WorkbenchFigures(double* fullRepaint, double* onePanel, double* move) {
   if (!refhost::WritePng(png, pic.pixels.data(), 512, 512)) return false;
   workbench::Options options;
   options.layout = 25;
+  options.plugin = g_plugin;
   workbench::Workbench bench(options);
   std::wstring error;
   if (!bench.Create(false, &error)) {
@@ -126,11 +217,11 @@ bool WorkbenchFigures(double* fullRepaint, double* onePanel, double* move) {
                    host.Objects(p)->Count);
       return false;
     }
-  *fullRepaint = Median(25, [&](int) {
+  *fullRepaint = Measure(25, [&](int) {
     bench.RepaintAll();
     GdiFlush();
   });
-  *onePanel = Median(200, [&](int i) {
+  *onePanel = Measure(200, [&](int i) {
     bench.RepaintPanel(i % 25);
     GdiFlush();
   });
@@ -138,7 +229,7 @@ bool WorkbenchFigures(double* fullRepaint, double* onePanel, double* move) {
   // result blocks (the oldest gives way).
   host.ClickTool(refhost::toolctl::Dist2SpeedButton);
   send(12, WM_LBUTTONDOWN, 40, 460, MK_LBUTTON);
-  *move = Median(200, [&](int i) {
+  *move = Measure(200, [&](int i) {
     send(12, WM_MOUSEMOVE, 200 + (i % 200), 300 + (i % 50), MK_LBUTTON);
     GdiFlush();
   });
@@ -162,6 +253,7 @@ struct ZoomedOut {
 bool ZoomedOutFigures(const std::wstring& png, bool area, ZoomedOut* out) {
   workbench::Options options;
   options.layout = 1;
+  options.plugin = g_plugin;
   workbench::Workbench bench(options);
   std::wstring error;
   if (!bench.Create(false, &error)) {
@@ -348,7 +440,7 @@ struct ScaleBench {
 
   bool SetUp(int count) {
     images = count;
-    if (!host.Load()) return false;
+    if (!host.Load(g_plugin)) return false;
     for (int i = 0; i < count; ++i) {
       refhost::ImageSetup setup;
       setup.fileName = "scale" + std::to_string(i) + ".tif";
@@ -523,62 +615,143 @@ int ScaleTable() {
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  if (argc > 1 && std::strcmp(argv[1], "--scale") == 0) return ScaleTable();
-  if (argc > 1 && std::strcmp(argv[1], "--zoomed-out") == 0)
-    return ZoomedOutTable();
-  refhost::Host host;
-  if (!host.Load()) {
-    std::fprintf(stderr, "bench: cannot load Zarvek.dll\n");
-    return 1;
+// The four-panel session of the main figures: four 512 x 512 images,
+// two two-point and two three-point measurements in image 0, three
+// two-point ones in each of the others.
+bool SetUpFourPanels(refhost::Host& host) {
+  if (!host.Load(g_plugin)) {
+    std::fprintf(stderr, "bench: cannot load %ls\n", g_plugin.c_str());
+    return false;
   }
   SetUpImages(host);
   host.Open();
   host.Start();
-
-  const int kRuns = 400;
-  double bare = Median(kRuns, [&](int) { host.RepaintBare(0); });
-
-  // One finished, selected two-point measurement.
   refhost::PlaceTwoPoint(host, 0, 100, 100, 300, 220);
-  zarvek::TAnaBase* two =
-      static_cast<zarvek::TAnaBase*>(host.Objects(0)->At(0));
-  host.RepaintBare(0);
-  double drawTwo = Median(kRuns, [&](int) { CallDraw(two); });
-
   // The three-point tool, chosen with its button as a user would.
   host.ClickTool(refhost::toolctl::Dist3SpeedButton);
   refhost::PlaceThreePoint(host, 0, 200, 300, 400, 300, 260, 450);
-  zarvek::TAnaBase* three =
-      static_cast<zarvek::TAnaBase*>(host.Objects(0)->At(1));
-  double drawThree = Median(kRuns, [&](int) { CallDraw(three); });
-
-  // Two more measurements: four result blocks on image 0.
   host.ClickTool(refhost::toolctl::Dist2SpeedButton);
   refhost::PlaceTwoPoint(host, 0, 50, 400, 150, 480);
   host.ClickTool(refhost::toolctl::Dist3SpeedButton);
   refhost::PlaceThreePoint(host, 0, 300, 60, 450, 80, 420, 160);
-  int count = host.Objects(0)->Count;
-  double overlay = Median(kRuns, [&](int) {
-    for (int i = 0; i < count; ++i)
-      CallDraw(static_cast<zarvek::TAnaBase*>(host.Objects(0)->At(i)));
-  });
-
-  // Fill the other images with three finished measurements each, then
-  // place a fourth in image 0's neighbour while timing the mouse moves.
   for (int panel = 1; panel < 4; ++panel) {
     for (int k = 0; k < 3; ++k) {
       host.ClickTool(refhost::toolctl::Dist2SpeedButton);
       refhost::PlaceTwoPoint(host, panel, 40 + 100 * k, 60, 90 + 100 * k, 400);
     }
   }
-  host.ClickTool(refhost::toolctl::Dist2SpeedButton);
-  host.MouseDown(1, 30, 450);
+  host.Pump();
   host.TakeLog();
-  double move = Median(kRuns, [&](int i) {
-    host.MouseMove(1, 100 + (i % 200), 300 + (i % 50));
-  });
-  host.MouseUp(1, 200, 300);
+  return true;
+}
+
+// The moves of the main figures, each kind given as (setup, move i).
+struct MoveKind {
+  const char* name;
+  std::function<void(refhost::Host&)> begin, end;
+  std::function<void(refhost::Host&, int)> move;
+};
+
+std::vector<MoveKind> MoveKinds() {
+  namespace tc = refhost::toolctl;
+  return {
+      {"placing",
+       [](refhost::Host& h) {
+         h.ClickTool(tc::NoSetSpeedButton);
+         h.ClickTool(tc::Dist2SpeedButton);
+         h.MouseDown(1, 30, 450);
+       },
+       [](refhost::Host& h) { h.MouseUp(1, 200, 300); },
+       [](refhost::Host& h, int i) {
+         h.MouseMove(1, 100 + (i % 200), 300 + (i % 50));
+       }},
+      {"readout",
+       [](refhost::Host& h) { h.ClickTool(tc::NoSetSpeedButton); },
+       [](refhost::Host&) {},
+       [](refhost::Host& h, int i) {
+         h.MouseMove(1, 480 - (i % 20), 500 - (i % 3));
+       }},
+  };
+}
+
+// Between markers the window server's trace can be told by (global atoms
+// carry their names into it), n moves of each kind.
+int RoundTripMoves() {
+  refhost::Host host;
+  if (!SetUpFourPanels(host)) return 1;
+  const int n = 100;
+  for (const MoveKind& k : MoveKinds()) {
+    k.begin(host);
+    for (int i = 0; i < 5; ++i) k.move(host, i);
+    host.Pump();
+    host.TakeLog();
+    const std::wstring mark = L"zarvek-rt:" + std::wstring(k.name, k.name +
+                              std::strlen(k.name)) + L":" + std::to_wstring(n);
+    const ATOM a = GlobalAddAtomW((mark + L":begin").c_str());
+    for (int i = 0; i < n; ++i) k.move(host, i);
+    const ATOM b = GlobalAddAtomW((mark + L":end").c_str());
+    GlobalDeleteAtom(a);
+    GlobalDeleteAtom(b);
+    k.end(host);
+    host.Pump();
+  }
+  host.Close(0);
+  host.Pump();
+  return 0;
+}
+
+int main(int argc, char** argv) {
+  bool roundTrips = false;
+  const char* table = nullptr;
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--dll") == 0 && i + 1 < argc) {
+      const std::string path = argv[++i];
+      g_plugin.assign(path.begin(), path.end());
+    } else if (std::strcmp(argv[i], "--round-trips") == 0) {
+      roundTrips = true;
+    } else {
+      table = argv[i];
+    }
+  }
+  if (roundTrips) return RoundTripMoves();
+  if (table && std::strcmp(table, "--scale") == 0) return ScaleTable();
+  if (table && std::strcmp(table, "--zoomed-out") == 0)
+    return ZoomedOutTable();
+  refhost::Host host;
+  if (!SetUpFourPanels(host)) return 1;
+  const int kRuns = 400;
+  refhost::RefList* objects = host.Objects(0);
+  auto* two = static_cast<zarvek::TAnaBase*>(objects->At(0));
+  auto* three = static_cast<zarvek::TAnaBase*>(objects->At(1));
+  const int count = objects->Count;
+  auto overlayDraws = [&](int) {
+    for (int i = 0; i < count; ++i)
+      CallDraw(static_cast<zarvek::TAnaBase*>(objects->At(i)));
+  };
+  // Every object brought up to date before the timing.
+  host.RepaintBare(0);
+  overlayDraws(0);
+  const std::vector<TextCall> texts =
+      RecordTextCalls(host.Module(), [&] { overlayDraws(0); });
+  auto textFloor = [&](int) {
+    for (const TextCall& c : texts) TextOutA(c.dc, c.x, c.y, c.text, c.len);
+  };
+
+  Stats bare, overlay, floorA, overlayB;
+  Interleaved(kRuns, [&](int) { host.RepaintBare(0); }, overlayDraws, &bare,
+              &overlay);
+  Interleaved(kRuns, textFloor, overlayDraws, &floorA, &overlayB);
+  const Stats drawTwo = Measure(kRuns, [&](int) { CallDraw(two); });
+  const Stats drawThree = Measure(kRuns, [&](int) { CallDraw(three); });
+
+  std::vector<Stats> moves;
+  for (const MoveKind& k : MoveKinds()) {
+    k.begin(host);
+    host.TakeLog();
+    moves.push_back(Measure(kRuns, [&](int i) { k.move(host, i); }));
+    k.end(host);
+    host.Pump();
+  }
 
   // A drag of a leg with four selected measurements, one per image.
   host.ClickTool(refhost::toolctl::NoSetSpeedButton);  // selecting, moving
@@ -589,44 +762,41 @@ int main(int argc, char** argv) {
     host.MouseUp(panel, 65, 230, 0, 1);
   }
   host.MouseDown(0, 200, 160);
-  double drag = Median(
+  const Stats drag = Measure(
       kRuns, [&](int i) { host.MouseMove(0, 190 + (i % 20), 150 + (i % 20)); });
   host.MouseUp(0, 200, 160);
   host.Close(0);
   host.Pump();
 
-  std::printf("bare repaint of a 512x512 panel (median): %8.1f us\n", bare);
-  std::printf("Draw, finished selected two-point:        %8.1f us\n", drawTwo);
-  std::printf("Draw, finished selected three-point:      %8.1f us\n",
-              drawThree);
-  std::printf(
-      "overlay of %d measurements (all Draws):    %8.1f us  (%.0f%% of bare "
-      "repaint; target <= 50%%)\n",
-      count, overlay, 100.0 * overlay / bare);
-  std::printf(
-      "mouse move while placing, 4 panels:       %8.1f us  (target < 4000 "
-      "us)\n",
-      move);
-  std::printf("drag move of a leg, 4 selected in 4 imgs: %8.1f us\n", drag);
+  std::printf("plug-in: %ls\n", g_plugin.c_str());
+  PrintHeader("reference host, 4 panels of 512x512");
+  PrintRow("bare repaint of a panel", bare);
+  PrintRow("Draw, finished selected two-point", drawTwo);
+  PrintRow("Draw, finished selected three-point", drawThree);
+  char what[64];
+  std::snprintf(what, sizeof what, "overlay of %d measurements (all Draws)",
+                count);
+  PrintRow(what, overlay, "(rounds with the bare repaint)");
+  PrintRatio("  overlay / bare repaint", bare, overlay);
+  std::snprintf(what, sizeof what, "text floor: the overlay's %d TextOutA",
+                static_cast<int>(texts.size()));
+  PrintRow(what, floorA, "(alone, same bitmap)");
+  PrintRow("overlay, in rounds with the text floor", overlayB);
+  PrintRatio("  overlay / text floor", floorA, overlayB);
+  PrintRow("mouse move while placing, 4 panels", moves[0]);
+  PrintRow("mouse move, no tool, nothing hit (readout)", moves[1]);
+  PrintRow("drag move of a leg, 4 selected in 4 imgs", drag);
+  if (table && std::strcmp(table, "--reference") == 0) return 0;
 
-  double wbRepaint = 0, wbPanel = 0, wbMove = 0;
+  Stats wbRepaint, wbPanel, wbMove;
   if (!WorkbenchFigures(&wbRepaint, &wbPanel, &wbMove)) {
     std::fprintf(stderr, "bench: the workbench could not be set up\n");
     return 1;
   }
-  std::printf("workbench, 25 panels of 512x512, 4 measurements each:\n");
-  std::printf(
-      "  full repaint of one panel (median):     %8.1f us  (60 Hz frame: 16667 "
-      "us)\n",
-      wbPanel);
-  std::printf(
-      "  full repaint of all 25 panels (median): %8.1f us  (60 Hz frame: 16667 "
-      "us)\n",
-      wbRepaint);
-  std::printf(
-      "  mouse move while placing (median):      %8.1f us  (60 Hz frame: 16667 "
-      "us)\n",
-      wbMove);
+  PrintHeader("workbench, 25 panels of 512x512, 4 meas. each");
+  PrintRow("  full repaint of one panel", wbPanel, "(60 Hz frame: 16667 us)");
+  PrintRow("  full repaint of all 25 panels", wbRepaint);
+  PrintRow("  mouse move while placing", wbMove);
   if (const int rc = ZoomedOutTable()) return rc;
   return ScaleTable();
 }

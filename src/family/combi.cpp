@@ -48,10 +48,8 @@ int32_t CountCombi(const ImageObjects& objects) {
   return n;
 }
 
-// The colour of the brush selected in dc.
-void DrawLines(HDC dc, const TAnaCombiBase& obj, const TextBlockPosEntry& at) {
-  SIZE w = {};
-  if (!GetTextExtentPoint32A(dc, "W", 1, &w)) return;
+void DrawLines(HDC dc, const TAnaCombiBase& obj, const TextBlockPosEntry& at,
+               SIZE w) {
   for (int i = 0; i < kLineCount; ++i) {
     const TextLine& line = obj.Lines[i];
     int len = line.Length <= kLineChars ? line.Length : kLineChars;
@@ -146,19 +144,42 @@ bool DrawTextBlock(TAnaCombiBase* obj) {
   return DrawTextBlockOn(canvas.get(), obj);
 }
 
+namespace {
+// A query for "WW" gives both extents: the partial extent of its first
+// character is the extent of "W" alone.
+bool MeasureW(HDC dc, SIZE* w, SIZE* ww) {
+  INT partial[2] = {};
+  if (!GetTextExtentExPointA(dc, "WW", 2, 0, nullptr, partial, ww))
+    return false;
+  w->cx = partial[0];
+  w->cy = ww->cy;
+  return true;
+}
+}  // namespace
+
+CanvasText::CanvasText(HDC dc)
+    : dc_(dc), brush_(CreateSolidBrush(CanvasBrushColor(dc))) {
+  measured_ = MeasureW(dc, &w_, &ww_);
+  if (brush_) select_.select(dc, brush_.get());
+}
+
 bool DrawTextBlockOn(HDC dc, TAnaCombiBase* obj) {
+  if (!dc) return true;
+  const CanvasText text(dc);
+  return DrawTextBlockWith(text, obj);
+}
+
+bool DrawTextBlockWith(const CanvasText& text, TAnaCombiBase* obj) {
   ImageRecord* image = obj->OwnerImage;
+  HDC dc = text.Dc();
   // A block without a position of its own (not numbered yet, or beyond
   // the four the image has places for) is not drawn.
   if (!dc || !image || obj->TextPos < 0 || obj->TextPos >= kTextBlockCount)
     return true;
-
-  UniqueGdiObject brush(CreateSolidBrush(CanvasBrushColor(dc)));
-  if (!brush) return true;
-  SelectGuard selected(dc, brush.get());
+  if (!text.Brushed() || !text.Measured()) return true;
   BkModeGuard bkMode(dc);
   if (obj->TextBackground == 0) SetBkMode(dc, TRANSPARENT);
-  DrawLines(dc, *obj, image->TextBlockPos[obj->TextPos]);
+  DrawLines(dc, *obj, image->TextBlockPos[obj->TextPos], text.W());
   return true;
 }
 

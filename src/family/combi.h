@@ -6,6 +6,7 @@
 
 #include "family/ana_base.h"
 #include "family/host_records.h"
+#include "support/handles.h"
 
 namespace zarvek {
 
@@ -26,10 +27,39 @@ int32_t AddToImage(TAnaCombiBase* obj, bool letterWanted);
 void RemoveFromImage(ImageRecord* image, int32_t index);
 // 'A' + LabelIndex.
 char LabelLetter(const TAnaCombiBase* obj);
+// What the text of one drawing takes, found once for all of it while the
+// canvas's font stays selected: the extents of "W" (a result block's
+// column and line) and of "WW" (a point label's width), from one
+// query, and a solid brush of the canvas's brush colour, selected into
+// the device context while this lives.
+class CanvasText {
+ public:
+  explicit CanvasText(HDC dc);
+  CanvasText(const CanvasText&) = delete;
+  CanvasText& operator=(const CanvasText&) = delete;
+
+  HDC Dc() const { return dc_; }
+  // The extents were measured (false: a block is not drawn).
+  bool Measured() const { return measured_; }
+  SIZE W() const { return w_; }
+  SIZE WW() const { return ww_; }
+  // The brush was made and is selected (false: a block is not drawn).
+  bool Brushed() const { return brush_.get() != nullptr; }
+
+ private:
+  HDC dc_;
+  bool measured_ = false;
+  SIZE w_ = {}, ww_ = {};
+  UniqueGdiObject brush_;
+  SelectGuard select_;
+};
+
 // The text block on the owner image's canvas; always true.
 bool DrawTextBlock(TAnaCombiBase* obj);
 // The same on the canvas's device context the caller has already found.
 bool DrawTextBlockOn(HDC dc, TAnaCombiBase* obj);
+// The same with the measures and brush the caller has already taken.
+bool DrawTextBlockWith(const CanvasText& text, TAnaCombiBase* obj);
 // Empties the six lines.
 void ClearText(TAnaCombiBase* obj);
 // Sets one line from text, cut to 32 characters.

@@ -181,7 +181,10 @@ bool TDistProc::MouseDown(int32_t image, uint8_t button, uint8_t shift,
 
 bool TDistProc::MouseMove(int32_t image, uint8_t shift, int32_t x, int32_t y) {
   ImageRecord* rec = Image(image);
-  IntPoint p = ViewToImage(x, y, BuildViewTransform(rec));
+  // One transform serves the readout and the move's own work.
+  ClearFreeAngle(rec);
+  const ViewTransform vt = BuildViewTransform(rec);
+  IntPoint p = ViewToImage(x, y, vt);
   // Wide enough for any int32 point: a saturated position far outside
   // the view must not overflow.
   const int64_t dx = int64_t{p.x} - rec->ImageHdr.Width / 2;
@@ -195,8 +198,8 @@ bool TDistProc::MouseMove(int32_t image, uint8_t shift, int32_t x, int32_t y) {
   if (view_) view_->SetPosText(text);
 
   if (s_.PasteActive) return true;
-  if (s_.DrawMode == kModeNone) return EditMove(image, x, y, shift);
-  return DrawMove(image, x, y);
+  if (s_.DrawMode == kModeNone) return EditMove(image, x, y, shift, vt);
+  return DrawMove(image, x, y, vt);
 }
 
 bool TDistProc::MouseUp(int32_t image, uint8_t button, uint8_t shift, int32_t x,

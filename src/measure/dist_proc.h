@@ -7,6 +7,7 @@
 
 #include "family/host_records.h"
 #include "measure/dist_info.h"
+#include "measure/geometry.h"
 #include "measure/tool_view.h"
 
 namespace zarvek {
@@ -144,11 +145,13 @@ class TDistProc {
 
   // Placing (new measurements).
   bool DrawDown(int32_t image, int32_t x, int32_t y, uint8_t shift);
-  bool DrawMove(int32_t image, int32_t x, int32_t y);
+  // The moves take the transform their event built for image.
+  bool DrawMove(int32_t image, int32_t x, int32_t y, const ViewTransform& vt);
   bool DrawUp(int32_t image, int32_t x, int32_t y, uint8_t shift);
   // Selecting and moving.
   bool EditDown(int32_t image, int32_t x, int32_t y, uint8_t shift);
-  bool EditMove(int32_t image, int32_t x, int32_t y, uint8_t shift);
+  bool EditMove(int32_t image, int32_t x, int32_t y, uint8_t shift,
+                const ViewTransform& vt);
   bool EditUp(int32_t image, int32_t x, int32_t y, uint8_t shift);
   // Ends a drag whose release never came: copies released.
   void AbandonDrag();

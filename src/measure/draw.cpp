@@ -23,29 +23,13 @@ void Leg(HDC dc, IntPoint a, IntPoint b, COLORREF colour) {
   SetPixel(dc, b.x, b.y, colour);
 }
 
-struct LabelSize {
-  int32_t W;  // width of "WW"
-  int32_t H;  // height of "W"
-};
-
-// The height of a text extent is the font's, whatever the text: one query
-// gives both.
-LabelSize MeasureLabel(HDC dc) {
-  SIZE ww = {};
-  GetTextExtentPoint32A(dc, "WW", 2, &ww);
-  return {ww.cx, ww.cy};
-}
-
 // Labels are always written on a transparent background, under a solid
-// brush of the canvas's brush colour.
+// brush of the canvas's brush colour (the drawing's CanvasText).
 class LabelWriter {
  public:
-  explicit LabelWriter(HDC dc)
-      : dc_(dc),
-        brush_(CreateSolidBrush(CanvasBrushColor(dc))),
-        select_(dc, brush_.get()),
-        mode_(dc) {
-    SetBkMode(dc, TRANSPARENT);
+  explicit LabelWriter(const CanvasText& text)
+      : dc_(text.Dc()), mode_(text.Dc()) {
+    SetBkMode(dc_, TRANSPARENT);
   }
   void Write(char letter, char number, IntPoint at) {
     char text[2] = {letter, number};
@@ -54,8 +38,6 @@ class LabelWriter {
 
  private:
   HDC dc_;
-  UniqueGdiObject brush_;
-  SelectGuard select_;
   BkModeGuard mode_;
 };
 
@@ -74,7 +56,8 @@ const vcl::Object* BitmapOf(TAnaBase* m) {
 
 // The frame both classes share: results and text brought up to date,
 // the overlay (legs, labels, handles) while point 1 is set, then the
-// result block on top.
+// result block on top. The text's measures and brush are taken once for
+// the labels and the block.
 template <typename Overlay>
 bool DrawMeasurement(TDistInfo* m, int32_t x1, Overlay&& overlay) {
   return Guarded(true, [&] {
@@ -84,24 +67,29 @@ bool DrawMeasurement(TDistInfo* m, int32_t x1, Overlay&& overlay) {
     if (!dc) return true;
     // The DC's state, its current position included, comes back with
     // the canvas's RestoreDC.
-    if (x1 != kAbsent) overlay(dc, BuildViewTransform(m->OwnerImage));
-    return DrawTextBlockOn(dc, m);
+    const CanvasText text(dc);
+    if (x1 != kAbsent) {
+      ClearFreeAngle(m->OwnerImage);
+      overlay(dc, BuildViewTransform(m->OwnerImage), text);
+    }
+    return DrawTextBlockWith(text, m);
   });
 }
 
 }  // namespace
 
 bool TDist2Info::Draw() {
-  return DrawMeasurement(this, X1, [&](HDC dc, const ViewTransform& vt) {
+  return DrawMeasurement(this, X1, [&](HDC dc, const ViewTransform& vt,
+                                        const CanvasText& text) {
     IntPoint v1 = ImageToView(X1, Y1, vt);
     IntPoint v2 = ImageToView(X2, Y2, vt);
     Leg(dc, v1, v2, CanvasPenColor(dc));
     if (PlaceState == kPlaceFinished) {
-      LabelSize s = MeasureLabel(dc);
+      const SIZE s = text.WW();
       IntPoint q1, q2;
-      PlaceEndLabels(s.W, s.H, {X1, Y1}, {X2, Y2}, vt, &q1, &q2);
+      PlaceEndLabels(s.cx, s.cy, {X1, Y1}, {X2, Y2}, vt, &q1, &q2);
       char l = LabelLetter(this);
-      LabelWriter out(dc);
+      LabelWriter out(text);
       out.Write(l, '1', q1);
       out.Write(l, '2', q2);
     }
@@ -113,7 +101,8 @@ bool TDist2Info::Draw() {
 }
 
 bool TDist3Info::Draw() {
-  return DrawMeasurement(this, X1, [&](HDC dc, const ViewTransform& vt) {
+  return DrawMeasurement(this, X1, [&](HDC dc, const ViewTransform& vt,
+                                        const CanvasText& text) {
     bool hasP3 = X3 != kAbsent;
     IntPoint v1 = ImageToView(X1, Y1, vt);
     IntPoint v2 = ImageToView(X2, Y2, vt);
@@ -124,19 +113,19 @@ bool TDist3Info::Draw() {
     if (PlaceState == kPlaceFinished || PlaceState == kPlaceThirdPoint) {
       char l = LabelLetter(this);
       IntPoint q1, q2, unused;
-      // One size query and one writer serve every label of the Draw.
-      const LabelSize s = MeasureLabel(dc);
-      LabelWriter out(dc);
+      // One writer serves every label of the Draw.
+      const SIZE s = text.WW();
+      LabelWriter out(text);
       // The vertex label sits on the side of point 1 away from the
       // midpoint of points 2 and 3.
       IntPoint mid = {(X2 + X3) / 2, (Y2 + Y3) / 2};
-      PlaceEndLabels(s.W, s.H, {X1, Y1}, mid, vt, &q1, &unused);
+      PlaceEndLabels(s.cx, s.cy, {X1, Y1}, mid, vt, &q1, &unused);
       out.Write(l, '1', q1);
-      PlaceEndLabels(s.W, s.H, {X1, Y1}, {X2, Y2}, vt, &unused, &q2);
+      PlaceEndLabels(s.cx, s.cy, {X1, Y1}, {X2, Y2}, vt, &unused, &q2);
       out.Write(l, '2', q2);
       if (PlaceState == kPlaceFinished && hasP3) {
         IntPoint q3;
-        PlaceEndLabels(s.W, s.H, {X1, Y1}, {X3, Y3}, vt, &unused, &q3);
+        PlaceEndLabels(s.cx, s.cy, {X1, Y1}, {X3, Y3}, vt, &unused, &q3);
         out.Write(l, '3', q3);
       }
     }

@@ -51,10 +51,11 @@ int32_t HitTestMeasurement(TDistInfo* self, const PointView& pts, int32_t mode,
   if (!owner) return 0;
 
   FpuScope fpu;
-  // The transform is built before anything is decided, also for a handle
-  // test on an unselected measurement: building it is what clears a free
-  // angle in the owner's headers, and the host sees that on every test.
-  ViewTransform vt = BuildViewTransform(owner);
+  // The free angle is cleared before anything is decided, also for a
+  // handle test on an unselected measurement: the host sees its owner's
+  // headers cleared on every test.
+  ClearFreeAngle(owner);
+  const ViewTransform vt = BuildViewTransform(owner);
   if (mode == 1 && self->Selected == 0) return 0;
 
   IntPoint v[3] = {};

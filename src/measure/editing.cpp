@@ -76,6 +76,7 @@ bool TDistProc::EditDown(int32_t image, int32_t x, int32_t y, uint8_t shift) {
   EndDrag();
 
   ImageRecord* rec = Image(image);
+  ClearFreeAngle(rec);
   IntPoint p = ViewToImage(x, y, BuildViewTransform(rec));
   s_.DownX = p.x;
   s_.DownY = p.y;
@@ -123,7 +124,8 @@ bool TDistProc::EditDown(int32_t image, int32_t x, int32_t y, uint8_t shift) {
   return true;
 }
 
-bool TDistProc::EditMove(int32_t image, int32_t x, int32_t y, uint8_t shift) {
+bool TDistProc::EditMove(int32_t image, int32_t x, int32_t y, uint8_t shift,
+                         const ViewTransform& vt) {
   if (image < 0 || image >= ImageCount()) return true;
   ImageRecord* rec = Image(image);
 
@@ -139,7 +141,7 @@ bool TDistProc::EditMove(int32_t image, int32_t x, int32_t y, uint8_t shift) {
         RefreshView();
       }
     } else {
-      IntPoint p = ViewToImage(x, y, BuildViewTransform(rec));
+      IntPoint p = ViewToImage(x, y, vt);
       const bool begin = s_.Dragging == 1;
       if (begin) {
         if (p.x == s_.DownX && p.y == s_.DownY) return true;
@@ -190,8 +192,10 @@ bool TDistProc::EditUp(int32_t image, int32_t x, int32_t y, uint8_t shift) {
   if (s_.Dragging == 2) {
     if (TDistInfo* target = DraggedObject()) {
       IntPoint p = {s_.DownX, s_.DownY};
-      if (image >= 0 && image < ImageCount())
+      if (image >= 0 && image < ImageCount()) {
+        ClearFreeAngle(Image(image));
         p = ViewToImage(x, y, BuildViewTransform(Image(image)));
+      }
       target->Edit(kEditEnd, s_.DragPart, p.x, s_.DownX, p.y, s_.DownY);
       if (s_.DragPart == kPartLeg) {
         ForEachMeasurement([&](int32_t, int32_t, TDistInfo* m) {

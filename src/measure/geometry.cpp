@@ -151,10 +151,17 @@ void PlaceOne(int64_t along, int64_t across, int64_t sizeAlong,
 
 }  // namespace
 
-ViewTransform BuildViewTransform(ImageRecord* image) {
+void ClearFreeAngle(ImageRecord* image) {
+  if (image->ImageHdr.FreeAngle != 0.0) {
+    image->ImageHdr.FreeAngle = 0.0;
+    image->ViewHdr.FreeAngle = 0.0;
+  }
+}
+
+ViewTransform BuildViewTransform(const ImageRecord* image) {
   FpuScope fpu;
-  ImageHeader& A = image->ImageHdr;
-  ImageHeader& V = image->ViewHdr;
+  const ImageHeader& A = image->ImageHdr;
+  const ImageHeader& V = image->ViewHdr;
 
   ViewTransform vt = {};
   vt.ImageW = A.Width;
@@ -166,22 +173,18 @@ ViewTransform BuildViewTransform(ImageRecord* image) {
   const int32_t sV = IsMirrored(V.Orientation) ? -1 : 1;
   vt.Mirror = sA * sV;
 
-  // A free angle on the image header clears both free angles in the
-  // host's record. No image-side
-  // angle follows from the headers on this build; it comes from the
-  // image's orientation, exactly as on every later build, which finds
-  // FreeAngle 0 (a NaN counts as nonzero and is cleared too).
-  const double imageFree = A.FreeAngle;
-  if (imageFree != 0.0) {
-    A.FreeAngle = 0.0;
-    V.FreeAngle = 0.0;
-  }
+  // A free angle on the image header is one ClearFreeAngle takes away
+  // with the view's: no image-side angle follows from the headers then.
+  // It comes from the image's orientation, exactly as on every build
+  // after the clearing, which finds FreeAngle 0 (a NaN counts as nonzero
+  // and is cleared too).
+  const bool clearing = A.FreeAngle != 0.0;
   const double aA = QuarterTurnAngle(A.Orientation);
 
   // A view free angle that is not finite counts as none (the quarter
   // turn of the orientation), rather than a transform that maps every
   // point to NaN.
-  const double g = V.FreeAngle;
+  const double g = clearing ? 0.0 : V.FreeAngle;
   const double aV = (g == 0.0 || !std::isfinite(g))
                         ? QuarterTurnAngle(V.Orientation)
                         : FreeViewAngle(g, V.Orientation);

@@ -24,9 +24,14 @@ struct ViewTransform {
   int32_t Mirror;  // +1, or -1 when the x axis is mirrored
 };
 
-// Builds the transform from the image's two headers; resets both
-// FreeAngle fields to 0.0 when ImageHdr.FreeAngle is not 0.
-ViewTransform BuildViewTransform(ImageRecord* image);
+// The first step of every conversion on a host image: a free angle on
+// the image header (any value but 0, a NaN included) clears the
+// FreeAngle fields of both headers in the host's record.
+void ClearFreeAngle(ImageRecord* image);
+// Builds the transform from the image's two headers and writes nothing.
+// A free angle still on the image header is taken as ClearFreeAngle
+// leaves it, so the transform is the same before and after that step.
+ViewTransform BuildViewTransform(const ImageRecord* image);
 IntPoint ImageToView(int32_t x, int32_t y, const ViewTransform& vt);
 IntPoint ViewToImage(int32_t X, int32_t Y, const ViewTransform& vt);
 IntPoint RotateAboutViewCentre(int32_t X, int32_t Y, const ViewTransform& vt);

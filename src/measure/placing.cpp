@@ -45,6 +45,7 @@ bool TDistProc::DrawDown(int32_t image, int32_t x, int32_t y, uint8_t) {
   EndUnreleasedPlacement();
   ImageRecord* rec = Image(image);
   if (!IsEligibleImage(rec) || !ObjectsOf(rec).List()) return true;
+  ClearFreeAngle(rec);
   IntPoint p = ViewToImage(x, y, BuildViewTransform(rec));
   s_.DownX = p.x;
   s_.DownY = p.y;
@@ -81,7 +82,8 @@ bool TDistProc::DrawDown(int32_t image, int32_t x, int32_t y, uint8_t) {
   return true;
 }
 
-bool TDistProc::DrawMove(int32_t image, int32_t x, int32_t y) {
+bool TDistProc::DrawMove(int32_t image, int32_t x, int32_t y,
+                         const ViewTransform& vt) {
   if (s_.CurImage < 0 || s_.CurObject < 0 || image != s_.CurImage) return true;
   ImageRecord* rec = Image(image);
   if (!IsEligibleImage(rec)) return true;
@@ -90,7 +92,7 @@ bool TDistProc::DrawMove(int32_t image, int32_t x, int32_t y) {
     EndLostPlacement();
     return true;
   }
-  IntPoint p = ViewToImage(x, y, BuildViewTransform(rec));
+  IntPoint p = ViewToImage(x, y, vt);
   if (TDist2Info* d2 = AsDist2(m)) {
     d2->SetPoints(d2->X1, d2->Y1, p.x, p.y);
   } else if (TDist3Info* d3 = AsDist3(m)) {

@@ -381,8 +381,6 @@ void TDistForm::UpdateView() {
   if (!PreviewReady) {
     for (CoordPage& pg : pages_)
       PrepareThumbnail(pg.preview->Picture(), proc->State().View->PreviewColor);
-    // The thumbnails are painted with the page at the end of a refresh.
-    for (CoordPage& pg : pages_) pg.preview->Picture().SetDeferPaint(true);
     PreviewReady = true;
   }
   const bool wasUpdating = Updating;

@@ -16,8 +16,6 @@ namespace {
 
 const wchar_t kFormClass[] = L"ZarvekForm";
 const wchar_t kControlClass[] = L"ZarvekControl";
-// The subclass of a standard control, one per window.
-constexpr UINT_PTR kSubclassId = 1;
 
 bool RegisterClassOnce(const wchar_t* name, WNDPROC proc, HBRUSH background,
                        bool* done) {
@@ -164,12 +162,12 @@ int32_t PreviewBitmap::Height() { return h_; }
 
 void PreviewBitmap::Repaint() {
   GdiFlush();
-  if (!display_) return;
-  InvalidateRect(display_, nullptr, FALSE);
-  // Inside a refresh of the tool window the page is painted once at its
-  // end; painting here as well would put every mouse move's thumbnail on
-  // the screen twice.
-  if (!deferPaint_) UpdateWindow(display_);
+  if (!display_ || !bits_) return;
+  // Straight onto the control, once: nothing is invalidated, so no
+  // WM_PAINT follows. The control paints the same bitmap whenever its
+  // window is uncovered or shown, and a hidden one draws nothing here.
+  UniqueWindowDc dc(display_);
+  if (dc.get()) BitBlt(dc.get(), 0, 0, w_, h_, dc_.get(), 0, 0, SRCCOPY);
 }
 
 void PreviewBitmap::SetPenColor(COLORREF c) {
@@ -224,12 +222,15 @@ void Control::Repaint() {
 
 Control* Control::FromHandle(HWND h) {
   if (!h) return nullptr;
-  DWORD_PTR ref = 0;
-  if (GetWindowSubclass(h, &Control::SubclassProc, kSubclassId, &ref))
-    return reinterpret_cast<Control*>(ref);
-  // A window of the layer's own control class.
-  if (GetClassLongPtrW(h, GCLP_WNDPROC) ==
-      reinterpret_cast<ULONG_PTR>(&Control::Proc))
+  // Both kinds keep their object in the window's user data: a standard
+  // control runs SubclassProc as its own procedure, a window of the
+  // layer's class has Proc as its class's. Neither question leaves the
+  // process.
+  const bool standard = GetWindowLongPtrW(h, GWLP_WNDPROC) ==
+                        reinterpret_cast<LONG_PTR>(&Control::SubclassProc);
+  const bool custom = GetClassLongPtrW(h, GCLP_WNDPROC) ==
+                      reinterpret_cast<ULONG_PTR>(&Control::Proc);
+  if (standard || custom)
     return reinterpret_cast<Control*>(GetWindowLongPtrW(h, GWLP_USERDATA));
   return nullptr;
 }
@@ -277,8 +278,12 @@ bool Control::CreateStandard(const wchar_t* cls, const wchar_t* text,
   id_ = id;
   hwnd_ = h;
   standard_ = true;
-  SetWindowSubclass(h, &Control::SubclassProc, kSubclassId,
-                    reinterpret_cast<DWORD_PTR>(this));
+  // Subclassed through the window's own procedure, the object in its
+  // user data: a message costs one call more and no lookup (a
+  // property-based subclass asks the window server on every message).
+  SetWindowLongPtrW(h, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+  previous_ = reinterpret_cast<WNDPROC>(SetWindowLongPtrW(
+      h, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&Control::SubclassProc)));
   SendMessageW(h, WM_SETFONT, reinterpret_cast<WPARAM>(form_.Font()), FALSE);
   return true;
 }
@@ -299,7 +304,7 @@ bool Control::CreateCustom(DWORD style, DWORD exStyle, Bounds b, HWND parent,
 bool Control::Live() const { return form_.Live(); }
 
 LRESULT Control::DefaultProc(UINT msg, WPARAM wp, LPARAM lp) {
-  if (standard_) return DefSubclassProc(hwnd_, msg, wp, lp);
+  if (standard_) return CallWindowProcW(previous_, hwnd_, msg, wp, lp);
   return DefWindowProcW(hwnd_, msg, wp, lp);
 }
 
@@ -362,14 +367,18 @@ LRESULT CALLBACK Control::Proc(HWND h, UINT msg, WPARAM wp,
   });
 }
 
-LRESULT CALLBACK Control::SubclassProc(HWND h, UINT msg, WPARAM wp, LPARAM lp,
-                                       UINT_PTR, DWORD_PTR ref) noexcept {
+LRESULT CALLBACK Control::SubclassProc(HWND h, UINT msg, WPARAM wp,
+                                       LPARAM lp) noexcept {
   return Guarded<LRESULT>(0, [&]() -> LRESULT {
-    auto* c = reinterpret_cast<Control*>(ref);
+    auto* c = reinterpret_cast<Control*>(GetWindowLongPtrW(h, GWLP_USERDATA));
+    if (!c) return DefWindowProcW(h, msg, wp, lp);
     if (msg == WM_NCDESTROY) {
-      RemoveWindowSubclass(h, &Control::SubclassProc, kSubclassId);
+      // The control's own procedure comes back for its last message.
+      const WNDPROC previous = c->previous_;
+      SetWindowLongPtrW(h, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(previous));
+      SetWindowLongPtrW(h, GWLP_USERDATA, 0);
       c->hwnd_ = nullptr;
-      return DefSubclassProc(h, msg, wp, lp);
+      return CallWindowProcW(previous, h, msg, wp, lp);
     }
     return c->WindowProc(msg, wp, lp);
   });
@@ -396,9 +405,22 @@ bool Label::Create(HWND parent, int id, Bounds b, const wchar_t* text,
 }
 
 void Label::SetText(const char* text) {
-  if (!Handle()) return;
-  SetWindowTextA(Handle(), text);
-  UpdateWindow(Handle());
+  HWND h = Handle();
+  if (!h) return;
+  // A static control that paints inside WM_SETTEXT leaves nothing to
+  // update; one that only invalidates is painted now. Which kind it is
+  // is seen once, on a text set while the label can be seen: whatever
+  // was pending is painted first, so what is left to update afterwards
+  // is the new text's.
+  if (paints_ == SetTextPaint::Unknown && IsWindowVisible(h)) {
+    UpdateWindow(h);
+    SetWindowTextA(h, text);
+    paints_ = GetUpdateRect(h, nullptr, FALSE) ? SetTextPaint::Later
+                                               : SetTextPaint::Itself;
+  } else {
+    SetWindowTextA(h, text);
+  }
+  if (paints_ != SetTextPaint::Itself) UpdateWindow(h);
 }
 
 void Label::SetColors(int textSysColor, int backSysColor) {
@@ -851,7 +873,12 @@ void Form::DestroyHandle() {
   hwnd_.reset();
 }
 
-bool Form::Visible() const { return hwnd_ && IsWindowVisible(hwnd_.get()); }
+// A form is a top-level window: its own style says whether it is shown,
+// without the walk over its parents IsWindowVisible asks the window
+// server for.
+bool Form::Visible() const {
+  return hwnd_ && (GetWindowLongW(hwnd_.get(), GWL_STYLE) & WS_VISIBLE);
+}
 
 void Form::Show(bool activate) {
   if (hwnd_) ShowWindow(hwnd_.get(), activate ? SW_SHOW : SW_SHOWNA);

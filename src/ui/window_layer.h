@@ -6,7 +6,9 @@
 //
 // Binding: a form and a control of the layer's own class take their
 // object at WM_NCCREATE (the creation parameter, kept in the window's
-// user data); a standard control is subclassed with SetWindowSubclass.
+// user data); a standard control is subclassed through its window
+// procedure (GWLP_WNDPROC), its object in the user data and the class's
+// procedure called after ours, put back at WM_NCDESTROY.
 //
 // Ownership: whoever creates a form owns it (a std::unique_ptr); handing
 // it to ReleaseForm passes it to the layer, which destroys it once the
@@ -101,7 +103,7 @@ class PreviewBitmap final {
   HDC Canvas();
   int32_t Width();
   int32_t Height();
-  // Shows what was drawn on the canvas.
+  // Shows what was drawn on the canvas in the display window, at once.
   void Repaint();
   // The bitmap as the slot takes it.
   vcl::Object* AsBitmap() { return shape_.AsObject(); }
@@ -113,8 +115,6 @@ class PreviewBitmap final {
   COLORREF Pixel(int x, int y) const;
   // The window Repaint shows the picture in; may be null.
   void SetDisplay(HWND w) { display_ = w; }
-  // While set, Repaint only invalidates; the owner paints later.
-  void SetDeferPaint(bool defer) { deferPaint_ = defer; }
 
  private:
   int w_, h_;
@@ -127,7 +127,6 @@ class PreviewBitmap final {
   HGDIOBJ oldPen_ = nullptr;
   HGDIOBJ oldBrush_ = nullptr;
   HWND display_ = nullptr;
-  bool deferPaint_ = false;
   vcl::BitmapStandIn shape_{nullptr, 0, 0};
 };
 
@@ -183,9 +182,11 @@ class Control {
  private:
   // Our own class's procedure, and the subclass of a standard control.
   static LRESULT CALLBACK Proc(HWND h, UINT msg, WPARAM wp, LPARAM lp) noexcept;
-  static LRESULT CALLBACK SubclassProc(HWND h, UINT msg, WPARAM wp, LPARAM lp,
-                                       UINT_PTR id, DWORD_PTR ref) noexcept;
+  static LRESULT CALLBACK SubclassProc(HWND h, UINT msg, WPARAM wp,
+                                       LPARAM lp) noexcept;
   HWND hwnd_ = nullptr;
+  // The standard control's own procedure, which SubclassProc replaced.
+  WNDPROC previous_ = nullptr;
   bool standard_ = false;
   int id_ = 0;
 };
@@ -199,7 +200,7 @@ class Label : public Control {
   // the given width, so their right edge stays where it was placed.
   bool Create(HWND parent, int id, Bounds b, const wchar_t* text, Align align,
               bool centreVertically = false);
-  void SetText(const char* text);  // ANSI; paints at once
+  void SetText(const char* text);  // ANSI; on the screen at once
   // Fixed colours instead of the parent's.
   void SetColors(int textSysColor, int backSysColor);
 
@@ -207,7 +208,11 @@ class Label : public Control {
   HBRUSH OnCtlColor(HDC dc) override;
 
  private:
+  // How the control shows a new text: painted inside WM_SETTEXT, or
+  // only invalidated; unknown until a text is set while it is visible.
+  enum class SetTextPaint { Unknown, Itself, Later };
   int text_ = -1, back_ = -1;
+  SetTextPaint paints_ = SetTextPaint::Unknown;
 };
 
 class Edit : public Control {

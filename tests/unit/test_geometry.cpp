@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <iterator>
 #include <limits>
 #include <memory>
@@ -41,7 +42,11 @@ class TestImage {
   ImageRecord* get() { return rec_.get(); }
   ImageHeader& A() { return rec_->ImageHdr; }
   ImageHeader& V() { return rec_->ViewHdr; }
-  ViewTransform Build() { return BuildViewTransform(rec_.get()); }
+  // A conversion's transform: the free angle cleared, then built.
+  ViewTransform Build() {
+    ClearFreeAngle(rec_.get());
+    return BuildViewTransform(rec_.get());
+  }
 
  private:
   static void Init(ImageHeader& h, int16_t w, int16_t ht) {
@@ -217,6 +222,41 @@ TEST(ViewMapping, ImageFreeAngleIsClearedInBothHeaders) {
         EXPECT_EQ(img.V().FreeAngle, r.viewFree);
       }
     }
+  }
+}
+
+// Building alone writes nothing into the host's record, and gives the
+// transform the clearing step would have led to.
+TEST(ViewMapping, BuildingWritesNothingAndAgreesWithTheClearing) {
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const struct {
+    double imageFree, viewFree;
+    int16_t imageQ, viewQ;
+  } rows[] = {
+      {45, 30, 0, 1}, {45, 0, 1, 0}, {-12.5, 200, 5, 5},
+      {nan, 30, 0, 0}, {0, 330, 0, 4}, {0, 0, 3, 1},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(::testing::Message()
+                 << "image " << r.imageFree << " view " << r.viewFree);
+    TestImage img(101, 81, 120, 90);
+    img.A().FreeAngle = r.imageFree;
+    img.A().Orientation = r.imageQ;
+    img.A().PosX = 3.0f;
+    img.V().FreeAngle = r.viewFree;
+    img.V().Orientation = r.viewQ;
+    img.V().PosY = -2.0f;
+    const auto* bytes = reinterpret_cast<const unsigned char*>(img.get());
+    const std::vector<unsigned char> before(bytes,
+                                            bytes + sizeof(ImageRecord));
+    const ViewTransform built = BuildViewTransform(img.get());
+    EXPECT_EQ(std::memcmp(before.data(), bytes, before.size()), 0);
+    const ViewTransform cleared = img.Build();
+    EXPECT_EQ(built.Angle, cleared.Angle);
+    EXPECT_EQ(built.Mirror, cleared.Mirror);
+    EXPECT_EQ(built.Scale, cleared.Scale);
+    EXPECT_EQ(built.CentreX, cleared.CentreX);
+    EXPECT_EQ(built.CentreY, cleared.CentreY);
   }
 }
 
