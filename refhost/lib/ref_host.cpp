@@ -178,6 +178,9 @@ struct Host::Impl {
   bool movesCarryButtons = true;
   int32_t lastCursor = 0;
   bool analysisEnded = false;
+  // Analysis-ended messages still to come for the analyses this host
+  // closed itself (CloseAnalysis with a zero byte posts one).
+  int endsAwaited = 0;
   int repaints = 0;
   int64_t hostTicks = 0;  // performance counter ticks in OnHostMessage
   CanvasDefaults defaults;
@@ -256,6 +259,12 @@ LRESULT Host::Impl::OnHostMessage(UINT msg, WPARAM wp, LPARAM lp) {
   if (logging) log.push_back(m);
   switch (msg) {
     case kMsgAnalysisEnded:
+      if (endsAwaited > 0) {
+        --endsAwaited;
+        // The end of an analysis this host closed itself, arriving after
+        // it opened the next one: that one goes on.
+        if (open) break;
+      }
       analysisEnded = true;
       open = false;
       break;
@@ -711,6 +720,7 @@ uint8_t Host::Close(uint8_t mode) {
   // The request record is larger than the one byte read, as a host's is.
   uint8_t request[16] = {};
   request[0] = mode;
+  if (d.open && mode == 0) ++d.endsAwaited;
   uint8_t r = d.Call("CloseAnalysis", Addr(request));
   d.open = false;
   return r;

@@ -296,6 +296,39 @@ TEST_F(LifecycleTest, UserClosingTheToolWindowEndsTheAnalysis) {
 }
 
 // A second analysis can follow the first, with a new tool window.
+// A host that closes and opens again at once, before its message loop
+// has run: the released window's queued messages and the first
+// analysis's end come after the new analysis is open and leave it as it
+// is; placing works before and after they are handled.
+TEST_F(LifecycleTest, ReopenBeforeTheQueuedMessagesAreHandled) {
+  for (uint8_t mode : {0, 1}) {
+    SCOPED_TRACE(static_cast<int>(mode));
+    const int image = AddShownImage();
+    OpenStarted();
+    PlaceTwoPoint(0, 100, 100, 200, 150);
+    host.Close(mode);
+    ASSERT_EQ(host.Open(), 1);
+    ASSERT_EQ(host.Start(), 1);
+    const int32_t before = host.Objects(image)->Count;
+    PlaceTwoPoint(0, 50, 300, 150, 300);
+    EXPECT_EQ(host.Objects(image)->Count, before + 1);
+    // The first analysis's end arrives now: it is not the end of this one.
+    host.Pump();
+    EXPECT_TRUE(host.AnalysisOpen());
+    EXPECT_FALSE(host.AnalysisEnded());
+    EXPECT_TRUE(IsWindowVisible(host.ToolWnd()));
+    ClickToolControl(refhost::toolctl::Dist2SpeedButton);
+    PlaceTwoPoint(0, 50, 400, 150, 400);
+    EXPECT_EQ(host.Objects(image)->Count, before + 2);
+    // Selecting and dragging the measurement placed last.
+    host.MouseDown(0, 100, 400);
+    host.MouseMove(0, 110, 410);
+    host.MouseUp(0, 110, 410);
+    host.Close(0);
+    host.Pump();
+  }
+}
+
 TEST_F(LifecycleTest, ReopenAfterClose) {
   AddShownImage();
   OpenStarted();
