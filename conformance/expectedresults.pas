@@ -1,5 +1,5 @@
 { What the measurements' results and six lines should be, computed here
-  from their points in Extended as the host's compiler computes them. }
+  in Extended from their points. }
 unit expectedresults;
 
 {$mode delphi}
