@@ -97,8 +97,9 @@ void CombiCreateBody(TAnaCombiBase* obj) {
 }
 
 bool ZARVEK_REGISTER CombiDraw(void* self, int32_t, int32_t) noexcept {
-  return Guarded(
-      true, [&] { return DrawTextBlock(static_cast<TAnaCombiBase*>(self)); });
+  return Guarded("slot Draw", true, [&] {
+    return DrawTextBlock(static_cast<TAnaCombiBase*>(self));
+  });
 }
 
 void* ZARVEK_REGISTER CombiCreate(const void* target, int32_t flag,
@@ -109,7 +110,8 @@ void* ZARVEK_REGISTER CombiCreate(const void* target, int32_t flag,
 }
 
 void ZARVEK_REGISTER CombiBuildText(void* self, int32_t, int32_t) noexcept {
-  GuardedVoid([&] { ClearText(static_cast<TAnaCombiBase*>(self)); });
+  GuardedVoid("slot BuildText",
+              [&] { ClearText(static_cast<TAnaCombiBase*>(self)); });
 }
 
 // ---- the tables ----

@@ -49,7 +49,7 @@ void ObserveInstanceHeap(const InstanceHeapObserver* observer);
 // (flag 0) it runs the body alone. The object, or null.
 template <typename Body>
 void* Construct(const void* target, int32_t flag, Body&& body) noexcept {
-  return Guarded<void*>(nullptr, [&]() -> void* {
+  return Guarded<void*>("constructor", nullptr, [&]() -> void* {
     void* object = const_cast<void*>(target);
     if (vcl::DlSet(flag)) {
       object = vcl::Entry<vcl::NewInstanceFn>(target, vcl::at::NewInstance)(
@@ -68,7 +68,7 @@ void* Construct(const void* target, int32_t flag, Body&& body) noexcept {
 // body, then FreeInstance; an inner one the body alone.
 template <typename Body>
 void Destruct(void* self, int32_t outer, Body&& body) noexcept {
-  GuardedVoid([&] {
+  GuardedVoid("Destroy", [&] {
     const void* cls = vcl::ClassOf(self);
     if (vcl::DlSet(outer))
       vcl::Entry<vcl::VoidMethodFn>(cls, vcl::at::BeforeDestruction)(self, 0,

@@ -9,8 +9,6 @@
 #include <cstring>
 
 #include "measure/dist_info.h"
-#include "support/boundary.h"
-#include "support/fpu.h"
 
 namespace zarvek {
 
@@ -45,10 +43,7 @@ long double HypotExt(long double dx, long double dy) {
 // A Magnification of 0 is not a valid header; the pixel length is then
 // taken as 0, so every distance of such an image is 0 instead of an
 // infinity or NaN from the division (no trap, nothing undefined).
-// The view transform calls this outside Calculate as well, so it sets
-// the working precision itself (nesting inside Calculate is harmless).
 long double PixelLength(const ImageHeader& hdr) {
-  FpuScope fpu;
   const int32_t scale = static_cast<int32_t>(hdr.Magnification) * 512;
   if (scale == 0) return 0.0L;
   const long double calibration = hdr.Calibration;
@@ -125,19 +120,9 @@ void CalculateDist3(TDist3Info& m) {
 }  // namespace
 
 // The host's control word may ask for 53-bit precision or trap on
-// inexact results; the whole calculation runs with the working word.
-void TDist2Info::Calculate() {
-  GuardedVoid([&] {
-    FpuScope fpu;
-    CalculateDist2(*this);
-  });
-}
+// inexact results: the boundary that called in has set the working word.
+void TDist2Info::Calculate() { CalculateDist2(*this); }
 
-void TDist3Info::Calculate() {
-  GuardedVoid([&] {
-    FpuScope fpu;
-    CalculateDist3(*this);
-  });
-}
+void TDist3Info::Calculate() { CalculateDist3(*this); }
 
 }  // namespace zarvek

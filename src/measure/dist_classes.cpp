@@ -26,7 +26,7 @@ void* ZARVEK_REGISTER DistCreateWith(const void* target, int32_t flag,
 }
 
 void ZARVEK_REGISTER DistAssign(void* self, void* source, int32_t) noexcept {
-  GuardedVoid([&] {
+  GuardedVoid("slot Assign", [&] {
     static_cast<TDistInfo*>(self)->AssignDistInfo(
         static_cast<TAnaBase*>(source));
   });
@@ -42,14 +42,15 @@ Self* As(void* self) {
 template <typename Self>
 struct Entries {
   static bool ZARVEK_REGISTER Draw(void* self, int32_t, int32_t) noexcept {
-    return Guarded(true, [&] { return As<Self>(self)->Draw(); });
+    return Guarded("slot Draw", true, [&] { return As<Self>(self)->Draw(); });
   }
   static void ZARVEK_REGISTER BuildText(void* self, int32_t, int32_t) noexcept {
-    GuardedVoid([&] { As<Self>(self)->BuildText(); });
+    GuardedVoid("slot BuildText", [&] { As<Self>(self)->BuildText(); });
   }
   static int32_t ZARVEK_REGISTER PartAction(void* self, int32_t part,
                                             int32_t) noexcept {
-    return Guarded(0, [&] { return As<Self>(self)->PartAction(part); });
+    return Guarded("slot PartAction", 0,
+                   [&] { return As<Self>(self)->PartAction(part); });
   }
   static void* ZARVEK_REGISTER CreateWith(const void* target, int32_t flag,
                                           int32_t kindId,
@@ -62,27 +63,31 @@ struct Entries {
   }
   static void ZARVEK_REGISTER DrawPreview(void* self, void* image,
                                           int32_t) noexcept {
-    GuardedVoid(
-        [&] { As<Self>(self)->DrawPreview(static_cast<vcl::Object*>(image)); });
+    GuardedVoid("slot DrawPreview", [&] {
+      As<Self>(self)->DrawPreview(static_cast<vcl::Object*>(image));
+    });
   }
   static void ZARVEK_REGISTER Assign(void* self, void* source,
                                      int32_t) noexcept {
-    GuardedVoid(
-        [&] { As<Self>(self)->Assign(static_cast<TAnaBase*>(source)); });
+    GuardedVoid("slot Assign", [&] {
+      As<Self>(self)->Assign(static_cast<TAnaBase*>(source));
+    });
   }
   static int32_t ZARVEK_REGISTER HitTest(void* self, int32_t mode, int32_t x,
                                          int32_t* part, int16_t* cursor,
                                          int32_t y) noexcept {
-    return Guarded(
-        0, [&] { return As<Self>(self)->HitTest(mode, x, y, cursor, part); });
+    return Guarded("slot HitTest", 0, [&] {
+      return As<Self>(self)->HitTest(mode, x, y, cursor, part);
+    });
   }
   static void ZARVEK_REGISTER Edit(void* self, int32_t op, int32_t part,
                                    int32_t downY, int32_t y, int32_t downX,
                                    int32_t x) noexcept {
-    GuardedVoid([&] { As<Self>(self)->Edit(op, part, x, downX, y, downY); });
+    GuardedVoid("slot Edit",
+                [&] { As<Self>(self)->Edit(op, part, x, downX, y, downY); });
   }
   static void ZARVEK_REGISTER Calculate(void* self, int32_t, int32_t) noexcept {
-    GuardedVoid([&] { As<Self>(self)->Calculate(); });
+    GuardedVoid("slot Calculate", [&] { As<Self>(self)->Calculate(); });
   }
 };
 

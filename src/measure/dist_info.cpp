@@ -8,7 +8,6 @@
 #include "family/combi.h"
 #include "family/object_classes.h"
 #include "measure/dist_proc.h"
-#include "support/boundary.h"
 
 namespace zarvek {
 namespace {
@@ -168,49 +167,45 @@ int32_t TDistShape<Self, N>::PartAction(int32_t part) {
 template <typename Self, int N>
 int32_t TDistShape<Self, N>::HitTest(int32_t mode, int32_t x, int32_t y,
                                      int16_t* cursor, int32_t* part) {
-  return Guarded<int32_t>(0, [&] {
-    return HitTestMeasurement(this, OwnPoints(), mode, x, y, cursor, part);
-  });
+  return HitTestMeasurement(this, OwnPoints(), mode, x, y, cursor, part);
 }
 
 // Slot 13: begin, move and end a drag, or set one coordinate.
 template <typename Self, int N>
 void TDistShape<Self, N>::Edit(int32_t op, int32_t part, int32_t x,
                                int32_t downX, int32_t y, int32_t downY) {
-  GuardedVoid([&] {
-    switch (op) {
-      case kEditBegin: {
-        ReleaseEditCopy();
-        // The copy carries the controller's identifiers (any will do
-        // without a controller: nothing reads them), this measurement's
-        // points and state.
-        int32_t kindId = 0, subId = 0;
-        if (DistProc) {
-          kindId = DistProc->State().KindId;
-          subId = DistProc->State().SubId;
-        }
-        Self* copy = new Self(kindId, subId);
-        copy->Assign(this);
-        EditCopy = copy;
-        return;
+  switch (op) {
+    case kEditBegin: {
+      ReleaseEditCopy();
+      // The copy carries the controller's identifiers (any will do
+      // without a controller: nothing reads them), this measurement's
+      // points and state.
+      int32_t kindId = 0, subId = 0;
+      if (DistProc) {
+        kindId = DistProc->State().KindId;
+        subId = DistProc->State().SubId;
       }
-      case kEditEnd:
-        ReleaseEditCopy();
-        return;
-      case kEditSetCoord:
-        SetMeasurementCoordinate(OwnPoints(), OwnerImage, part, x);
-        return;
-      default: {
-        // A move without a drag begun has nothing to count from; the
-        // copy is of this measurement's own class.
-        Self* from = AsClass<Self>(EditCopy);
-        if (!from) return;
-        MoveMeasurementPoints(OwnPoints(), from->OwnPoints(), OwnerImage, part,
-                              int64_t{x} - downX, int64_t{y} - downY);
-        return;
-      }
+      Self* copy = new Self(kindId, subId);
+      copy->Assign(this);
+      EditCopy = copy;
+      return;
     }
-  });
+    case kEditEnd:
+      ReleaseEditCopy();
+      return;
+    case kEditSetCoord:
+      SetMeasurementCoordinate(OwnPoints(), OwnerImage, part, x);
+      return;
+    default: {
+      // A move without a drag begun has nothing to count from; the
+      // copy is of this measurement's own class.
+      Self* from = AsClass<Self>(EditCopy);
+      if (!from) return;
+      MoveMeasurementPoints(OwnPoints(), from->OwnPoints(), OwnerImage, part,
+                            int64_t{x} - downX, int64_t{y} - downY);
+      return;
+    }
+  }
 }
 
 // ---- TDist2Info ----

@@ -8,8 +8,6 @@
 #include "measure/dist_info.h"
 #include "measure/dist_proc.h"
 #include "measure/geometry.h"
-#include "support/boundary.h"
-#include "support/fpu.h"
 #include "support/rounding.h"
 
 namespace zarvek {
@@ -50,7 +48,6 @@ int32_t HitTestMeasurement(TDistInfo* self, const PointView& pts, int32_t mode,
   ImageRecord* owner = self->OwnerImage;
   if (!owner) return 0;
 
-  FpuScope fpu;
   // The free angle is cleared before anything is decided, also for a
   // handle test on an unselected measurement: the host sees its owner's
   // headers cleared on every test.

@@ -1,10 +1,10 @@
 // View mapping between image pixels and view pixels, and the small
 // geometry helpers built on it.
 //
-// Every function that does real arithmetic runs under FpuScope: the x87
-// control word is the host's, and the results must not depend on its
-// precision, rounding mode or unmasked exceptions. Nothing here
-// allocates; the conversions sit on the mouse-move path.
+// The arithmetic runs with the plug-in's own x87 word, which the boundary
+// that called in has set (support/boundary.h): the results do not depend
+// on the host's precision, rounding mode or unmasked exceptions. Nothing
+// here allocates; the conversions sit on the mouse-move path.
 #include "measure/geometry.h"
 
 #include <algorithm>
@@ -13,7 +13,6 @@
 #include <limits>
 
 #include "measure/calc.h"
-#include "support/fpu.h"
 #include "support/rounding.h"
 
 namespace zarvek {
@@ -159,7 +158,6 @@ void ClearFreeAngle(ImageRecord* image) {
 }
 
 ViewTransform BuildViewTransform(const ImageRecord* image) {
-  FpuScope fpu;
   const ImageHeader& A = image->ImageHdr;
   const ImageHeader& V = image->ViewHdr;
 
@@ -218,7 +216,6 @@ ViewTransform BuildViewTransform(const ImageRecord* image) {
 }
 
 IntPoint ImageToView(int32_t x, int32_t y, const ViewTransform& vt) {
-  FpuScope fpu;
   const SinCos t = SinCosDegrees(vt.Angle);
   const double u = (x - vt.CentreX) * vt.Scale * vt.Mirror;
   const double v = (y - vt.CentreY) * vt.Scale;
@@ -228,7 +225,6 @@ IntPoint ImageToView(int32_t x, int32_t y, const ViewTransform& vt) {
 }
 
 IntPoint ViewToImage(int32_t X, int32_t Y, const ViewTransform& vt) {
-  FpuScope fpu;
   const SinCos t = SinCosDegrees(vt.Angle);
   const double p = X - (vt.ViewW - 1) / 2.0;
   const double q = Y - (vt.ViewH - 1) / 2.0;
@@ -243,7 +239,6 @@ IntPoint ViewToImage(int32_t X, int32_t Y, const ViewTransform& vt) {
 }
 
 IntPoint RotateAboutViewCentre(int32_t X, int32_t Y, const ViewTransform& vt) {
-  FpuScope fpu;
   double rx, ry;
   RotateReal(X, Y, vt, &rx, &ry);
   return {RoundHalfEven(rx), RoundHalfEven(ry)};
@@ -253,7 +248,6 @@ IntPoint RotateAboutViewCentre(int32_t X, int32_t Y, const ViewTransform& vt) {
 // 32-bit ones wherever those do not overflow, and far-apart points (a
 // strongly magnified view) cannot wrap into a small distance.
 int32_t DistanceToSegment(IntPoint p, IntPoint a, IntPoint b) {
-  FpuScope fpu;
   const int64_t px = int64_t{p.x} - a.x, py = int64_t{p.y} - a.y;
   const int64_t bx = int64_t{b.x} - a.x, by = int64_t{b.y} - a.y;
   const int64_t bb = bx * bx + by * by;
@@ -286,7 +280,6 @@ bool PointInHandle(int32_t X, int32_t Y, int32_t HX, int32_t HY) {
 
 void PlaceEndLabels(int32_t W, int32_t H, IntPoint p1, IntPoint p2,
                     const ViewTransform& vt, IntPoint* q1, IntPoint* q2) {
-  FpuScope fpu;
   ViewTransform vt0 = vt;
   vt0.Angle = 0.0;
   const IntPoint Q1 = ImageToView(p1.x, p1.y, vt0);

@@ -7,7 +7,6 @@
 
 #include "family/vcl_canvas.h"
 #include "measure/dist_info.h"
-#include "support/boundary.h"
 #include "support/canvas.h"
 #include "support/rounding.h"
 
@@ -72,14 +71,12 @@ void DrawLeg(HDC dc, int32_t ax, int32_t ay, int32_t bx, int32_t by,
 template <typename F>
 void DrawPreviewWith(vcl::Object* image, const ImageRecord* owner, F&& legs) {
   if (!image) return;
-  GuardedVoid([&] {
-    CanvasDc canvas(image);
-    HDC dc = canvas.get();
-    if (!dc) return;
-    const Scale s = PreviewScale(dc, owner);
-    if (s.Valid()) legs(dc, s, CanvasPenColor(dc));
-    GdiFlush();
-  });
+  CanvasDc canvas(image);
+  HDC dc = canvas.get();
+  if (!dc) return;
+  const Scale s = PreviewScale(dc, owner);
+  if (s.Valid()) legs(dc, s, CanvasPenColor(dc));
+  GdiFlush();
 }
 
 }  // namespace

@@ -12,8 +12,6 @@
 #include "family/combi.h"
 #include "measure/calc.h"
 #include "measure/dist_info.h"
-#include "support/boundary.h"
-#include "support/fpu.h"
 #include "support/signed_text.h"
 
 namespace zarvek {
@@ -264,14 +262,11 @@ class ResultBlock {
 template <typename Rest>
 void BuildBlock(TAnaCombiBase* m, int32_t x1, int32_t y1, int32_t x2,
                 int32_t y2, Rest rest) {
-  GuardedVoid([&] {
-    if (!m->OwnerImage) return;
-    FpuScope fpu;
-    ResultBlock block(m);
-    block.Point(0, '1', x1, y1);
-    block.Point(1, '2', x2, y2);
-    rest(block);
-  });
+  if (!m->OwnerImage) return;
+  ResultBlock block(m);
+  block.Point(0, '1', x1, y1);
+  block.Point(1, '2', x2, y2);
+  rest(block);
 }
 
 }  // namespace

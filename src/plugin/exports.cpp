@@ -1,8 +1,9 @@
 // The plug-in's export table: 30 stdcall entry points at fixed ordinals
 // (the family's export table; the module definition file is made from
-// it). Nine do work; the rest only answer. Every entry point is noexcept
-// with a catch-all: an error behind it is swallowed, the documented
-// result returned, and the library stays usable.
+// it). Nine do work; the rest only answer. Every entry point that works
+// is noexcept and runs inside the boundary (support/boundary.h): an
+// error behind it is reported with its name, the documented result
+// returned, and the library stays usable.
 #include "plugin/exports.h"
 
 #include <windows.h>
@@ -95,7 +96,8 @@ int32_t ZARVEK_STDCALL GetNowImage(ZV_UNUSED7) noexcept { return 0; }
 
 void ZARVEK_STDCALL GetVersionNo(char* buffer) noexcept {
   // Exactly the seven characters, no terminating NUL.
-  GuardedVoid([&] { std::memcpy(buffer, kVersion, sizeof kVersion - 1); });
+  GuardedVoid("GetVersionNo",
+              [&] { std::memcpy(buffer, kVersion, sizeof kVersion - 1); });
 }
 
 namespace {
@@ -124,7 +126,7 @@ bool HostFits(HostStartInfo* start, vcl::List* images) {
 bool ZARVEK_STDCALL OpenAnalysis(HostStartInfo* start, vcl::List* images,
                                  ViewState* view, Unused, Unused,
                                  DisplayMap* map, Unused) noexcept {
-  return Guarded(true, [&] {
+  return Guarded("OpenAnalysis", true, [&] {
     // A host whose objects are not of the shape this library speaks is
     // refused before anything of it is touched.
     if (!HostFits(start, images)) return true;
@@ -139,7 +141,7 @@ bool ZARVEK_STDCALL OpenAnalysis(HostStartInfo* start, vcl::List* images,
 }
 
 bool ZARVEK_STDCALL StartAnalysis(ZV_UNUSED7) noexcept {
-  return Guarded(true, [&] {
+  return Guarded("StartAnalysis", true, [&] {
     StartTheAnalysis();
     return true;
   });
@@ -147,7 +149,7 @@ bool ZARVEK_STDCALL StartAnalysis(ZV_UNUSED7) noexcept {
 
 bool ZARVEK_STDCALL CloseAnalysis(CloseRequest* request, Unused, Unused, Unused,
                                   Unused, Unused, Unused) noexcept {
-  return Guarded(true, [&] {
+  return Guarded("CloseAnalysis", true, [&] {
     if (TheController()) CloseTheAnalysis(request->Mode);
     return true;
   });
@@ -156,7 +158,7 @@ bool ZARVEK_STDCALL CloseAnalysis(CloseRequest* request, Unused, Unused, Unused,
 bool ZARVEK_STDCALL ImageMouseOn(MouseButtonRecord* r, Unused, ViewState* view,
                                  Unused, Unused, DisplayMap* map,
                                  Unused) noexcept {
-  return Guarded(true, [&] {
+  return Guarded("ImageMouseOn", true, [&] {
     if (r->Button == kRightButton || !TheController()) return true;
     int32_t image = PanelImage(r->Panel, view, map);
     if (image < 0) return true;
@@ -167,7 +169,7 @@ bool ZARVEK_STDCALL ImageMouseOn(MouseButtonRecord* r, Unused, ViewState* view,
 bool ZARVEK_STDCALL ImageMouseMove(MouseMoveRecord* r, Unused, ViewState* view,
                                    Unused, Unused, DisplayMap* map,
                                    Unused) noexcept {
-  return Guarded(true, [&] {
+  return Guarded("ImageMouseMove", true, [&] {
     if (!TheController()) return true;
     int32_t image = PanelImage(r->Panel, view, map);
     if (image < 0) return true;
@@ -178,7 +180,7 @@ bool ZARVEK_STDCALL ImageMouseMove(MouseMoveRecord* r, Unused, ViewState* view,
 bool ZARVEK_STDCALL ImageMouseOff(MouseButtonRecord* r, Unused, ViewState* view,
                                   Unused, Unused, DisplayMap* map,
                                   Unused) noexcept {
-  return Guarded(true, [&] {
+  return Guarded("ImageMouseOff", true, [&] {
     if (r->Button == kRightButton || !TheController()) return true;
     int32_t image = PanelImage(r->Panel, view, map);
     if (image < 0) return true;
@@ -188,7 +190,7 @@ bool ZARVEK_STDCALL ImageMouseOff(MouseButtonRecord* r, Unused, ViewState* view,
 
 bool ZARVEK_STDCALL KeyDown(KeyEventRecord* r, Unused, Unused, Unused, Unused,
                             Unused, Unused) noexcept {
-  return Guarded(true, [&] {
+  return Guarded("KeyDown", true, [&] {
     if (!TheController()) return true;
     uint16_t key = r->Key;
     return TheController()->HandleKey(key, r->Shift);
@@ -197,7 +199,7 @@ bool ZARVEK_STDCALL KeyDown(KeyEventRecord* r, Unused, Unused, Unused, Unused,
 
 bool ZARVEK_STDCALL ImageWheel(WheelEventRecord* r, Unused, Unused, Unused,
                                Unused, Unused, Unused) noexcept {
-  return Guarded(true, [&] {
+  return Guarded("ImageWheel", true, [&] {
     r->WheelFlag = 0;
     return true;
   });

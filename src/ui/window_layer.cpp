@@ -353,7 +353,7 @@ LRESULT Control::WindowProc(UINT msg, WPARAM wp, LPARAM lp) {
 
 LRESULT CALLBACK Control::Proc(HWND h, UINT msg, WPARAM wp,
                                LPARAM lp) noexcept {
-  return Guarded<LRESULT>(0, [&]() -> LRESULT {
+  return Guarded<LRESULT>("control window procedure", 0, [&]() -> LRESULT {
     Control* c = BoundObject<Control>(h, msg, lp);
     if (!c) return DefWindowProcW(h, msg, wp, lp);
     if (msg == WM_NCCREATE) c->hwnd_ = h;
@@ -369,7 +369,7 @@ LRESULT CALLBACK Control::Proc(HWND h, UINT msg, WPARAM wp,
 
 LRESULT CALLBACK Control::SubclassProc(HWND h, UINT msg, WPARAM wp,
                                        LPARAM lp) noexcept {
-  return Guarded<LRESULT>(0, [&]() -> LRESULT {
+  return Guarded<LRESULT>("standard control's procedure", 0, [&]() -> LRESULT {
     auto* c = reinterpret_cast<Control*>(GetWindowLongPtrW(h, GWLP_USERDATA));
     if (!c) return DefWindowProcW(h, msg, wp, lp);
     if (msg == WM_NCDESTROY) {
@@ -1007,7 +1007,7 @@ LRESULT Form::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
 
 LRESULT CALLBACK Form::WndProc(HWND h, UINT msg, WPARAM wp,
                                LPARAM lp) noexcept {
-  return Guarded<LRESULT>(0, [&]() -> LRESULT {
+  return Guarded<LRESULT>("form window procedure", 0, [&]() -> LRESULT {
     Form* self = BoundObject<Form>(h, msg, lp);
     if (self && msg == WM_NCCREATE) self->hwnd_.reset(h);
     if (!self || self->destroying_) return DefWindowProcW(h, msg, wp, lp);

@@ -365,11 +365,12 @@ TEST(CalculateUnderHostControlWord, BitIdenticalAndWordRestored) {
   for (uint16_t host : kHostWords) {
     auto m2 = NewDist2(image.get(), 17, 3, 250, 101);
     auto m3 = NewDist3(image.get(), 17, 3, 250, 101, 40, 300);
+    // As the host calls them: through their class tables' entries.
     FpuScope::SetControlWord(host);
-    m2->Calculate();
+    call::Calculate(m2.get());
     const uint16_t after2 = FpuScope::ControlWord();
     FpuScope::SetControlWord(host);
-    m3->Calculate();
+    call::Calculate(m3.get());
     const uint16_t after3 = FpuScope::ControlWord();
     FpuScope::SetControlWord(own);
 

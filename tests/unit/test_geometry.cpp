@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "measure/geometry.h"
+#include "support/boundary.h"
 #include "support/fpu.h"
 #include "support/handles.h"
 #include "test_support.h"
@@ -233,7 +234,7 @@ TEST(ViewMapping, BuildingWritesNothingAndAgreesWithTheClearing) {
     double imageFree, viewFree;
     int16_t imageQ, viewQ;
   } rows[] = {
-      {45, 30, 0, 1}, {45, 0, 1, 0}, {-12.5, 200, 5, 5},
+      {45, 30, 0, 1},  {45, 0, 1, 0},  {-12.5, 200, 5, 5},
       {nan, 30, 0, 0}, {0, 330, 0, 4}, {0, 0, 3, 1},
   };
   for (const auto& r : rows) {
@@ -247,8 +248,7 @@ TEST(ViewMapping, BuildingWritesNothingAndAgreesWithTheClearing) {
     img.V().Orientation = r.viewQ;
     img.V().PosY = -2.0f;
     const auto* bytes = reinterpret_cast<const unsigned char*>(img.get());
-    const std::vector<unsigned char> before(bytes,
-                                            bytes + sizeof(ImageRecord));
+    const std::vector<unsigned char> before(bytes, bytes + sizeof(ImageRecord));
     const ViewTransform built = BuildViewTransform(img.get());
     EXPECT_EQ(std::memcmp(before.data(), bytes, before.size()), 0);
     const ViewTransform cleared = img.Build();
@@ -328,13 +328,17 @@ TEST(ViewMapping, HalvesRoundToEvenWhateverTheHostRoundingMode) {
     uint16_t after = 0;
     {
       HostFpuWord host(word);
-      got.push_back(ImageToView(2, 2, vs));            // 2.5
-      got.push_back(ImageToView(3, 3, vs));            // 3.5
-      got.push_back(ImageToView(-3, -4, vs));          // -2.5, -3.5
-      got.push_back(ViewToImage(3, 4, vs));            // 2.5, 3.5
-      got.push_back(ImageToView(99, 99, vq));          // 0.5, 99.5
-      got.push_back(RotateAboutViewCentre(2, 1, vr));  // 2.5, 2.5
-      got.push_back(RotateAboutViewCentre(3, 0, vr));  // 3.5, 3.5
+      // The mapping runs inside the plug-in's boundary, as every entry
+      // point, slot and window procedure that uses it runs it.
+      GuardedVoid("mapping", [&] {
+        got.push_back(ImageToView(2, 2, vs));            // 2.5
+        got.push_back(ImageToView(3, 3, vs));            // 3.5
+        got.push_back(ImageToView(-3, -4, vs));          // -2.5, -3.5
+        got.push_back(ViewToImage(3, 4, vs));            // 2.5, 3.5
+        got.push_back(ImageToView(99, 99, vq));          // 0.5, 99.5
+        got.push_back(RotateAboutViewCentre(2, 1, vr));  // 2.5, 2.5
+        got.push_back(RotateAboutViewCentre(3, 0, vr));  // 3.5, 3.5
+      });
       after = FpuScope::ControlWord();
     }
     EXPECT_EQ(after, word) << "the host's control word must come back";

@@ -279,9 +279,10 @@ TEST_F(ResultBlock, SameTextUnderTheHostsControlWord) {
   ref->BuildText();
   auto m = ExampleB(260, 90);
   const uint16_t own = FpuScope::ControlWord();
-  // 53-bit precision, every exception unmasked.
+  // 53-bit precision, every exception unmasked, as the host calls it:
+  // through the class table's entry.
   FpuScope::SetControlWord(0x0240);
-  m->BuildText();
+  call::BuildText(m.get());
   const uint16_t after = FpuScope::ControlWord();
   FpuScope::SetControlWord(own);
   EXPECT_EQ(0x0240, after);

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "host_guard.h"
+#include "support/boundary.h"
 #include "support/code_page.h"
 #include "support/handles.h"
 #include "support/version.h"
@@ -26,6 +27,32 @@ std::wstring TempPath(const wchar_t* name) {
 HANDLE OpenExclusive(const std::wstring& path) {
   return CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
                      OPEN_ALWAYS, FILE_ATTRIBUTE_TEMPORARY, nullptr);
+}
+
+// An exception that reaches the boundary is reported once, with the
+// entry's name and what it said; the entry answers its fallback and the
+// host gets its x87 word back all the same.
+TEST(Boundary, ReportsWhatItCaughtWithTheEntrysName) {
+  BoundaryReportLog& log = BoundaryReports();
+  const int before = log.caught;
+  const uint16_t own = FpuScope::ControlWord();
+  FpuScope::SetControlWord(0x027F);
+  const int answer = Guarded(
+      "slot Test", 7, []() -> int { throw std::runtime_error("no room"); });
+  const uint16_t after = FpuScope::ControlWord();
+  FpuScope::SetControlWord(own);
+  EXPECT_EQ(answer, 7);
+  EXPECT_EQ(after, 0x027F);
+  EXPECT_EQ(log.caught, before + 1);
+  EXPECT_STREQ(log.last, "Zarvek: slot Test ended in no room\n");
+
+  GuardedVoid("form window procedure", [] { throw 42; });
+  EXPECT_EQ(log.caught, before + 2);
+  EXPECT_STREQ(log.last,
+               "Zarvek: form window procedure ended in an exception\n");
+
+  EXPECT_EQ(Guarded("ImageMouseMove", false, [] { return true; }), true);
+  EXPECT_EQ(log.caught, before + 2) << "nothing caught, nothing reported";
 }
 
 TEST(UniqueFile, EmptyIsInvalidHandleValueNotNull) {
