@@ -54,36 +54,27 @@ class PointView {
   int count_;
 };
 
-// The measurement base. Its members of the slot names dispatch through
-// the object's own class table, as a virtual call would; the two classes
-// below implement them (and a call on one of them goes straight there).
+// The measurement base: the fields TDist2Info and TDist3Info share. It
+// declares no slot of its own; code that holds a TDistInfo of either
+// class calls its slots through the object's class table, by the free
+// functions of zarvek::call (family/ana_base.h), as the host does.
+//
+// Where the slots are written (the tables: measure/dist_classes.cpp):
+//   slot  5 Draw          TDist2Info, TDist3Info     measure/draw.cpp
+//   slot  6 Create        TAnaCombiBase              family/object_classes.cpp
+//   slot  7 BuildText     TDist2Info, TDist3Info     measure/result_text.cpp
+//   slot  8 PartAction    TDistShape (both)          measure/dist_info.cpp
+//   slot  9 CreateWith    TDistShape (both)          measure/dist_classes.cpp
+//   slot 10 DrawPreview   TDist2Info, TDist3Info     measure/preview.cpp
+//   slot 11 Assign        TDistShape (both)          measure/dist_info.cpp
+//   slot 12 HitTest       TDistShape (both)          measure/dist_info.cpp,
+//                                                    measure/edit.cpp
+//   slot 13 Edit          TDistShape (both)          measure/dist_info.cpp,
+//                                                    measure/edit.cpp
+//   slot 14 Calculate     TDist2Info, TDist3Info     measure/calc.cpp
+//   Destroy (at -4)       TDistInfo                  measure/dist_classes.cpp
 class TDistInfo : public TAnaCombiBase {
  public:
-  bool Draw() { return call::Draw(this); }
-  void BuildText() { call::BuildText(this); }
-  // Slot 8: action for a hit part: 0 none, 1 move all, 3 move one point.
-  int32_t PartAction(int32_t part) { return call::PartAction(this, part); }
-  // Slot 9: a new measurement of the same class as this one.
-  TDistInfo* CreateWith(int32_t kindId, int32_t subId) {
-    return static_cast<TDistInfo*>(call::CreateWith(ClassPtr, kindId, subId));
-  }
-  // Slot 10: thumbnail onto an image's bitmap (a TBitmap-shaped object).
-  void DrawPreview(vcl::Object* image) { call::DrawPreview(this, image); }
-  // Slot 11: copies state, points and results from source.
-  void Assign(TAnaBase* source) { call::Assign(this, source); }
-  // Slot 12: hit test at a view point; 1 on a hit.
-  int32_t HitTest(int32_t mode, int32_t x, int32_t y, int16_t* cursor,
-                  int32_t* part) {
-    return call::HitTest(this, mode, x, y, cursor, part);
-  }
-  // Slot 13: begin, move, end a drag, or set one coordinate.
-  void Edit(int32_t op, int32_t part, int32_t x, int32_t downX, int32_t y,
-            int32_t downY) {
-    call::Edit(this, op, part, x, downX, y, downY);
-  }
-  // Slot 14: distances and angle from the points.
-  void Calculate() { call::Calculate(this); }
-
   int32_t PlaceState;
   TDistInfo* EditCopy;  // owned; only during a drag
   int32_t MeasureKind;

@@ -41,8 +41,10 @@ class LabelWriter {
 };
 
 // Consumes UpdateState: 2 recalculates and rebuilds the text, 1 only
-// rebuilds it, any other non-zero value is just cleared.
-void BringUpToDate(TDistInfo* m) {
+// rebuilds it, any other non-zero value is just cleared. Self's own
+// Calculate and BuildText run, inside the boundary Draw came through.
+template <typename Self>
+void BringUpToDate(Self* m) {
   if (m->UpdateState == kRecalculate) m->Calculate();
   if (m->UpdateState == kRebuildText || m->UpdateState == kRecalculate)
     m->BuildText();
@@ -57,8 +59,8 @@ const vcl::Object* BitmapOf(TAnaBase* m) {
 // the overlay (legs, labels, handles) while point 1 is set, then the
 // result block on top. The text's measures and brush are taken once for
 // the labels and the block.
-template <typename Overlay>
-bool DrawMeasurement(TDistInfo* m, int32_t x1, Overlay&& overlay) {
+template <typename Self, typename Overlay>
+bool DrawMeasurement(Self* m, int32_t x1, Overlay&& overlay) {
   BringUpToDate(m);
   CanvasDc canvas(BitmapOf(m));
   HDC dc = canvas.get();

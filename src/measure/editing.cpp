@@ -36,7 +36,7 @@ Hit HitSearch(ImageRecord* image, int32_t X, int32_t Y) {
       if (!m) continue;
       int16_t cursor = 0;
       int32_t part = kPartNone;
-      if (m->HitTest(mode, X, Y, &cursor, &part)) {
+      if (call::HitTest(m, mode, X, Y, &cursor, &part)) {
         hit.object = m;
         hit.index = j;
         hit.part = part;
@@ -152,8 +152,9 @@ bool TDistProc::EditMove(int32_t image, int32_t x, int32_t y, uint8_t shift,
         SetCursor(nullptr);
       }
       if (begin)
-        target->Edit(kEditBegin, s_.DragPart, p.x, s_.DownX, p.y, s_.DownY);
-      target->Edit(kEditMove, s_.DragPart, p.x, s_.DownX, p.y, s_.DownY);
+        call::Edit(target, kEditBegin, s_.DragPart, p.x, s_.DownX, p.y,
+                   s_.DownY);
+      call::Edit(target, kEditMove, s_.DragPart, p.x, s_.DownX, p.y, s_.DownY);
       target->UpdateState = kRecalculate;
       if (s_.DragPart != kPartLeg) {
         RedrawImage(s_.DragImage);
@@ -169,8 +170,9 @@ bool TDistProc::EditMove(int32_t image, int32_t x, int32_t y, uint8_t shift,
             redraw = true;
             if (m == target) return true;
             if (begin)
-              m->Edit(kEditBegin, s_.DragPart, p.x, s_.DownX, p.y, s_.DownY);
-            m->Edit(kEditMove, s_.DragPart, p.x, s_.DownX, p.y, s_.DownY);
+              call::Edit(m, kEditBegin, s_.DragPart, p.x, s_.DownX, p.y,
+                         s_.DownY);
+            call::Edit(m, kEditMove, s_.DragPart, p.x, s_.DownX, p.y, s_.DownY);
             m->UpdateState = kRecalculate;
             return true;
           });
@@ -196,11 +198,11 @@ bool TDistProc::EditUp(int32_t image, int32_t x, int32_t y, uint8_t shift) {
         ClearFreeAngle(Image(image));
         p = ViewToImage(x, y, BuildViewTransform(Image(image)));
       }
-      target->Edit(kEditEnd, s_.DragPart, p.x, s_.DownX, p.y, s_.DownY);
+      call::Edit(target, kEditEnd, s_.DragPart, p.x, s_.DownX, p.y, s_.DownY);
       if (s_.DragPart == kPartLeg) {
         ForEachMeasurement([&](int32_t, int32_t, TDistInfo* m) {
           if (m != target && m->Selected != 0)
-            m->Edit(kEditEnd, s_.DragPart, p.x, s_.DownX, p.y, s_.DownY);
+            call::Edit(m, kEditEnd, s_.DragPart, p.x, s_.DownX, p.y, s_.DownY);
           return true;
         });
       }
@@ -215,7 +217,7 @@ void TDistProc::AbandonDrag() {
   // Copies exist only during a drag; ending one releases them all, of
   // whatever measurement holds one.
   ForEachMeasurement([](int32_t, int32_t, TDistInfo* m) {
-    if (m->EditCopy) m->Edit(kEditEnd, kPartNone, 0, 0, 0, 0);
+    if (m->EditCopy) call::Edit(m, kEditEnd, kPartNone, 0, 0, 0, 0);
     return true;
   });
   s_.Dragging = 0;

@@ -468,7 +468,7 @@ void TDistForm::PaintPreview(PreviewBitmap* image, TDistInfo* m) {
     RECT all = {0, 0, image->Width(), image->Height()};
     FillRect(dc, &all, static_cast<HBRUSH>(GetCurrentObject(dc, OBJ_BRUSH)));
   }
-  if (m) m->DrawPreview(image->AsBitmap());
+  if (m) call::DrawPreview(m, image->AsBitmap());
   image->Repaint();
 }
 
@@ -614,7 +614,7 @@ void TDistForm::EditExit(Edit* sender) {
           : points.Coord(coord);
   // Text that is no number keeps the coordinate's value; the edit still
   // clamps the measurement into its image.
-  m->Edit(kEditSetCoord, coord, value, 0, 0, 0);
+  call::Edit(m, kEditSetCoord, coord, value, 0, 0, 0);
   m->UpdateState = kRecalculate;
   proc->RedrawImage(ShownImage);
   UpdateView();
@@ -674,11 +674,11 @@ bool TDistForm::PasteTo(int32_t imageIndex) {
   if (PastedMarks[static_cast<size_t>(imageIndex)] != 0) return false;
   // The source must still be in its image: the host may have deleted it.
   if (!ShownObjectPresent(*proc)) return false;
-  TDistInfo* copy =
-      ShownObject->CreateWith(proc->State().KindId, proc->State().SubId);
+  auto* copy = static_cast<TDistInfo*>(call::CreateWith(
+      ShownObject->ClassPtr, proc->State().KindId, proc->State().SubId));
   if (!copy) return false;
   copy->OwnerImage = proc->Image(imageIndex);
-  copy->Assign(ShownObject);
+  call::Assign(copy, ShownObject);
   copy->Selected = 0;
   // An image with no list to take the copy (or a list that could not
   // grow) keeps no mark: it can still receive one later.

@@ -477,7 +477,8 @@ TEST(MeasurementLifetime, DestroyDuringADragReleasesTheEditCopy) {
   for (const ClassLayout& c : kClasses) {
     SCOPED_TRACE(c.name);
     TDistInfo* m = c.make();
-    TDistInfo* copy = m->CreateWith(kKindDistance, 0);
+    auto* copy = static_cast<TDistInfo*>(
+        call::CreateWith(m->ClassPtr, kKindDistance, 0));
     HostAssign(copy, m);
     m->EditCopy = copy;
     testing::WatchFree(copy);
@@ -491,7 +492,8 @@ TEST(MeasurementLifetime, DeletingTheListEntryDestroysTheObject) {
   TDist2Info* m = new TDist2Info(kKindDistance, 0);
   m->OwnerImage = image.Record();
   AddToImage(m, true);
-  TDistInfo* copy = m->CreateWith(kKindDistance, 0);
+  auto* copy =
+      static_cast<TDistInfo*>(call::CreateWith(m->ClassPtr, kKindDistance, 0));
   m->EditCopy = copy;
   testing::WatchFree(copy);
   RemoveFromImage(image.Record(), 0);

@@ -49,7 +49,7 @@ struct HitResult {
 // out-parameter shows.
 HitResult Hit(TDistInfo* m, int32_t mode, int32_t x, int32_t y) {
   HitResult r = {-1, 99, 77};
-  r.result = m->HitTest(mode, x, y, &r.cursor, &r.part);
+  r.result = call::HitTest(m, mode, x, y, &r.cursor, &r.part);
   return r;
 }
 
