@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "family/combi.h"
+#include "family/result_blocks.h"
 
 namespace zarvek {
 namespace classes {

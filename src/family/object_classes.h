@@ -4,7 +4,7 @@
 // convention, and the abstract slot.
 //
 // The chain is TObject -> TAnaBase -> TAnaCombiBase (here) -> TDistInfo
-// -> TDist2Info / TDist3Info (measure/dist_classes.cpp). TObject is the
+// -> TDist2Info / TDist3Info (measure/class_tables.cpp). TObject is the
 // library's own stand-in for the root.
 #pragma once
 #include <windows.h>

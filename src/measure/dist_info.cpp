@@ -5,9 +5,9 @@
 #include <cstring>
 #include <new>
 
-#include "family/combi.h"
+#include "family/result_blocks.h"
 #include "family/object_classes.h"
-#include "measure/dist_proc.h"
+#include "measure/controller.h"
 
 namespace zarvek {
 namespace {

@@ -59,20 +59,20 @@ class PointView {
 // class calls its slots through the object's class table, by the free
 // functions of zarvek::call (family/ana_base.h), as the host does.
 //
-// Where the slots are written (the tables: measure/dist_classes.cpp):
+// Where the slots are written (the tables: measure/class_tables.cpp):
 //   slot  5 Draw          TDist2Info, TDist3Info     measure/draw.cpp
 //   slot  6 Create        TAnaCombiBase              family/object_classes.cpp
 //   slot  7 BuildText     TDist2Info, TDist3Info     measure/result_text.cpp
 //   slot  8 PartAction    TDistShape (both)          measure/dist_info.cpp
-//   slot  9 CreateWith    TDistShape (both)          measure/dist_classes.cpp
+//   slot  9 CreateWith    TDistShape (both)          measure/class_tables.cpp
 //   slot 10 DrawPreview   TDist2Info, TDist3Info     measure/preview.cpp
 //   slot 11 Assign        TDistShape (both)          measure/dist_info.cpp
 //   slot 12 HitTest       TDistShape (both)          measure/dist_info.cpp,
-//                                                    measure/edit.cpp
+//                                                    measure/hit_test_edit.cpp
 //   slot 13 Edit          TDistShape (both)          measure/dist_info.cpp,
-//                                                    measure/edit.cpp
+//                                                    measure/hit_test_edit.cpp
 //   slot 14 Calculate     TDist2Info, TDist3Info     measure/calc.cpp
-//   Destroy (at -4)       TDistInfo                  measure/dist_classes.cpp
+//   Destroy (at -4)       TDistInfo                  measure/class_tables.cpp
 class TDistInfo : public TAnaCombiBase {
  public:
   int32_t PlaceState;

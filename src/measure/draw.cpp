@@ -4,7 +4,7 @@
 // the DC is left as it was found.
 #include <cstring>
 
-#include "family/combi.h"
+#include "family/result_blocks.h"
 #include "family/vcl_canvas.h"
 #include "measure/dist_info.h"
 #include "measure/geometry.h"

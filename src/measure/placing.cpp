@@ -1,6 +1,6 @@
 // Placing new measurements with the mouse while a tool is active.
-#include "family/combi.h"
-#include "measure/dist_proc.h"
+#include "family/result_blocks.h"
+#include "measure/controller.h"
 #include "measure/geometry.h"
 
 namespace zarvek {
@@ -9,9 +9,9 @@ namespace zarvek {
 // the list changed under the indices): end the placement without
 // touching whatever the entry holds now.
 void TDistProc::EndLostPlacement() {
-  s_.CurImage = -1;
-  s_.CurObject = -1;
-  s_.CurPlaced = nullptr;
+  state_.CurImage = -1;
+  state_.CurObject = -1;
+  state_.CurPlaced = nullptr;
   UnlockHost();
   RefreshView();
 }
@@ -23,18 +23,18 @@ void TDistProc::EndLostPlacement() {
 // host's controls back. The tool stays. Moves cannot tell: the shift
 // state they carry is read for the Shift key alone.
 void TDistProc::EndUnreleasedPlacement() {
-  if (s_.CurImage < 0 || s_.DrawMode != kModeDist2) return;
+  if (state_.CurImage < 0 || state_.DrawMode != kModeDist2) return;
   TDistInfo* m = CurrentPlacement();
   if (!m) {
     EndLostPlacement();
     return;
   }
   if (!AsDist2(m) || m->PlaceState != kPlaceFirstLeg) return;
-  const int32_t image = s_.CurImage;
+  const int32_t image = state_.CurImage;
   m->PlaceState = kPlaceFinished;
-  s_.CurImage = -1;
-  s_.CurObject = -1;
-  s_.CurPlaced = nullptr;
+  state_.CurImage = -1;
+  state_.CurObject = -1;
+  state_.CurPlaced = nullptr;
   RedrawImage(image);
   UnlockHost();
   RefreshView();
@@ -47,34 +47,34 @@ bool TDistProc::DrawDown(int32_t image, int32_t x, int32_t y, uint8_t) {
   if (!IsEligibleImage(rec) || !ObjectsOf(rec).List()) return true;
   ClearFreeAngle(rec);
   IntPoint p = ViewToImage(x, y, BuildViewTransform(rec));
-  s_.DownX = p.x;
-  s_.DownY = p.y;
+  state_.DownX = p.x;
+  state_.DownY = p.y;
 
   TDistInfo* created = nullptr;
-  if (s_.DrawMode == kModeDist2) {
-    auto* m = new TDist2Info(s_.KindId, s_.SubId);
+  if (state_.DrawMode == kModeDist2) {
+    auto* m = new TDist2Info(state_.KindId, state_.SubId);
     m->OwnerImage = rec;
     m->SetPoints(p.x, p.y, p.x, p.y);
     created = m;
-  } else if (s_.DrawMode == kModeDist3) {
-    if (s_.CurImage >= 0) {
+  } else if (state_.DrawMode == kModeDist3) {
+    if (state_.CurImage >= 0) {
       // A three-point measurement is on its way: a press on another
       // image does nothing at all, one on its own image changes nothing.
-      if (s_.CurImage != image) return true;
+      if (state_.CurImage != image) return true;
     } else {
-      auto* m = new TDist3Info(s_.KindId, s_.SubId);
+      auto* m = new TDist3Info(state_.KindId, state_.SubId);
       m->OwnerImage = rec;
       m->SetPoints(p.x, p.y, p.x, p.y, kAbsent, kAbsent);
       created = m;
     }
   }
   if (created) {
-    s_.HostLocked = true;
+    state_.HostLocked = true;
     SetHostControlsEnabled(false);
     created->PlaceState = kPlaceFirstLeg;
-    s_.CurObject = AddToImage(created, true);
-    s_.CurImage = image;
-    s_.CurPlaced = created;
+    state_.CurObject = AddToImage(created, true);
+    state_.CurImage = image;
+    state_.CurPlaced = created;
     created->UpdateState = kRecalculate;
   }
   RedrawImage(image);
@@ -84,7 +84,7 @@ bool TDistProc::DrawDown(int32_t image, int32_t x, int32_t y, uint8_t) {
 
 bool TDistProc::DrawMove(int32_t image, int32_t x, int32_t y,
                          const ViewTransform& vt) {
-  if (s_.CurImage < 0 || s_.CurObject < 0 || image != s_.CurImage) return true;
+  if (state_.CurImage < 0 || state_.CurObject < 0 || image != state_.CurImage) return true;
   ImageRecord* rec = Image(image);
   if (!IsEligibleImage(rec)) return true;
   TDistInfo* m = CurrentPlacement();
@@ -108,7 +108,7 @@ bool TDistProc::DrawMove(int32_t image, int32_t x, int32_t y,
 }
 
 bool TDistProc::DrawUp(int32_t image, int32_t, int32_t, uint8_t) {
-  if (s_.CurImage < 0 || !IsEligibleImage(Image(image))) return true;
+  if (state_.CurImage < 0 || !IsEligibleImage(Image(image))) return true;
   TDistInfo* m = CurrentPlacement();
   if (!m) {
     EndLostPlacement();
@@ -127,7 +127,7 @@ bool TDistProc::DrawUp(int32_t image, int32_t, int32_t, uint8_t) {
       RefreshView();
       return true;
     }
-    if (image != s_.CurImage) return true;
+    if (image != state_.CurImage) return true;
   }
 
   m->PlaceState = kPlaceFinished;
@@ -137,9 +137,9 @@ bool TDistProc::DrawUp(int32_t image, int32_t, int32_t, uint8_t) {
   });
   m->Selected = 1;
   RedrawImage(-1);
-  s_.CurImage = -1;
-  s_.CurObject = -1;
-  s_.CurPlaced = nullptr;
+  state_.CurImage = -1;
+  state_.CurObject = -1;
+  state_.CurPlaced = nullptr;
   RefreshView();
   UnlockHost();
   if (view_) {

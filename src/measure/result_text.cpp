@@ -9,7 +9,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "family/combi.h"
+#include "family/result_blocks.h"
 #include "measure/calc.h"
 #include "measure/dist_info.h"
 #include "support/signed_text.h"

@@ -4,7 +4,7 @@
 
 #include <memory>
 
-#include "measure/dist_proc.h"
+#include "measure/controller.h"
 #include "ui/dist_form.h"
 #include "ui/window_layer.h"
 

@@ -15,7 +15,7 @@
 #include "family/export_table.h"
 #include "family/host_messages.h"
 #include "family/host_shape.h"
-#include "measure/dist_proc.h"
+#include "measure/controller.h"
 #include "plugin/analysis.h"
 #include "support/boundary.h"
 #include "support/version.h"

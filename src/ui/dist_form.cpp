@@ -2,10 +2,10 @@
 
 #include <charconv>
 
-#include "family/combi.h"
+#include "family/result_blocks.h"
 #include "family/host_messages.h"
 #include "measure/dist_info.h"
-#include "measure/dist_proc.h"
+#include "measure/controller.h"
 #include "ui/paste_form.h"
 
 namespace zarvek {
@@ -227,8 +227,8 @@ bool TDistForm::Build() {
   using Align = Label::Align;
 
   // Controls that take the focus are made in tab order.
-  dummyButton_ = Add<Button>();
-  if (!dummyButton_->Create(form, ctl::DummyButton, {0, 0, 9, 9},
+  focusHolder_ = Add<Button>();
+  if (!focusHolder_->Create(form, ctl::DummyButton, {0, 0, 9, 9},
                             L"DummyButton", Button::Style::Push, nullptr,
                             false))
     return false;
@@ -629,9 +629,9 @@ void TDistForm::FormActivate(WPARAM wp, LPARAM lp) {
   // Leave the focus on the window itself: no edit holds it, and the
   // Delete key reaches FormKeyDown.
   Updating = true;
-  dummyButton_->SetVisible(true);
-  SetFocus(dummyButton_->Handle());
-  dummyButton_->SetVisible(false);
+  focusHolder_->SetVisible(true);
+  SetFocus(focusHolder_->Handle());
+  focusHolder_->SetVisible(false);
   SetFocus(Handle());
   Updating = wasUpdating;
   UpdateView();

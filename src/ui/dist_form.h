@@ -148,7 +148,9 @@ class TDistForm final : public Form, public ToolView {
   };
   CoordPage pages_[2];
   CheckBox* bkStsBox_ = nullptr;
-  Button* dummyButton_ = nullptr;
+  // DummyButton: invisible, it takes the focus for a moment so that the
+  // focus ends on the window itself, on no control.
+  Button* focusHolder_ = nullptr;
 };
 
 // The tool window of the open analysis, or null.

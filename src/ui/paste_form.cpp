@@ -1,6 +1,6 @@
 #include "ui/paste_form.h"
 
-#include "measure/dist_proc.h"
+#include "measure/controller.h"
 #include "ui/dist_form.h"
 
 namespace zarvek {

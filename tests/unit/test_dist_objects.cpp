@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "family/combi.h"
+#include "family/result_blocks.h"
 #include "measure/dist_info.h"
 #include "test_support.h"
 

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <vector>
 
-#include "family/combi.h"
+#include "family/result_blocks.h"
 #include "measure/calc.h"
 #include "measure/dist_info.h"
 #include "measure/geometry.h"

@@ -6,7 +6,7 @@
 
 #include "dist_test_objects.h"
 #include "measure/dist_info.h"
-#include "measure/dist_proc.h"
+#include "measure/controller.h"
 #include "test_support.h"
 
 namespace zarvek {

@@ -11,7 +11,7 @@
 
 #include "family/host_messages.h"
 #include "measure/dist_info.h"
-#include "measure/dist_proc.h"
+#include "measure/controller.h"
 #include "measure/geometry.h"
 #include "tool_window_session.h"
 

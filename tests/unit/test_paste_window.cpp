@@ -6,7 +6,7 @@
 #include <cstring>
 #include <vector>
 
-#include "family/combi.h"
+#include "family/result_blocks.h"
 #include "tool_window_session.h"
 #include "ui/paste_form.h"
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "family/combi.h"
+#include "family/result_blocks.h"
 #include "tool_window_session.h"
 #include "ui/paste_form.h"
 

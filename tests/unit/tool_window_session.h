@@ -15,7 +15,7 @@
 #include "family/host_messages.h"
 #include "measure/dist_info.h"
 #include "support/window_binding.h"
-#include "measure/dist_proc.h"
+#include "measure/controller.h"
 #include "plugin/analysis.h"
 #include "test_support.h"
 #include "ui/dist_form.h"
@@ -113,7 +113,7 @@ namespace zarvek {
 // The tests stand in for the host and the windows where they set up a
 // situation directly (a placement under way, a locked host).
 struct TDistProcTestAccess {
-  static AnalysisState& Of(TDistProc& p) { return p.s_; }
+  static AnalysisState& Of(TDistProc& p) { return p.state_; }
 };
 }  // namespace zarvek
 

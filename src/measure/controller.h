@@ -108,10 +108,10 @@ class TDistProc {
   void SetPasteActive(bool active);
 
   // ---- reading ----
-  const AnalysisState& State() const { return s_; }
-  int32_t ImageCount() const { return s_.ImageRecordList->Count; }
+  const AnalysisState& State() const { return state_; }
+  int32_t ImageCount() const { return state_.ImageRecordList->Count; }
   ImageRecord* Image(int32_t i) const {
-    return static_cast<ImageRecord*>(s_.ImageRecordList->At(i));
+    return static_cast<ImageRecord*>(state_.ImageRecordList->At(i));
   }
   // m, when entry index of image still holds it: the same address and
   // still one of this library's measurements (a foreign object can take
@@ -140,7 +140,7 @@ class TDistProc {
   }
   // The measurement being placed, checked against the host's list.
   TDistInfo* CurrentPlacement() const {
-    return MeasurementAt(s_.CurImage, s_.CurObject, s_.CurPlaced);
+    return MeasurementAt(state_.CurImage, state_.CurObject, state_.CurPlaced);
   }
 
   // Placing (new measurements).
@@ -174,7 +174,7 @@ class TDistProc {
   // Finish posts the analysis-ended message (the refusal of another
   // opening posts its own instead).
   bool announceEnd_ = true;
-  AnalysisState s_;
+  AnalysisState state_;
 };
 
 // The controller of the open analysis, or null.

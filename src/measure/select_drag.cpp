@@ -10,7 +10,7 @@
 
 #include "family/host_messages.h"
 #include "measure/dist_info.h"
-#include "measure/dist_proc.h"
+#include "measure/controller.h"
 #include "measure/geometry.h"
 
 namespace zarvek {
@@ -52,20 +52,20 @@ Hit HitSearch(ImageRecord* image, int32_t X, int32_t Y) {
 
 // The dragged measurement, when its entry still holds it.
 TDistInfo* TDistProc::DraggedObject() const {
-  return MeasurementAt(s_.DragImage, s_.DragObject, s_.DragTarget);
+  return MeasurementAt(state_.DragImage, state_.DragObject, state_.DragTarget);
 }
 
 // Ends whatever drag there is: one under way releases its copies, and the
 // images, the mouse cursor and the tool window are shown as they are now.
 void TDistProc::EndDrag() {
-  if (s_.Dragging == 2) {
+  if (state_.Dragging == 2) {
     AbandonDrag();
     RedrawImage(-1);
     SendCursor(kCursorDefault);
     RefreshView();
   }
-  s_.Dragging = 0;
-  s_.DragTarget = nullptr;
+  state_.Dragging = 0;
+  state_.DragTarget = nullptr;
 }
 
 bool TDistProc::EditDown(int32_t image, int32_t x, int32_t y, uint8_t shift) {
@@ -78,8 +78,8 @@ bool TDistProc::EditDown(int32_t image, int32_t x, int32_t y, uint8_t shift) {
   ImageRecord* rec = Image(image);
   ClearFreeAngle(rec);
   IntPoint p = ViewToImage(x, y, BuildViewTransform(rec));
-  s_.DownX = p.x;
-  s_.DownY = p.y;
+  state_.DownX = p.x;
+  state_.DownY = p.y;
 
   Hit hit = HitSearch(rec, x, y);
   bool arm = false;
@@ -111,11 +111,11 @@ bool TDistProc::EditDown(int32_t image, int32_t x, int32_t y, uint8_t shift) {
   }
 
   if (arm) {
-    s_.Dragging = 1;
-    s_.DragPart = hit.part;
-    s_.DragImage = image;
-    s_.DragObject = hit.index;
-    s_.DragTarget = hit.object;
+    state_.Dragging = 1;
+    state_.DragPart = hit.part;
+    state_.DragImage = image;
+    state_.DragObject = hit.index;
+    state_.DragTarget = hit.object;
   }
   if (changed) {
     RedrawImage(-1);
@@ -129,12 +129,12 @@ bool TDistProc::EditMove(int32_t image, int32_t x, int32_t y, uint8_t shift,
   if (image < 0 || image >= ImageCount()) return true;
   ImageRecord* rec = Image(image);
 
-  if (s_.Dragging != 0) {
+  if (state_.Dragging != 0) {
     TDistInfo* target = DraggedObject();
     if (!target) {
       // The measurement went away mid-drag: end the drag and let this
       // move show the hover cursor again.
-      const bool underWay = s_.Dragging == 2;
+      const bool underWay = state_.Dragging == 2;
       AbandonDrag();
       if (underWay) {
         RedrawImage(-1);
@@ -142,9 +142,9 @@ bool TDistProc::EditMove(int32_t image, int32_t x, int32_t y, uint8_t shift,
       }
     } else {
       IntPoint p = ViewToImage(x, y, vt);
-      const bool begin = s_.Dragging == 1;
+      const bool begin = state_.Dragging == 1;
       if (begin) {
-        if (p.x == s_.DownX && p.y == s_.DownY) return true;
+        if (p.x == state_.DownX && p.y == state_.DownY) return true;
         // Hidden for this moment only: the cursor comes back as soon as
         // it is over a window that sets its own, and the host shows it
         // again on cursor number 0 at the end of the drag.
@@ -152,34 +152,34 @@ bool TDistProc::EditMove(int32_t image, int32_t x, int32_t y, uint8_t shift,
         SetCursor(nullptr);
       }
       if (begin)
-        call::Edit(target, kEditBegin, s_.DragPart, p.x, s_.DownX, p.y,
-                   s_.DownY);
-      call::Edit(target, kEditMove, s_.DragPart, p.x, s_.DownX, p.y, s_.DownY);
+        call::Edit(target, kEditBegin, state_.DragPart, p.x, state_.DownX, p.y,
+                   state_.DownY);
+      call::Edit(target, kEditMove, state_.DragPart, p.x, state_.DownX, p.y, state_.DownY);
       target->UpdateState = kRecalculate;
-      if (s_.DragPart != kPartLeg) {
-        RedrawImage(s_.DragImage);
+      if (state_.DragPart != kPartLeg) {
+        RedrawImage(state_.DragImage);
       } else {
         // Every other selected measurement follows by the same offset in
         // its own image. The dragged one's image is redrawn even when the
         // host has cleared its selection meanwhile: it has moved all the
         // same.
         for (int32_t i = 0; i < ImageCount(); ++i) {
-          bool redraw = i == s_.DragImage;
+          bool redraw = i == state_.DragImage;
           ForEachMeasurementIn(i, [&](int32_t, TDistInfo* m) {
             if (m->Selected == 0) return true;
             redraw = true;
             if (m == target) return true;
             if (begin)
-              call::Edit(m, kEditBegin, s_.DragPart, p.x, s_.DownX, p.y,
-                         s_.DownY);
-            call::Edit(m, kEditMove, s_.DragPart, p.x, s_.DownX, p.y, s_.DownY);
+              call::Edit(m, kEditBegin, state_.DragPart, p.x, state_.DownX, p.y,
+                         state_.DownY);
+            call::Edit(m, kEditMove, state_.DragPart, p.x, state_.DownX, p.y, state_.DownY);
             m->UpdateState = kRecalculate;
             return true;
           });
           if (redraw) RedrawImage(i);
         }
       }
-      s_.Dragging = 2;
+      state_.Dragging = 2;
       RefreshView();
       return true;
     }
@@ -191,18 +191,18 @@ bool TDistProc::EditMove(int32_t image, int32_t x, int32_t y, uint8_t shift,
 }
 
 bool TDistProc::EditUp(int32_t image, int32_t x, int32_t y, uint8_t shift) {
-  if (s_.Dragging == 2) {
+  if (state_.Dragging == 2) {
     if (TDistInfo* target = DraggedObject()) {
-      IntPoint p = {s_.DownX, s_.DownY};
+      IntPoint p = {state_.DownX, state_.DownY};
       if (image >= 0 && image < ImageCount()) {
         ClearFreeAngle(Image(image));
         p = ViewToImage(x, y, BuildViewTransform(Image(image)));
       }
-      call::Edit(target, kEditEnd, s_.DragPart, p.x, s_.DownX, p.y, s_.DownY);
-      if (s_.DragPart == kPartLeg) {
+      call::Edit(target, kEditEnd, state_.DragPart, p.x, state_.DownX, p.y, state_.DownY);
+      if (state_.DragPart == kPartLeg) {
         ForEachMeasurement([&](int32_t, int32_t, TDistInfo* m) {
           if (m != target && m->Selected != 0)
-            call::Edit(m, kEditEnd, s_.DragPart, p.x, s_.DownX, p.y, s_.DownY);
+            call::Edit(m, kEditEnd, state_.DragPart, p.x, state_.DownX, p.y, state_.DownY);
           return true;
         });
       }
@@ -220,8 +220,8 @@ void TDistProc::AbandonDrag() {
     if (m->EditCopy) call::Edit(m, kEditEnd, kPartNone, 0, 0, 0, 0);
     return true;
   });
-  s_.Dragging = 0;
-  s_.DragTarget = nullptr;
+  state_.Dragging = 0;
+  state_.DragTarget = nullptr;
 }
 
 }  // namespace zarvek

@@ -6,7 +6,7 @@
 
 #include "family/host_messages.h"
 #include "measure/dist_info.h"
-#include "measure/dist_proc.h"
+#include "measure/controller.h"
 #include "measure/geometry.h"
 #include "support/rounding.h"
 

@@ -1,4 +1,4 @@
-#include "family/ini_file.h"
+#include "support/ini_file.h"
 
 #include <windows.h>
 

@@ -1,8 +1,8 @@
-#include "measure/dist_proc.h"
+#include "measure/controller.h"
 
 #include <cstring>
 
-#include "family/combi.h"
+#include "family/result_blocks.h"
 #include "family/host_messages.h"
 #include "measure/geometry.h"
 #include "support/signed_text.h"
@@ -14,22 +14,22 @@ TDistProc* DistProc = nullptr;
 TDistProc::TDistProc(AnalysisOwner& owner, const HostStartInfo& start,
                      vcl::List* images, ViewState* view, DisplayMap* map)
     : owner_(owner) {
-  s_.AppHandle = reinterpret_cast<HWND>(static_cast<intptr_t>(start.AppHandle));
-  s_.HostWnd = reinterpret_cast<HWND>(static_cast<intptr_t>(start.HostWnd));
-  s_.ImageRecordList = images;
-  s_.View = view;
-  s_.Map = map;
-  s_.KindId = start.KindId;
-  s_.SubId = start.SubId;
-  s_.DrawMode = kModeNone;
-  s_.CurImage = -1;
-  s_.CurObject = -1;
+  state_.AppHandle = reinterpret_cast<HWND>(static_cast<intptr_t>(start.AppHandle));
+  state_.HostWnd = reinterpret_cast<HWND>(static_cast<intptr_t>(start.HostWnd));
+  state_.ImageRecordList = images;
+  state_.View = view;
+  state_.Map = map;
+  state_.KindId = start.KindId;
+  state_.SubId = start.SubId;
+  state_.DrawMode = kModeNone;
+  state_.CurImage = -1;
+  state_.CurObject = -1;
 }
 
 void TDistProc::AttachView(ToolView* view, HostStartInfo* start) {
   view_ = view;
   if (view_) {
-    view_->SetPosition(s_.View->ToolLeft, s_.View->ToolTop);
+    view_->SetPosition(state_.View->ToolLeft, state_.View->ToolTop);
     start->ToolWnd =
         static_cast<int32_t>(reinterpret_cast<intptr_t>(view_->Handle()));
     view_->SetDist2Down(true);
@@ -45,15 +45,15 @@ bool TDistProc::Start() {
 bool TDistProc::Finish() {
   // The paste window goes first; its destruction tells the tool window,
   // which clears PasteActive and sends the host its cursor.
-  if (s_.PasteActive && view_) view_->ClosePaste();
-  s_.PasteActive = false;
+  if (state_.PasteActive && view_) view_->ClosePaste();
+  state_.PasteActive = false;
   AbandonDrag();
   if (view_) {
     view_->HideView();
     view_ = nullptr;
     owner_.ReleaseToolWindow();
   }
-  if (s_.QuietClose) return true;
+  if (state_.QuietClose) return true;
   for (int32_t i = 0; i < ImageCount(); ++i) {
     bool cleared = false;
     ForEachMeasurementIn(i, [&](int32_t, TDistInfo* m) {
@@ -71,14 +71,14 @@ bool TDistProc::Finish() {
 }
 
 void TDistProc::Close(uint8_t mode) {
-  s_.QuietClose = mode != 0;
+  state_.QuietClose = mode != 0;
   Finish();
 }
 
 void TDistProc::RequestClose() { owner_.CloseRequested(); }
 
 void TDistProc::CloseForRefusal(HWND refusalHost) {
-  announceEnd_ = s_.HostWnd != refusalHost;
+  announceEnd_ = state_.HostWnd != refusalHost;
   Close(0);
 }
 
@@ -90,34 +90,34 @@ void TDistProc::Supersede() {
 void TDistProc::SetDrawMode(int32_t mode) {
   // A drag whose release was lost ends with the change of tool: it would
   // otherwise keep the Delete key blocked.
-  if (s_.Dragging != 0) AbandonDrag();
-  s_.DrawMode = mode;
+  if (state_.Dragging != 0) AbandonDrag();
+  state_.DrawMode = mode;
   SendCursor(mode != kModeNone ? kCursorTool : kCursorDefault);
   DiscardPlacement();
 }
 
 void TDistProc::DiscardPlacement() {
-  if (s_.CurImage >= 0) {
+  if (state_.CurImage >= 0) {
     // Only the object this controller started is removed; an entry that
     // no longer holds it is left to its owner.
-    if (CurrentPlacement()) RemoveMeasurement(Image(s_.CurImage), s_.CurObject);
-    RedrawImage(s_.CurImage);
+    if (CurrentPlacement()) RemoveMeasurement(Image(state_.CurImage), state_.CurObject);
+    RedrawImage(state_.CurImage);
   }
-  s_.CurImage = -1;
-  s_.CurObject = -1;
-  s_.CurPlaced = nullptr;
+  state_.CurImage = -1;
+  state_.CurObject = -1;
+  state_.CurPlaced = nullptr;
   UnlockHost();
 }
 
 void TDistProc::UnlockHost() {
-  if (!s_.HostLocked) return;
+  if (!state_.HostLocked) return;
   SetHostControlsEnabled(true);
-  s_.HostLocked = false;
+  state_.HostLocked = false;
 }
 
 void TDistProc::ResetMeasurements() {
   // A drag whose measurements are about to go ends first.
-  if (s_.Dragging != 0) AbandonDrag();
+  if (state_.Dragging != 0) AbandonDrag();
   for (int32_t i = 0; i < ImageCount(); ++i) {
     ImageRecord* rec = Image(i);
     const ImageObjects objects = ObjectsOf(rec);
@@ -127,9 +127,9 @@ void TDistProc::ResetMeasurements() {
     if (objects.Count() != before) RedrawImage(i);
   }
   // A measurement that was being drawn went with the rest.
-  s_.CurImage = -1;
-  s_.CurObject = -1;
-  s_.CurPlaced = nullptr;
+  state_.CurImage = -1;
+  state_.CurObject = -1;
+  state_.CurPlaced = nullptr;
 }
 
 void TDistProc::DeleteSelection() {
@@ -145,7 +145,7 @@ void TDistProc::DeleteSelection() {
   }
 }
 
-void TDistProc::SetPasteActive(bool active) { s_.PasteActive = active; }
+void TDistProc::SetPasteActive(bool active) { state_.PasteActive = active; }
 
 void TDistProc::RefreshView() {
   if (view_) view_->UpdateView();
@@ -170,12 +170,12 @@ bool TDistProc::ImageHolds(int32_t image, TDistInfo* m) const {
 
 bool TDistProc::MouseDown(int32_t image, uint8_t button, uint8_t shift,
                           int32_t x, int32_t y) {
-  if (s_.PasteActive) {
+  if (state_.PasteActive) {
     // Presses belong to the paste window while it is open.
     if (view_) view_->PasteImageClicked(image);
     return true;
   }
-  if (s_.DrawMode == kModeNone) return EditDown(image, x, y, shift);
+  if (state_.DrawMode == kModeNone) return EditDown(image, x, y, shift);
   return DrawDown(image, x, y, shift);
 }
 
@@ -197,20 +197,20 @@ bool TDistProc::MouseMove(int32_t image, uint8_t shift, int32_t x, int32_t y) {
   *AppendSigned(end, dy) = 0;
   if (view_) view_->SetPosText(text);
 
-  if (s_.PasteActive) return true;
-  if (s_.DrawMode == kModeNone) return EditMove(image, x, y, shift, vt);
+  if (state_.PasteActive) return true;
+  if (state_.DrawMode == kModeNone) return EditMove(image, x, y, shift, vt);
   return DrawMove(image, x, y, vt);
 }
 
 bool TDistProc::MouseUp(int32_t image, uint8_t button, uint8_t shift, int32_t x,
                         int32_t y) {
-  if (s_.PasteActive) return true;
-  if (s_.DrawMode == kModeNone) return EditUp(image, x, y, shift);
+  if (state_.PasteActive) return true;
+  if (state_.DrawMode == kModeNone) return EditUp(image, x, y, shift);
   return DrawUp(image, x, y, shift);
 }
 
 bool TDistProc::HandleKey(uint16_t& key, uint8_t shift) {
-  if (s_.PasteActive || s_.Dragging != 0 || s_.CurImage >= 0 ||
+  if (state_.PasteActive || state_.Dragging != 0 || state_.CurImage >= 0 ||
       key != kVkDelete)
     return true;
   DeleteSelection();
@@ -223,23 +223,23 @@ void TDistProc::RedrawImage(int32_t image) {
     RedrawPanelsRequest block;
     std::memset(&block, 0, sizeof block);
     for (int p = 0; p < kMaxPanels; ++p) block.Panels[p] = -1;
-    int32_t count = s_.View->PanelCount;
+    int32_t count = state_.View->PanelCount;
     for (int32_t p = 0; p < count && p < kMaxPanels; ++p)
-      if (s_.View->Panels[p].Slot >= 0) block.Panels[p] = p;
+      if (state_.View->Panels[p].Slot >= 0) block.Panels[p] = p;
     block.Code1 = static_cast<int16_t>(kRedrawCodes[0]);
     block.Code2 = static_cast<int16_t>(kRedrawCodes[1]);
     block.Code3 = static_cast<int16_t>(kRedrawCodes[2]);
     block.Code4 = static_cast<int16_t>(kRedrawCodes[3]);
     std::memcpy(block.Flags, kRedrawFlags, sizeof block.Flags);
-    SendMessageW(s_.HostWnd, kMsgRedrawPanels, 0,
+    SendMessageW(state_.HostWnd, kMsgRedrawPanels, 0,
                  reinterpret_cast<LPARAM>(&block));
     return;
   }
   // The host has no more panels than the table holds.
-  int32_t count = s_.View->PanelCount;
+  int32_t count = state_.View->PanelCount;
   for (int32_t p = 0; p < count && p < kMaxPanels; ++p) {
-    int32_t s = s_.View->Panels[p].Slot;
-    if (s < 0 || s_.Map->SlotImages[s] != image) continue;
+    int32_t s = state_.View->Panels[p].Slot;
+    if (s < 0 || state_.Map->SlotImages[s] != image) continue;
     RedrawPanelRequest block;
     std::memset(&block, 0, sizeof block);
     block.Panel = p;
@@ -249,7 +249,7 @@ void TDistProc::RedrawImage(int32_t image) {
     block.Code3 = kRedrawCodes[2];
     block.Code4 = kRedrawCodes[3];
     std::memcpy(block.Flags, kRedrawFlags, sizeof block.Flags);
-    SendMessageW(s_.HostWnd, kMsgRedrawPanel, 0,
+    SendMessageW(state_.HostWnd, kMsgRedrawPanel, 0,
                  reinterpret_cast<LPARAM>(&block));
   }
 }
@@ -258,16 +258,16 @@ void TDistProc::SetHostControlsEnabled(bool enable) {
   HostControlStates block;
   std::memset(&block, 0, sizeof block);
   std::memset(block.States, enable ? 1 : 0, sizeof block.States);
-  SendMessageW(s_.HostWnd, kMsgHostControls, enable ? 0 : 1,
+  SendMessageW(state_.HostWnd, kMsgHostControls, enable ? 0 : 1,
                reinterpret_cast<LPARAM>(&block));
 }
 
 void TDistProc::SendCursor(int32_t cursor) {
-  SendMessageW(s_.HostWnd, kMsgSetCursor, static_cast<WPARAM>(cursor), 0);
+  SendMessageW(state_.HostWnd, kMsgSetCursor, static_cast<WPARAM>(cursor), 0);
 }
 
 void TDistProc::PostAnalysisEnded() {
-  PostMessageW(s_.HostWnd, kMsgAnalysisEnded, 0, 0);
+  PostMessageW(state_.HostWnd, kMsgAnalysisEnded, 0, 0);
 }
 
 bool IsEligibleImage(const ImageRecord* image) {

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "family/combi.h"
-#include "family/ini_file.h"
+#include "family/result_blocks.h"
+#include "support/ini_file.h"
 #include "measure/dist_info.h"
 #include "scratch_folder.h"
 #include "test_support.h"

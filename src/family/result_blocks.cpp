@@ -1,12 +1,12 @@
 // Combination-info base: the lettered six-line result blocks shared by
 // the whole plug-in family.
-#include "family/combi.h"
+#include "family/result_blocks.h"
 
 #include <windows.h>
 
 #include <cstring>
 
-#include "family/ini_file.h"
+#include "support/ini_file.h"
 #include "family/vcl_canvas.h"
 #include "support/canvas.h"
 #include "support/handles.h"
