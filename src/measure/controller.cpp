@@ -14,7 +14,8 @@ TDistProc* DistProc = nullptr;
 TDistProc::TDistProc(AnalysisOwner& owner, const HostStartInfo& start,
                      vcl::List* images, ViewState* view, DisplayMap* map)
     : owner_(owner) {
-  state_.AppHandle = reinterpret_cast<HWND>(static_cast<intptr_t>(start.AppHandle));
+  state_.AppHandle =
+      reinterpret_cast<HWND>(static_cast<intptr_t>(start.AppHandle));
   state_.HostWnd = reinterpret_cast<HWND>(static_cast<intptr_t>(start.HostWnd));
   state_.ImageRecordList = images;
   state_.View = view;
@@ -100,7 +101,8 @@ void TDistProc::DiscardPlacement() {
   if (state_.CurImage >= 0) {
     // Only the object this controller started is removed; an entry that
     // no longer holds it is left to its owner.
-    if (CurrentPlacement()) RemoveMeasurement(Image(state_.CurImage), state_.CurObject);
+    if (CurrentPlacement())
+      RemoveMeasurement(Image(state_.CurImage), state_.CurObject);
     RedrawImage(state_.CurImage);
   }
   state_.CurImage = -1;

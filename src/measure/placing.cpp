@@ -84,7 +84,8 @@ bool TDistProc::DrawDown(int32_t image, int32_t x, int32_t y, uint8_t) {
 
 bool TDistProc::DrawMove(int32_t image, int32_t x, int32_t y,
                          const ViewTransform& vt) {
-  if (state_.CurImage < 0 || state_.CurObject < 0 || image != state_.CurImage) return true;
+  if (state_.CurImage < 0 || state_.CurObject < 0 || image != state_.CurImage)
+    return true;
   ImageRecord* rec = Image(image);
   if (!IsEligibleImage(rec)) return true;
   TDistInfo* m = CurrentPlacement();

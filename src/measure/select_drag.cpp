@@ -154,7 +154,8 @@ bool TDistProc::EditMove(int32_t image, int32_t x, int32_t y, uint8_t shift,
       if (begin)
         call::Edit(target, kEditBegin, state_.DragPart, p.x, state_.DownX, p.y,
                    state_.DownY);
-      call::Edit(target, kEditMove, state_.DragPart, p.x, state_.DownX, p.y, state_.DownY);
+      call::Edit(target, kEditMove, state_.DragPart, p.x, state_.DownX, p.y,
+                 state_.DownY);
       target->UpdateState = kRecalculate;
       if (state_.DragPart != kPartLeg) {
         RedrawImage(state_.DragImage);
@@ -172,7 +173,8 @@ bool TDistProc::EditMove(int32_t image, int32_t x, int32_t y, uint8_t shift,
             if (begin)
               call::Edit(m, kEditBegin, state_.DragPart, p.x, state_.DownX, p.y,
                          state_.DownY);
-            call::Edit(m, kEditMove, state_.DragPart, p.x, state_.DownX, p.y, state_.DownY);
+            call::Edit(m, kEditMove, state_.DragPart, p.x, state_.DownX, p.y,
+                       state_.DownY);
             m->UpdateState = kRecalculate;
             return true;
           });
@@ -198,11 +200,13 @@ bool TDistProc::EditUp(int32_t image, int32_t x, int32_t y, uint8_t shift) {
         ClearFreeAngle(Image(image));
         p = ViewToImage(x, y, BuildViewTransform(Image(image)));
       }
-      call::Edit(target, kEditEnd, state_.DragPart, p.x, state_.DownX, p.y, state_.DownY);
+      call::Edit(target, kEditEnd, state_.DragPart, p.x, state_.DownX, p.y,
+                 state_.DownY);
       if (state_.DragPart == kPartLeg) {
         ForEachMeasurement([&](int32_t, int32_t, TDistInfo* m) {
           if (m != target && m->Selected != 0)
-            call::Edit(m, kEditEnd, state_.DragPart, p.x, state_.DownX, p.y, state_.DownY);
+            call::Edit(m, kEditEnd, state_.DragPart, p.x, state_.DownX, p.y,
+                       state_.DownY);
           return true;
         });
       }

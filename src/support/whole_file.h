@@ -60,14 +60,15 @@ inline DWORD WriteAt(HANDLE file, uint64_t offset, std::string_view bytes) {
   size_t allowed = bytes.size();
   if (FullVolumeForTesting* full = FullVolumeForTesting::Current()) {
     if (!GetFileSizeEx(file, &size)) return GetLastError();
-    allowed = full->Fit(offset, bytes.size(),
-                        static_cast<uint64_t>(size.QuadPart));
+    allowed =
+        full->Fit(offset, bytes.size(), static_cast<uint64_t>(size.QuadPart));
   }
   size_t done = 0;
   while (done < allowed) {
     DWORD put = 0;
     const size_t left = allowed - done;
-    const DWORD chunk = left > (1u << 20) ? (1u << 20) : static_cast<DWORD>(left);
+    const DWORD chunk =
+        left > (1u << 20) ? (1u << 20) : static_cast<DWORD>(left);
     if (!WriteFile(file, bytes.data() + done, chunk, &put, nullptr))
       return GetLastError();
     if (put == 0) return ERROR_DISK_FULL;
@@ -153,8 +154,7 @@ inline DWORD WriteWholeFile(const std::wstring& path, std::string_view bytes) {
   if (attributes == INVALID_FILE_ATTRIBUTES) {
     // No file yet: nothing of its own to keep. Not replacing: a file made
     // meanwhile by someone else stays theirs.
-    if (!MoveFileExW(temp.Path().c_str(), path.c_str(),
-                     MOVEFILE_WRITE_THROUGH))
+    if (!MoveFileExW(temp.Path().c_str(), path.c_str(), MOVEFILE_WRITE_THROUGH))
       return GetLastError();
     temp.Kept();
     return ERROR_SUCCESS;
@@ -163,10 +163,10 @@ inline DWORD WriteWholeFile(const std::wstring& path, std::string_view bytes) {
   // replaced; asked first, so that no replacement is begun (some systems
   // leave a backup of their own behind when one fails).
   {
-    UniqueFile probe(CreateFileW(
-        path.c_str(), DELETE | FILE_READ_ATTRIBUTES,
-        FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-        OPEN_EXISTING, 0, nullptr));
+    UniqueFile probe(
+        CreateFileW(path.c_str(), DELETE | FILE_READ_ATTRIBUTES,
+                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                    nullptr, OPEN_EXISTING, 0, nullptr));
     if (!probe) return GetLastError();
   }
   // The replaced file keeps its attributes and security descriptor; on
@@ -204,16 +204,17 @@ inline DWORD RewriteInPlace(HANDLE file, const std::string& current,
       return e;
     }
   }
-  const size_t overlap = bytes.size() < current.size() ? bytes.size()
-                                                       : current.size();
+  const size_t overlap =
+      bytes.size() < current.size() ? bytes.size() : current.size();
   size_t first = 0;
   while (first < overlap && bytes[first] == current[first]) ++first;
   // Unchanged text is written all the same, from its first byte: every
   // write asked for rewrites the file.
   if (first == overlap && bytes.size() == current.size()) first = 0;
   if (first < overlap)
-    if (DWORD e = WriteAt(file, first,
-                          std::string_view(bytes).substr(first, overlap - first)))
+    if (DWORD e =
+            WriteAt(file, first,
+                    std::string_view(bytes).substr(first, overlap - first)))
       return e;
   if (bytes.size() < current.size())
     if (DWORD e = cutTo(bytes.size())) return e;
@@ -248,10 +249,10 @@ inline std::wstring WriteErrorText(DWORD code) {
   }
   wchar_t* text = nullptr;
   std::wstring out;
-  if (FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
-                         FORMAT_MESSAGE_IGNORE_INSERTS,
-                     nullptr, code, 0, reinterpret_cast<wchar_t*>(&text), 0,
-                     nullptr) &&
+  if (FormatMessageW(
+          FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
+              FORMAT_MESSAGE_IGNORE_INSERTS,
+          nullptr, code, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr) &&
       text) {
     out = text;
     LocalFree(text);
@@ -261,8 +262,7 @@ inline std::wstring WriteErrorText(DWORD code) {
   }
   wchar_t hex[16];
   swprintf(hex, 16, L"0x%08lX", static_cast<unsigned long>(code));
-  return out.empty() ? L"error " + std::wstring(hex)
-                     : out + L" (" + hex + L")";
+  return out.empty() ? L"error " + std::wstring(hex) : out + L" (" + hex + L")";
 }
 
 }  // namespace zarvek
