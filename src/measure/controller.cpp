@@ -9,7 +9,14 @@
 
 namespace zarvek {
 
-TDistProc* DistProc = nullptr;
+namespace {
+AnalysisIdentifiers g_openIdentifiers;
+const TDistProc* g_identifiersOf = nullptr;  // the controller that set them
+}  // namespace
+
+const AnalysisIdentifiers& OpenAnalysisIdentifiers() {
+  return g_openIdentifiers;
+}
 
 TDistProc::TDistProc(AnalysisOwner& owner, const HostStartInfo& start,
                      vcl::List* images, ViewState* view, DisplayMap* map)
@@ -25,6 +32,14 @@ TDistProc::TDistProc(AnalysisOwner& owner, const HostStartInfo& start,
   state_.DrawMode = kModeNone;
   state_.CurImage = -1;
   state_.CurObject = -1;
+  g_openIdentifiers = {state_.KindId, state_.SubId};
+  g_identifiersOf = this;
+}
+
+TDistProc::~TDistProc() {
+  if (g_identifiersOf != this) return;
+  g_openIdentifiers = {};
+  g_identifiersOf = nullptr;
 }
 
 void TDistProc::AttachView(ToolView* view, HostStartInfo* start) {

@@ -49,6 +49,7 @@ class TDistProc {
   // AttachView.
   TDistProc(AnalysisOwner& owner, const HostStartInfo& start, vcl::List* images,
             ViewState* view, DisplayMap* map);
+  ~TDistProc();
   TDistProc(const TDistProc&) = delete;
   TDistProc& operator=(const TDistProc&) = delete;
 
@@ -177,8 +178,15 @@ class TDistProc {
   AnalysisState state_;
 };
 
-// The controller of the open analysis, or null.
-extern TDistProc* DistProc;
+// The identifiers the host gave the open analysis, which every object
+// the plug-in makes for it carries (a drag's copy made by the edit slot
+// included); zero while no analysis is open. Kept by the controller for
+// its lifetime.
+struct AnalysisIdentifiers {
+  int32_t KindId = 0;
+  int32_t SubId = 0;
+};
+const AnalysisIdentifiers& OpenAnalysisIdentifiers();
 
 // Image eligibility: the file name's extension is not ".bmp" in any case.
 bool IsEligibleImage(const ImageRecord* image);

@@ -177,15 +177,10 @@ void TDistShape<Self, N>::Edit(int32_t op, int32_t part, int32_t x,
   switch (op) {
     case kEditBegin: {
       ReleaseEditCopy();
-      // The copy carries the controller's identifiers (any will do
-      // without a controller: nothing reads them), this measurement's
-      // points and state.
-      int32_t kindId = 0, subId = 0;
-      if (DistProc) {
-        kindId = DistProc->State().KindId;
-        subId = DistProc->State().SubId;
-      }
-      Self* copy = new Self(kindId, subId);
+      // The copy carries the open analysis's identifiers (zero without
+      // one: nothing reads them), this measurement's points and state.
+      const AnalysisIdentifiers& ids = OpenAnalysisIdentifiers();
+      Self* copy = new Self(ids.KindId, ids.SubId);
       copy->Assign(this);
       EditCopy = copy;
       return;

@@ -24,7 +24,6 @@ class TheAnalysis final : public AnalysisOwner {
     // The library's windows belong to the host's application window.
     ApplicationHandle = proc_->State().AppHandle;
     form_ = TDistForm::CreateForm(proc_.get());
-    Publish();
     proc_->AttachView(form_.get(), start);
   }
 
@@ -51,7 +50,6 @@ class TheAnalysis final : public AnalysisOwner {
   void ReleaseToolWindow() override {
     if (form_) form_->DetachController();
     ReleaseForm(std::move(form_));
-    Publish();
   }
 
   // The user closed the tool window: the controller ends its analysis
@@ -69,14 +67,6 @@ class TheAnalysis final : public AnalysisOwner {
     form_.reset();
     proc_.reset();
     ApplicationHandle = nullptr;
-    Publish();
-  }
-
-  // The module's state as its readers know it: views of what is owned
-  // here, set in this one place.
-  void Publish() {
-    DistProc = proc_.get();
-    DistForm = form_.get();
   }
 
   std::unique_ptr<TDistProc> proc_;

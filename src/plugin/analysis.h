@@ -1,8 +1,7 @@
 // The owner of the one open analysis: its controller and its tool window
 // live here from OpenAnalysis to the end of the analysis, which comes
 // through CloseAnalysis, through the user closing the tool window, or
-// through another OpenAnalysis. The globals DistProc and DistForm are
-// views of what is owned here.
+// through another OpenAnalysis.
 #pragma once
 #include "family/host_records.h"
 

@@ -10,8 +10,6 @@
 
 namespace zarvek {
 
-TDistForm* DistForm = nullptr;
-
 namespace {
 
 const wchar_t kCaption[] = L"距離・角度計測";
@@ -654,7 +652,6 @@ void TDistForm::PasteButtonClick() {
     SetEnabled(true);
     return;
   }
-  PasteForm = paste_.get();
   paste_->Show(true);  // takes the activation, as a newly opened window does
   PastedMarks.assign(static_cast<size_t>(proc->ImageCount()), 0);
   if (ShownImage >= 0 && ShownImage < proc->ImageCount())

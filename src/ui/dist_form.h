@@ -78,18 +78,12 @@ class TDistForm final : public Form, public ToolView {
   // runs PasteClosed). For the end of an analysis.
   void DestroyPasteForm();
 
-  bool PreviewReady = false;
-  bool Updating = false;
-  TDistInfo* ShownObject = nullptr;
-  int32_t ShownImage = 0;
-  int16_t RestoreCursor = 0;
-  std::vector<uint8_t> PastedMarks;
-
  protected:
   LRESULT HandleMessage(UINT msg, WPARAM wp, LPARAM lp) override;
   void OnHide() override;  // FormHide
 
  private:
+  friend struct TDistFormTestAccess;
   explicit TDistForm(TDistProc* controller);
   bool Build();
 
@@ -151,9 +145,17 @@ class TDistForm final : public Form, public ToolView {
   // DummyButton: invisible, it takes the focus for a moment so that the
   // focus ends on the window itself, on no control.
   Button* focusHolder_ = nullptr;
-};
 
-// The tool window of the open analysis, or null.
-extern TDistForm* DistForm;
+  // The window's own state: the thumbnails are prepared, a refresh is
+  // under way (edits' events are not the user's then), the measurement
+  // shown and its image, the cursor the host gets back when the paste
+  // window closes, and the images that hold a copy of this opening.
+  bool PreviewReady = false;
+  bool Updating = false;
+  TDistInfo* ShownObject = nullptr;
+  int32_t ShownImage = 0;
+  int16_t RestoreCursor = 0;
+  std::vector<uint8_t> PastedMarks;
+};
 
 }  // namespace zarvek

@@ -5,8 +5,6 @@
 
 namespace zarvek {
 
-TPasteForm* PasteForm = nullptr;
-
 namespace {
 const wchar_t kCaption[] = L"貼り付け";
 constexpr int kClientW = 392;
@@ -23,7 +21,6 @@ std::unique_ptr<TPasteForm> TPasteForm::CreateForm(TDistForm& owner) {
 }
 
 TPasteForm::~TPasteForm() {
-  if (PasteForm == this) PasteForm = nullptr;
   if (created_) FormDestroy();
   DestroyHandle();
 }

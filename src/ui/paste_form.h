@@ -36,13 +36,11 @@ class TPasteForm : public Form {
   // queued for it have been processed.
   void Close();
 
-  // 0: paste onto the clicked image; 1: onto the selected images.
-  int32_t SelectMode = 0;
-
  protected:
   LRESULT HandleMessage(UINT msg, WPARAM wp, LPARAM lp) override;
 
  private:
+  friend struct TPasteFormTestAccess;
   explicit TPasteForm(TDistForm& owner) : owner_(&owner) {}
   bool Build();
   // The tool window's controller, or null.
@@ -60,10 +58,8 @@ class TPasteForm : public Form {
   Button* execButton_ = nullptr;
   bool created_ = false;  // FormDestroy runs only for a finished window
   TDistForm* owner_;
+  // 0: paste onto the clicked image; 1: onto the selected images.
+  int32_t SelectMode = 0;
 };
-
-// The open paste window, or null; set only while PasteActive is 1. A
-// view of the tool window's own, for readers of the module's state.
-extern TPasteForm* PasteForm;
 
 }  // namespace zarvek

@@ -7,6 +7,7 @@
 #include "dist_test_objects.h"
 #include "measure/dist_info.h"
 #include "measure/controller.h"
+#include "plugin/analysis.h"
 #include "test_support.h"
 
 namespace zarvek {
@@ -21,7 +22,7 @@ using testing::NewFinished;
 
 class EditSlots : public ::testing::Test {
  protected:
-  void SetUp() override { ASSERT_EQ(DistProc, nullptr); }
+  void SetUp() override { ASSERT_EQ(TheController(), nullptr); }
 
   Dist2Ptr Dist2(int32_t x1, int32_t y1, int32_t x2, int32_t y2,
                  uint8_t selected = 0) {

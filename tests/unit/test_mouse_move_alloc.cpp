@@ -20,6 +20,7 @@ namespace {
 
 using testing::AllocationCount;
 using testing::Analysis;
+using testing::Controller;
 
 // The host window during the counted moves. Panel p shows image p in an
 // Analysis session; redraw requests have the objects of the panel's
@@ -120,8 +121,8 @@ struct MoveCase {
 constexpr uint8_t kLeftHeld = 0x08;
 
 void PressToPlace(int32_t mode) {
-  DistProc->SetDrawMode(mode);
-  DistProc->MouseDown(0, 0, 0, 100, 100);
+  Controller()->SetDrawMode(mode);
+  Controller()->MouseDown(0, 0, 0, 100, 100);
 }
 
 const MoveCase kCases[] = {
@@ -132,7 +133,7 @@ const MoveCase kCases[] = {
      },
      kLeftHeld,
      [](Analysis&, const PaintingHost& host, IntPoint last) {
-       TDist2Info* m = AsDist2(DistProc->CurrentPlacement());
+       TDist2Info* m = AsDist2(Controller()->CurrentPlacement());
        ASSERT_NE(m, nullptr);
        EXPECT_EQ(m->X2, last.x);
        EXPECT_EQ(m->Y2, last.y);
@@ -145,7 +146,7 @@ const MoveCase kCases[] = {
      },
      kLeftHeld,
      [](Analysis&, const PaintingHost& host, IntPoint last) {
-       TDist3Info* m = AsDist3(DistProc->CurrentPlacement());
+       TDist3Info* m = AsDist3(Controller()->CurrentPlacement());
        ASSERT_NE(m, nullptr);
        EXPECT_EQ(m->X2, last.x);
        EXPECT_EQ(m->X3, kAbsent);
@@ -154,15 +155,15 @@ const MoveCase kCases[] = {
     {"placing point 3 of a three-point measurement",
      [](Analysis&) {
        PressToPlace(kModeDist3);
-       DistProc->MouseMove(0, kLeftHeld, 180, 100);
-       DistProc->MouseUp(0, 0, 0, 180, 100);
+       Controller()->MouseMove(0, kLeftHeld, 180, 100);
+       Controller()->MouseUp(0, 0, 0, 180, 100);
      },
      [](int i) {
        return IntPoint{100 + i % 5, 160 + 2 * i};
      },
      0,
      [](Analysis&, const PaintingHost& host, IntPoint last) {
-       TDist3Info* m = AsDist3(DistProc->CurrentPlacement());
+       TDist3Info* m = AsDist3(Controller()->CurrentPlacement());
        ASSERT_NE(m, nullptr);
        EXPECT_EQ(m->PlaceState, kPlaceThirdPoint);
        EXPECT_EQ(m->X3, last.x);
@@ -173,16 +174,16 @@ const MoveCase kCases[] = {
      [](Analysis& s) {
        Analysis::AddDist2(s.Img(0), 50, 50, 250, 50);
        Analysis::AddDist3(s.Img(1), 100, 100, 200, 100, 100, 200);
-       DistProc->SetDrawMode(kModeNone);
-       DistProc->MouseDown(0, 0, 0, 150, 50);  // on the leg, both selected
-       ASSERT_EQ(DistProc->State().Dragging, 1);
+       Controller()->SetDrawMode(kModeNone);
+       Controller()->MouseDown(0, 0, 0, 150, 50);  // on the leg, both selected
+       ASSERT_EQ(Controller()->State().Dragging, 1);
      },
      [](int i) {
        return IntPoint{160 + i, 60 + i % 3};
      },
      kLeftHeld,
      [](Analysis& s, const PaintingHost& host, IntPoint last) {
-       EXPECT_EQ(DistProc->State().Dragging, 2);
+       EXPECT_EQ(Controller()->State().Dragging, 2);
        TDist2Info* a = AsDist2(s.Img(0).Objects().At(0));
        TDist3Info* b = AsDist3(s.Img(1).Objects().At(0));
        ASSERT_TRUE(a && b);
@@ -191,12 +192,13 @@ const MoveCase kCases[] = {
        EXPECT_EQ(b->Y3, 200 + last.y - 50);
        EXPECT_GE(host.draws[0], kMoves);
        EXPECT_GE(host.draws[1], kMoves);
-       DistProc->MouseUp(0, 0, 0, last.x, last.y);  // shows the cursor again
+       Controller()->MouseUp(0, 0, 0, last.x,
+                             last.y);  // shows the cursor again
      }},
     {"hovering over a leg, a handle and nothing",
      [](Analysis& s) {
        Analysis::AddDist2(s.Img(0), 50, 50, 250, 50);
-       DistProc->SetDrawMode(kModeNone);
+       Controller()->SetDrawMode(kModeNone);
      },
      [](int i) {
        const IntPoint round[3] = {{150, 51}, {50, 50}, {150, 200}};
@@ -224,13 +226,13 @@ TEST(MouseMovePath, AllocatesNothingAfterTheFirstMoves) {
 
     for (int i = 0; i < kWarmUp; ++i) {
       const IntPoint p = c.at(i);
-      DistProc->MouseMove(0, c.shift, p.x, p.y);
+      Controller()->MouseMove(0, c.shift, p.x, p.y);
     }
     host.Reset();
     const int64_t before = AllocationCount();
     for (int i = kWarmUp; i < kWarmUp + kMoves; ++i) {
       const IntPoint p = c.at(i);
-      DistProc->MouseMove(0, c.shift, p.x, p.y);
+      Controller()->MouseMove(0, c.shift, p.x, p.y);
     }
     EXPECT_EQ(AllocationCount() - before, 0);
 

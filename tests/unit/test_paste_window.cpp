@@ -14,13 +14,16 @@ namespace zarvek {
 namespace {
 
 using testing::Analysis;
+using testing::Controller;
 using testing::FakeFamilyObject;
 using testing::HostWindow;
 using testing::Log;
+using testing::PasteWindow;
 using testing::RedrawnPanels;
 using testing::TestImage;
+using testing::ToolWindow;
 
-HWND PasteCtl(int id) { return FindControl(PasteForm->Handle(), id); }
+HWND PasteCtl(int id) { return FindControl(PasteWindow()->Handle(), id); }
 void PasteClick(int id) { SendMessageW(PasteCtl(id), BM_CLICK, 0, 0); }
 
 void Name(TestImage& img, const char* file) {
@@ -41,7 +44,7 @@ struct PasteSession {
   }
   void OpenPaste() {
     s.Click(ctl::P2PasteButton);
-    ASSERT_NE(PasteForm, nullptr);
+    ASSERT_NE(PasteWindow(), nullptr);
   }
   TDist2Info* CopyIn(int image, int index = 0) {
     vcl::ObjectList* objects = s.Img(image).Record()->Objects;
@@ -61,11 +64,11 @@ TEST(PasteWindow, OpeningDisablesTheToolWindowAndClosingRestoresIt) {
     if (c.mode == kModeNone) p.s.Click(ctl::Dist2SpeedButton);
     p.s.Take();
     p.OpenPaste();
-    EXPECT_EQ(DistProc->State().PasteActive, 1);
-    EXPECT_EQ(DistProc->State().DrawMode, c.mode);
+    EXPECT_EQ(Controller()->State().PasteActive, 1);
+    EXPECT_EQ(Controller()->State().DrawMode, c.mode);
     EXPECT_FALSE(IsWindowEnabled(p.s.Form()));
-    EXPECT_TRUE(IsWindowVisible(PasteForm->Handle()));
-    EXPECT_EQ(PasteForm->SelectMode, 0);
+    EXPECT_TRUE(IsWindowVisible(PasteWindow()->Handle()));
+    EXPECT_EQ(TPasteFormTestAccess::SelectMode(*PasteWindow()), 0);
     EXPECT_EQ(SendMessageW(PasteCtl(pastectl::ClickImgRadioButton), BM_GETCHECK,
                            0, 0),
               BST_CHECKED);
@@ -78,8 +81,8 @@ TEST(PasteWindow, OpeningDisablesTheToolWindowAndClosingRestoresIt) {
 
     PasteClick(pastectl::CloseButton);
     Log log = p.s.Take();  // the window goes once its messages are done
-    EXPECT_EQ(PasteForm, nullptr);
-    EXPECT_EQ(DistProc->State().PasteActive, 0);
+    EXPECT_EQ(PasteWindow(), nullptr);
+    EXPECT_EQ(Controller()->State().PasteActive, 0);
     EXPECT_TRUE(IsWindowEnabled(p.s.Form()));
     EXPECT_EQ(HostWindow::Cursors(log), std::vector<int32_t>{c.restored});
   }
@@ -89,9 +92,9 @@ TEST(PasteWindow, ClickModeCopiesOncePerImageAndNeverOntoTheSource) {
   PasteSession p;
   p.OpenPaste();
   p.s.Take();
-  PasteForm->ImageClicked(0);  // the source
-  PasteForm->ImageClicked(1);
-  PasteForm->ImageClicked(1);
+  PasteWindow()->ImageClicked(0);  // the source
+  PasteWindow()->ImageClicked(1);
+  PasteWindow()->ImageClicked(1);
   EXPECT_EQ(p.s.Img(0).Objects().Count, 1);
   ASSERT_EQ(p.s.Img(1).Objects().Count, 1);
   TDist2Info* copy = p.CopyIn(1);
@@ -116,7 +119,7 @@ TEST(PasteWindow, SourceDeletedByTheHostMeanwhilePastesNothing) {
   p.s.Img(2).Record()->HostSelected = 1;
   p.OpenPaste();
   p.s.Img(0).Objects().Delete(0);
-  PasteForm->ImageClicked(1);
+  PasteWindow()->ImageClicked(1);
   PasteClick(pastectl::SelectImgRadioButton);
   PasteClick(pastectl::PasteSelImgExecButton);
   EXPECT_EQ(p.s.Img(1).Objects().Count, 0);
@@ -137,7 +140,7 @@ TEST(PasteWindow, BitmapFilesNeverReceiveACopy) {
     Name(p.s.Img(2), c.file);
     p.s.Img(2).Record()->HostSelected = 1;
     p.OpenPaste();
-    PasteForm->ImageClicked(1);
+    PasteWindow()->ImageClicked(1);
     PasteClick(pastectl::SelectImgRadioButton);
     PasteClick(pastectl::PasteSelImgExecButton);
     EXPECT_EQ(p.s.Img(1).Objects().Count, c.copied ? 1 : 0);
@@ -151,10 +154,10 @@ TEST(PasteWindow, SelectedImagesModePastesOnButtonOnly) {
   p.s.Img(3).Record()->HostSelected = 1;
   p.OpenPaste();
   PasteClick(pastectl::SelectImgRadioButton);
-  EXPECT_EQ(PasteForm->SelectMode, 1);
+  EXPECT_EQ(TPasteFormTestAccess::SelectMode(*PasteWindow()), 1);
   EXPECT_TRUE(IsWindowEnabled(PasteCtl(pastectl::PasteSelImgExecButton)));
   p.s.Take();
-  PasteForm->ImageClicked(2);  // presses paste nothing now
+  PasteWindow()->ImageClicked(2);  // presses paste nothing now
   EXPECT_EQ(p.s.Img(2).Objects().Count, 0);
   EXPECT_TRUE(p.s.Take().empty());
 
@@ -168,10 +171,10 @@ TEST(PasteWindow, SelectedImagesModePastesOnButtonOnly) {
 
   // Back in click mode the marks still hold.
   PasteClick(pastectl::ClickImgRadioButton);
-  EXPECT_EQ(PasteForm->SelectMode, 0);
+  EXPECT_EQ(TPasteFormTestAccess::SelectMode(*PasteWindow()), 0);
   EXPECT_FALSE(IsWindowEnabled(PasteCtl(pastectl::PasteSelImgExecButton)));
-  PasteForm->ImageClicked(1);
-  PasteForm->ImageClicked(2);
+  PasteWindow()->ImageClicked(1);
+  PasteWindow()->ImageClicked(2);
   EXPECT_EQ(p.s.Img(1).Objects().Count, 1);
   EXPECT_EQ(p.s.Img(2).Objects().Count, 1);
 }
@@ -192,9 +195,9 @@ TEST(PasteWindow, CopyKeepsItsCoordinatesAndMakesRoomAmongFourBlocks) {
   small.Record()->CombiCount = 4;
   s.Open();
   s.Click(ctl::P2PasteButton);
-  ASSERT_NE(PasteForm, nullptr);
+  ASSERT_NE(PasteWindow(), nullptr);
   testing::WatchFree(first);
-  PasteForm->ImageClicked(1);
+  PasteWindow()->ImageClicked(1);
   EXPECT_TRUE(testing::WatchedFreed());
   ASSERT_EQ(small.Objects().Count, 4);
   TDist2Info* copy = AsDist2(small.Objects().At(3));
@@ -210,12 +213,12 @@ TEST(PasteWindow, EndingTheAnalysisDestroysItFirst) {
     SCOPED_TRACE(static_cast<int>(quiet));
     PasteSession p;
     p.OpenPaste();
-    HWND paste = PasteForm->Handle();
+    HWND paste = PasteWindow()->Handle();
     p.s.Take();
-    DistProc->Close(quiet);
-    EXPECT_EQ(PasteForm, nullptr);
+    Controller()->Close(quiet);
+    EXPECT_EQ(PasteWindow(), nullptr);
     EXPECT_FALSE(IsWindow(paste));
-    EXPECT_EQ(DistProc->State().PasteActive, 0);
+    EXPECT_EQ(Controller()->State().PasteActive, 0);
     CloseTheAnalysis(1);
     Log log = p.s.Take();
     ASSERT_FALSE(log.empty());
@@ -250,15 +253,15 @@ TEST(PasteWindow, ClosingSendsTheCursorOfTheToolAsItIsNow) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     PasteSession p;  // the two-point tool is active
-    if (c.atOpening != kModeDist2) DistProc->SetDrawMode(c.atOpening);
+    if (c.atOpening != kModeDist2) Controller()->SetDrawMode(c.atOpening);
     p.OpenPaste();
     // Nothing of the tool window can be used while the paste window is
     // open: the tool changes here as only the controller can change it.
-    if (c.atClosing != c.atOpening) DistProc->SetDrawMode(c.atClosing);
+    if (c.atClosing != c.atOpening) Controller()->SetDrawMode(c.atClosing);
     p.s.Take();
     PasteClick(pastectl::CloseButton);
     EXPECT_EQ(HostWindow::Cursors(p.s.Take()), std::vector<int32_t>{c.cursor});
-    EXPECT_EQ(PasteForm, nullptr);
+    EXPECT_EQ(PasteWindow(), nullptr);
   }
 }
 

@@ -18,11 +18,14 @@ namespace {
 
 using testing::AllocationCount;
 using testing::Analysis;
+using testing::Controller;
 using testing::FakeFamilyObject;
 using testing::HostWindow;
 using testing::Log;
+using testing::PasteWindow;
 using testing::RedrawnPanels;
 using testing::TestImage;
+using testing::ToolWindow;
 
 // ---- what the window shows ----
 
@@ -119,10 +122,10 @@ TEST(ToolWindow, OneSelectedMeasurementIsShownASecondEmptiesThePage) {
   EXPECT_EQ(thumb.Pixel(60, 60), RGB(0, 0, 0));
 
   other->Selected = 1;
-  DistForm->UpdateView();
+  ToolWindow()->UpdateView();
   EXPECT_TRUE(s.PageShown(ctl::NoSetTabSheet));
   EXPECT_FALSE(s.PageShown(ctl::Dist2TabSheet));
-  EXPECT_EQ(DistForm->ShownObject, nullptr);
+  EXPECT_EQ(TDistFormTestAccess::ShownObject(*ToolWindow()), nullptr);
 }
 
 TEST(ToolWindow, ShownCoordinatesAreCentreRelativeWithYUp) {
@@ -205,9 +208,9 @@ TEST(ToolWindow, LiveValuesWhileDrawingOnADisabledPageWithoutAllocating) {
   TDist2Info* m = s.AddDist2(img, 200, 150, 200, 150, false);
   s.Open();
   s.Placing(0, m);
-  DistForm->UpdateView();
+  ToolWindow()->UpdateView();
   EXPECT_TRUE(s.PageShown(ctl::Dist2TabSheet));
-  EXPECT_EQ(DistForm->ShownObject, m);
+  EXPECT_EQ(TDistFormTestAccess::ShownObject(*ToolWindow()), m);
   EXPECT_FALSE(IsWindowEnabled(s.Ctl(ctl::PageControl1)));
   EXPECT_FALSE(IsWindowEnabled(s.Ctl(ctl::P2PasteButton)));
 
@@ -215,8 +218,8 @@ TEST(ToolWindow, LiveValuesWhileDrawingOnADisabledPageWithoutAllocating) {
   const int64_t before = AllocationCount();
   m->X2 = 260;
   m->Y2 = 100;
-  DistForm->SetPosText("+060 , +050");
-  DistForm->UpdateView();
+  ToolWindow()->SetPosText("+060 , +050");
+  ToolWindow()->UpdateView();
   EXPECT_EQ(AllocationCount(), before);
   EXPECT_EQ(s.Text(ctl::Dist2EXEdit), L"60");
   EXPECT_EQ(s.Text(ctl::Dist2EYEdit), L"50");
@@ -224,7 +227,7 @@ TEST(ToolWindow, LiveValuesWhileDrawingOnADisabledPageWithoutAllocating) {
 
   // The host deletes the measurement being drawn: nothing is shown.
   img.Objects().Delete(1);
-  DistForm->UpdateView();
+  ToolWindow()->UpdateView();
   EXPECT_TRUE(s.PageShown(ctl::NoSetTabSheet));
 }
 
@@ -234,25 +237,25 @@ TEST(ToolWindow, ToolButtonsFollowTheirGroupAndSetTheMode) {
   Analysis s;
   s.AddImage();
   s.Open();
-  ASSERT_TRUE(DistForm->Dist2Down());
-  ASSERT_EQ(DistProc->State().DrawMode, kModeDist2);
+  ASSERT_TRUE(ToolWindow()->Dist2Down());
+  ASSERT_EQ(Controller()->State().DrawMode, kModeDist2);
 
   s.Click(ctl::Dist2SpeedButton);  // the button that is down goes up
-  EXPECT_FALSE(DistForm->Dist2Down());
-  EXPECT_EQ(DistProc->State().DrawMode, kModeNone);
+  EXPECT_FALSE(ToolWindow()->Dist2Down());
+  EXPECT_EQ(Controller()->State().DrawMode, kModeNone);
   EXPECT_EQ(HostWindow::Cursors(s.Take()), std::vector<int32_t>{0});
 
   s.Click(ctl::Dist3SpeedButton);
   s.Click(ctl::Dist2SpeedButton);
-  EXPECT_TRUE(DistForm->Dist2Down());
-  EXPECT_FALSE(DistForm->Dist3Down());
-  EXPECT_EQ(DistProc->State().DrawMode, kModeDist2);
+  EXPECT_TRUE(ToolWindow()->Dist2Down());
+  EXPECT_FALSE(ToolWindow()->Dist3Down());
+  EXPECT_EQ(Controller()->State().DrawMode, kModeDist2);
   EXPECT_EQ(HostWindow::Cursors(s.Take()), (std::vector<int32_t>{38, 38}));
 
   s.Click(ctl::NoSetSpeedButton);
-  EXPECT_FALSE(DistForm->Dist2Down());
-  EXPECT_FALSE(DistForm->Dist3Down());
-  EXPECT_EQ(DistProc->State().DrawMode, kModeNone);
+  EXPECT_FALSE(ToolWindow()->Dist2Down());
+  EXPECT_FALSE(ToolWindow()->Dist3Down());
+  EXPECT_EQ(Controller()->State().DrawMode, kModeNone);
 }
 
 // The tooltip window the form shows its hints in.
@@ -323,8 +326,8 @@ TEST(ToolWindow, ChoosingAToolWhileDrawingDiscardsTheMeasurement) {
   s.Placing(0, m);
   s.Click(ctl::Dist3SpeedButton);
   EXPECT_EQ(img.Objects().Count, 0);
-  EXPECT_EQ(DistProc->State().DrawMode, kModeDist3);
-  EXPECT_EQ(DistProc->State().CurImage, -1);
+  EXPECT_EQ(Controller()->State().DrawMode, kModeDist3);
+  EXPECT_EQ(Controller()->State().CurImage, -1);
   Log log = s.Take();
   EXPECT_EQ(HostWindow::Cursors(log), std::vector<int32_t>{38});
   EXPECT_EQ(RedrawnPanels(log), std::vector<int32_t>{0});
@@ -415,7 +418,7 @@ TEST(ToolWindow, DeleteKeyOnAPasteButtonRemovesTheSelected) {
     EXPECT_EQ(img.Objects().At(0), keep);
     EXPECT_EQ(RedrawnPanels(s.Take()), std::vector<int32_t>{0});
     EXPECT_TRUE(s.PageShown(ctl::NoSetTabSheet));
-    EXPECT_EQ(PasteForm, nullptr);  // the key opened nothing
+    EXPECT_EQ(PasteWindow(), nullptr);  // the key opened nothing
   }
 }
 
@@ -450,11 +453,11 @@ TEST(ToolWindow, ResetRemovesEveryMeasurementAndEndsThePlacement) {
   ASSERT_EQ(a.Objects().Count, 1);
   EXPECT_EQ(refhost::ClassNameOf(a.Objects().At(0)), "TCrossScale");
   EXPECT_EQ(b.Objects().Count, 0);
-  EXPECT_EQ(DistProc->State().CurImage, -1);
-  EXPECT_EQ(DistProc->State().CurObject, -1);
-  EXPECT_EQ(DistProc->State().CurPlaced, nullptr);
-  EXPECT_EQ(DistProc->State().DrawMode, kModeDist2);  // the tool stays
-  EXPECT_EQ(DistProc->State().HostLocked, 0);
+  EXPECT_EQ(Controller()->State().CurImage, -1);
+  EXPECT_EQ(Controller()->State().CurObject, -1);
+  EXPECT_EQ(Controller()->State().CurPlaced, nullptr);
+  EXPECT_EQ(Controller()->State().DrawMode, kModeDist2);  // the tool stays
+  EXPECT_EQ(Controller()->State().HostLocked, 0);
   Log log = s.Take();
   EXPECT_EQ(RedrawnPanels(log), (std::vector<int32_t>{0, 1}));
   EXPECT_EQ(HostWindow::CountOf(log, kMsgHostControls), 1);
@@ -476,7 +479,7 @@ TEST(ToolWindow, ResetWithNothingToRemoveStillRefreshesAndUnlocks) {
   ASSERT_EQ(log.size(), 1u);
   EXPECT_EQ(log[0].msg, kMsgHostControls);
   EXPECT_EQ(log[0].wp, 0);
-  EXPECT_EQ(DistProc->State().HostLocked, 0);
+  EXPECT_EQ(Controller()->State().HostLocked, 0);
   EXPECT_TRUE(s.PageShown(ctl::NoSetTabSheet));
 }
 
@@ -581,8 +584,8 @@ TEST(ToolWindow, CloseButtonEndsTheAnalysis) {
   s.Open();
   HWND form = s.Form();
   s.Click(ctl::CloseBtn);
-  EXPECT_EQ(DistProc, nullptr);
-  EXPECT_EQ(DistForm, nullptr);
+  EXPECT_EQ(Controller(), nullptr);
+  EXPECT_EQ(ToolWindow(), nullptr);
   EXPECT_EQ(m->Selected, 0);
   EXPECT_TRUE(IsWindow(form));  // it outlives its own click handler
   Log log = s.Take();           // pumps: the window goes, the post arrives
@@ -597,8 +600,8 @@ TEST(ToolWindow, QuietCloseLeavesTheToolMode) {
   s.AddImage();
   s.Open();
   HWND form = s.Form();
-  DistProc->Close(1);
-  EXPECT_EQ(DistProc->State().DrawMode, kModeDist2);
+  Controller()->Close(1);
+  EXPECT_EQ(Controller()->State().DrawMode, kModeDist2);
   CloseTheAnalysis(1);
   EXPECT_TRUE(s.Take().empty());
   EXPECT_FALSE(IsWindow(form));

@@ -19,6 +19,7 @@
 #include "plugin/analysis.h"
 #include "test_support.h"
 #include "ui/dist_form.h"
+#include "ui/paste_form.h"
 
 namespace zarvek::testing {
 
@@ -114,12 +115,38 @@ namespace zarvek {
 // situation directly (a placement under way, a locked host).
 struct TDistProcTestAccess {
   static AnalysisState& Of(TDistProc& p) { return p.state_; }
+  static ToolView* View(TDistProc& p) { return p.view_; }
+};
+struct TDistFormTestAccess {
+  // The paste window the tool window holds, open or released and not
+  // destroyed yet.
+  static TPasteForm* Paste(TDistForm& f) {
+    return f.paste_ ? f.paste_.get() : f.releasedPaste_;
+  }
+  static TDistInfo* ShownObject(TDistForm& f) { return f.ShownObject; }
+};
+struct TPasteFormTestAccess {
+  static int32_t SelectMode(const TPasteForm& f) { return f.SelectMode; }
 };
 }  // namespace zarvek
 
 namespace zarvek::testing {
 
-inline AnalysisState& TestState() { return TDistProcTestAccess::Of(*DistProc); }
+// The open analysis's controller and its windows, as the module holds
+// them; null when there are none.
+inline TDistProc* Controller() { return TheController(); }
+inline TDistForm* ToolWindow() {
+  TDistProc* p = Controller();
+  return p ? static_cast<TDistForm*>(TDistProcTestAccess::View(*p)) : nullptr;
+}
+inline TPasteForm* PasteWindow() {
+  TDistForm* f = ToolWindow();
+  return f ? TDistFormTestAccess::Paste(*f) : nullptr;
+}
+
+inline AnalysisState& TestState() {
+  return TDistProcTestAccess::Of(*Controller());
+}
 
 // One analysis over test records: images shown one per panel, the
 // controller and its tool window. Ends quietly when it goes.
@@ -169,8 +196,8 @@ class Analysis {
     start_.HostWnd = start_.AppHandle;
     start_.KindId = kKindDistance;
     OpenTheAnalysis(&start_, &images_, view_.get(), &map_);
-    ASSERT_NE(DistForm, nullptr);
-    DistProc->Start();
+    ASSERT_NE(ToolWindow(), nullptr);
+    Controller()->Start();
     host_.Take();
   }
   // The host's messages since the last call.
@@ -188,7 +215,7 @@ class Analysis {
     m->Selected = 0;
   }
 
-  HWND Form() const { return DistForm->Handle(); }
+  HWND Form() const { return ToolWindow()->Handle(); }
   HWND Ctl(int id) const { return FindControl(Form(), id); }
   std::wstring Text(int id) const {
     wchar_t buf[64] = {};
