@@ -218,19 +218,25 @@ bool TDistForm::Build() {
   resetGlyph_.reset(new Glyph(16, 16, &PaintResetGlyph));
   closeGlyph_.reset(new Glyph(16, 16, &PaintCloseGlyph));
 
-  const HWND form = Handle();
-  auto forwardKey = [this](uint16_t& key, uint8_t shift) {
-    FormKeyDown(key, shift);
-  };
-  using Align = Label::Align;
-
-  // Controls that take the focus are made in tab order.
+  // Controls that take the focus are made in tab order; the tool buttons,
+  // which take none, last.
   focusHolder_ = Add<Button>();
-  if (!focusHolder_->Create(form, ctl::DummyButton, {0, 0, 9, 9},
+  if (!focusHolder_->Create(Handle(), ctl::DummyButton, {0, 0, 9, 9},
                             L"DummyButton", Button::Style::Push, nullptr,
                             false))
     return false;
+  BuildReadout();
+  if (!BuildPages()) return false;
+  BuildButtons();
+  BuildToolButtons();
+  FormCreate();
+  return true;
+}
 
+// The position readout and its title.
+void TDistForm::BuildReadout() {
+  const HWND form = Handle();
+  using Align = Label::Align;
   Label* title = Add<Label>();
   // Wide enough for four digits on both axes ("+0000 , +0000").
   title->Create(form, ctl::PosTitleLbl, {144, 4, 96, 17}, L"X.Pos , Y.Pos",
@@ -241,13 +247,18 @@ bool TDistForm::Build() {
                     Align::Centre, true);
   // The readout keeps the window's font, window-text colour included.
   posPanel_->SetColors(COLOR_WINDOWTEXT, COLOR_HIGHLIGHT);
+}
 
+// The page control: the two coordinate pages, in tab order their labels,
+// edits, thumbnail and paste button, then the empty page shown first.
+bool TDistForm::BuildPages() {
+  const HWND form = Handle();
+  const auto forwardKey = KeysToForm();
+  using Align = Label::Align;
   pageControl_ = Add<PageControl>();
   if (!pageControl_->Create(form, ctl::PageControl1, {4, 44, 240, 217}))
     return false;
 
-  // The coordinate pages, in tab order: labels, edits, thumbnail, paste
-  // button.
   for (int k = 0; k < 2; ++k) {
     const PageLayout& l = kPageLayouts[k];
     CoordPage& pg = pages_[k];
@@ -276,7 +287,13 @@ bool TDistForm::Build() {
   noSetPage_ = pageControl_->AddPage(ctl::NoSetTabSheet);
   if (!noSetPage_) return false;
   pageControl_->SetActivePage(noSetPage_);
+  return true;
+}
 
+// The background setting and the buttons that delete, reset and close.
+void TDistForm::BuildButtons() {
+  const HWND form = Handle();
+  const auto forwardKey = KeysToForm();
   bkStsBox_ = Add<CheckBox>();
   bkStsBox_->Create(form, ctl::BkStsCheckBox, {16, 268, 225, 17},
                     L"文字の背景を透過");
@@ -298,8 +315,10 @@ bool TDistForm::Build() {
                 Button::Style::Glyph, closeGlyph_.get());
   close->OnClick = [this] { CloseBtnClick(); };
   close->OnKeyDown = forwardKey;
+}
 
-  // The tool buttons take no focus.
+void TDistForm::BuildToolButtons() {
+  const HWND form = Handle();
   noSetButton_ = Add<SpeedButton>();
   noSetButton_->Create(form, ctl::NoSetSpeedButton, {16, 8, 25, 25},
                        pointerGlyph_.get(), 0, false);
@@ -317,9 +336,12 @@ bool TDistForm::Build() {
   AddHint(noSetButton_->Handle(), L"描画状態解除");
   AddHint(dist2Button_->Handle(), L"２点間");
   AddHint(dist3Button_->Handle(), L"３点間");
+}
 
-  FormCreate();
-  return true;
+// For the controls' OnKeyDown: a key a control does not handle itself
+// goes to the window's own handler.
+std::function<void(uint16_t&, uint8_t)> TDistForm::KeysToForm() {
+  return [this](uint16_t& key, uint8_t shift) { FormKeyDown(key, shift); };
 }
 
 void TDistForm::FormCreate() {

@@ -8,6 +8,7 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -86,6 +87,11 @@ class TDistForm final : public Form, public ToolView {
   friend struct TDistFormTestAccess;
   explicit TDistForm(TDistProc* controller);
   bool Build();
+  void BuildReadout();
+  bool BuildPages();
+  void BuildButtons();
+  void BuildToolButtons();
+  std::function<void(uint16_t&, uint8_t)> KeysToForm();
 
   // Event handlers, named after the control and the event.
   void FormCreate();
