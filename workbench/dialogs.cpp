@@ -15,14 +15,9 @@ namespace workbench {
 
 namespace {
 
+// What the user typed, in the user's decimal separator or with ".".
 bool ParseDouble(const std::wstring& s, double* v) {
-  wchar_t* end = nullptr;
-  const double d = std::wcstod(s.c_str(), &end);
-  if (end == s.c_str()) return false;
-  while (end && *end == L' ') ++end;
-  if (!end || *end != 0 || !std::isfinite(d)) return false;
-  *v = d;
-  return true;
+  return ParseUserNumber(s, UserDecimalSeparator(), v);
 }
 
 std::wstring ItemText(HWND dlg, int id) {
@@ -275,10 +270,12 @@ void Workbench::CalibrationDialog() {
     return;
   // "From the file" in micrometres keeps the file's exact figure.
   const OpenImage& o = images_[image];
+  double fromFile = 0;
   if (st.byDistance)
     CalibrateByDistance(image, st.object, st.value, st.unit);
   else if (o.hasPixelSize && st.unit == kLengthUnits[kMicrometres].name &&
-           st.value == std::stod(FormatNumber(o.pixelMicrometres)))
+           ParseDouble(FormatNumber(o.pixelMicrometres), &fromFile) &&
+           st.value == fromFile)
     SetPixelSize(image, o.pixelMicrometres, st.unit);
   else
     SetPixelSize(image, st.value, st.unit);

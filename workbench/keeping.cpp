@@ -7,12 +7,14 @@
 //
 //   zarvek-measurements 1
 //   image <path of the picture>
-//   calibration <figure's 32 bits, hex> <magnification> <unit>
+//   calibration <figure> <magnification> <unit>
 //   two-point <letter> <sub id> <kind> x1 y1 x2 y2
 //   three-point <letter> <sub id> <kind> x1 y1 x2 y2 x3 y3
 //
 // Points are image pixels from the top left; the calibration line keeps
-// the record's figure to the bit.
+// the record's figure to the bit (its 32 bits in hex, "0x3e4ccccd"); a
+// figure written by hand as a decimal number may use "." or the user's
+// decimal separator.
 #include <windows.h>
 #include <commdlg.h>
 
@@ -150,10 +152,19 @@ bool ParseFile(const std::string& text, std::vector<SavedImage>* images,
       int mag = 0;
       if (!(words >> bits >> mag >> unit) || mag < 1 || mag > 32767)
         return bad("a calibration needs its figure, magnification and unit");
-      char* end = nullptr;
-      const unsigned long u = std::strtoul(bits.c_str(), &end, 16);
-      std::memcpy(&img.calibration, &u, 4);
-      if (*end || !(img.calibration > 0) || !std::isfinite(img.calibration))
+      bool read = false;
+      double typed = 0;
+      if (bits.compare(0, 2, "0x") == 0 || bits.compare(0, 2, "0X") == 0) {
+        char* end = nullptr;
+        const unsigned long u = std::strtoul(bits.c_str(), &end, 16);
+        std::memcpy(&img.calibration, &u, 4);
+        read = *end == '\0';
+      } else if (ParseUserNumber(zarvek::ToWide(bits, CP_UTF8),
+                                 UserDecimalSeparator(), &typed)) {
+        img.calibration = static_cast<float>(typed);
+        read = true;
+      }
+      if (!read || !(img.calibration > 0) || !std::isfinite(img.calibration))
         return bad("the calibration figure is no positive number");
       img.magnification = static_cast<int16_t>(mag);
       img.unit = zarvek::ToWide(unit, CP_UTF8);

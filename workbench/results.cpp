@@ -2,7 +2,6 @@
 
 #include <windows.h>
 
-#include <cctype>
 #include <cstdio>
 
 #include "object_dump.h"
@@ -19,21 +18,6 @@ std::string FormatDouble(double v) {
   return buf;
 }
 }  // namespace
-
-std::string ShownNumber(const std::string& line) {
-  const size_t at = line.rfind('=');
-  if (at == std::string::npos) return std::string();
-  size_t i = at + 1, end = i;
-  if (end < line.size() && (line[end] == '+' || line[end] == '-')) ++end;
-  bool digits = false;
-  while (end < line.size() &&
-         (std::isdigit(static_cast<unsigned char>(line[end])) ||
-          line[end] == '.')) {
-    digits = digits || line[end] != '.';
-    ++end;
-  }
-  return digits ? line.substr(i, end - i) : std::string();
-}
 
 int32_t CentredX(const ResultRow& r, int32_t x) { return x - r.width / 2; }
 int32_t CentredY(const ResultRow& r, int32_t y) { return r.height / 2 - y; }
@@ -82,17 +66,19 @@ void AppendImageResults(int image, const std::wstring& file,
       for (int k = 0; k < 2 * info.measure; ++k) r.points[k] = info.points[k];
       r.valueCount = info.resultCount;
       for (int k = 0; k < info.resultCount; ++k) r.values[k] = info.results[k];
+      // The lines are the plug-in's, in the system's ANSI page.
+      auto line = [&](int k) { return Utf8(Wide(info.lines[k])); };
       if (info.measure == 2) {
-        r.shown[0] = ShownNumber(info.lines[2]);  // A1-A2=...
-        r.shown[1] = ShownNumber(info.lines[3]);  // <=...
+        r.shown[0] = line(2);  // A1-A2=...
+        r.shown[1] = line(3);  // <=...
       } else if (info.points[4] == kAbsent) {
         // Still placing the first leg: one distance, nothing else yet.
         r.valueCount = 1;
-        r.shown[0] = ShownNumber(info.lines[2]);
+        r.shown[0] = line(2);
       } else {
-        r.shown[0] = ShownNumber(info.lines[3]);  // B1-B2=...
-        r.shown[1] = ShownNumber(info.lines[4]);  // B1-B3=...
-        r.shown[2] = ShownNumber(info.lines[5]);  // <B1=...
+        r.shown[0] = line(3);  // B1-B2=...
+        r.shown[1] = line(4);  // B1-B3=...
+        r.shown[2] = line(5);  // <B1=...
       }
     } else {
       r.kind = info.className;

@@ -24,7 +24,9 @@ struct ResultRow {
   // 1-3, angle at point 1; only the first while point 3 is absent.
   int valueCount = 0;
   long double values[3] = {};
-  std::string shown[3];  // each value as its result block shows it
+  // The result line of each value, whole, as the plug-in wrote it (in
+  // the user's decimal separator: "A1-A2=20,2").
+  std::string shown[3];
   std::array<std::string, zarvek::kLineCount> lines;
   // The image's frame: the unit of the distances, the length of one
   // pixel in it, and the size that places the blocks' origin (the centre).
@@ -57,7 +59,8 @@ int32_t CentredY(const ResultRow& r, int32_t y);
 // The results as a table of UTF-8 cells, heading line first: image file,
 // letter, kind, unit, pixel size, each point from the centre (y up) and
 // as a pixel from the top left, each distance and the angle at full
-// precision and as shown. Every figure is a plain number.
+// precision (plain numbers with ".") and the plug-in's line that shows
+// it, whole.
 std::vector<std::vector<std::string>> ResultsTable(
     const std::vector<ResultRow>& rows);
 
@@ -67,10 +70,6 @@ std::wstring ResultsTsv(const std::vector<ResultRow>& rows);
 // The table as CSV: a UTF-8 byte-order mark, then comma-separated lines
 // (quoted where needed, CRLF line ends).
 std::string ResultsCsv(const std::vector<ResultRow>& rows);
-
-// The number in a result line's value as shown ("A1-A2=412.3" gives
-// "412.3", "<B1=+30.5" gives "+30.5"); "" when it holds none.
-std::string ShownNumber(const std::string& line);
 
 // A CSV field: quoted when it holds a comma, a quote or a line break.
 std::string CsvField(const std::string& s);

@@ -12,7 +12,7 @@ namespace workbench {
 
 // ---- results ----
 
-std::vector<std::wstring> PaneCells(const ResultRow& r) {
+std::vector<std::wstring> PaneCells(const ResultRow& r, wchar_t decimal) {
   std::vector<std::wstring> cells(kPaneColumns);
   cells[0] = std::to_wstring(r.image + 1) + L" " + BaseName(r.file);
   cells[1] = std::wstring(1, static_cast<wchar_t>(r.letter));
@@ -26,8 +26,15 @@ std::vector<std::wstring> PaneCells(const ResultRow& r) {
     return cells;
   }
   cells[2] = Wide(r.kind);
-  auto length = [&](int k) { return Wide(r.shown[k]) + L" " + r.unit; };
-  auto angle = [&](int k) { return Wide(r.shown[k]) + L"\u00b0"; };
+  // The values themselves, to the decimal the blocks show on the
+  // workbench's pictures, in the user's separator.
+  auto length = [&](int k) {
+    return FixedNumber(r.values[k], kPaneDecimals, decimal) + L" " + r.unit;
+  };
+  auto angle = [&](int k) {
+    const std::wstring n = FixedNumber(r.values[k], kPaneDecimals, decimal);
+    return (n[0] == L'-' ? n : L"+" + n) + L"\u00b0";
+  };
   if (r.valueCount >= 1) cells[3] = length(0);
   if (r.valueCount == 2) cells[5] = angle(1);
   if (r.valueCount == 3) {
@@ -57,6 +64,7 @@ void Workbench::RefreshResults() {
   resultsPending_ = false;
   std::vector<ResultRow> rows = Results();
   if (rows == shownRows_) return;
+  const wchar_t decimal = UserDecimalSeparator();
   // Only rows that changed are written; the list view repaints just
   // those (a placement changes one row per move).
   const int have = ListView_GetItemCount(results_);
@@ -64,7 +72,7 @@ void Workbench::RefreshResults() {
     ListView_DeleteItem(results_, i);
   for (size_t i = 0; i < rows.size(); ++i) {
     if (i < shownRows_.size() && rows[i] == shownRows_[i]) continue;
-    const std::vector<std::wstring> cells = PaneCells(rows[i]);
+    const std::vector<std::wstring> cells = PaneCells(rows[i], decimal);
     if (static_cast<int>(i) >= ListView_GetItemCount(results_)) {
       LVITEMW item = {};
       item.mask = LVIF_TEXT;

@@ -10,6 +10,7 @@
 #include "cursors.h"
 #include "host_guard.h"
 #include "support/window_binding.h"
+#include "user_numbers.h"
 #include "workbench.h"
 
 namespace workbench {
@@ -67,20 +68,21 @@ void TellCannotWrite(HWND owner, const wchar_t* path);
 
 // The results pane: image, block, kind, distance 1-2, distance 1-3 (or
 // nothing), angle (a two-point block's inclination); PaneCells gives a
-// row's cells, whole.
+// row's cells, whole, the values in the given decimal separator.
 constexpr int kPaneColumns = 6;
 constexpr int kCellPadding = 14;
-std::vector<std::wstring> PaneCells(const ResultRow& r);
+// The workbench's pictures are of a kind whose blocks show one decimal.
+constexpr int kPaneDecimals = 1;
+std::vector<std::wstring> PaneCells(const ResultRow& r, wchar_t decimal);
 
 inline std::wstring BaseName(const std::wstring& path) {
   size_t at = path.find_last_of(L"\\/");
   return at == std::wstring::npos ? path : path.substr(at + 1);
 }
 
+// A short figure in the user's decimal separator.
 inline std::wstring FormatNumber(double v) {
-  wchar_t buf[64];
-  swprintf(buf, 64, L"%.6g", v);
-  return buf;
+  return ShortNumber(v, UserDecimalSeparator());
 }
 
 }  // namespace workbench

@@ -612,11 +612,10 @@ TEST_F(WorkbenchWithPlugin, PlacesThroughThePanelsLocksTheHostAndExports) {
   EXPECT_NEAR(std::stod(size), 1.0, 1e-6);
   want.insert(at, size);
   EXPECT_EQ(row, want);
-  for (const std::string& v : {r.shown[0], r.shown[1]}) {
-    char* end = nullptr;
-    std::strtod(v.c_str(), &end);
-    EXPECT_TRUE(!v.empty() && *end == 0) << "not a number: " << v;
-  }
+  // The shown columns carry the plug-in's lines whole.
+  EXPECT_EQ(r.shown[0], r.lines[2]);
+  EXPECT_EQ(r.shown[1], r.lines[3]);
+  EXPECT_EQ(r.shown[0].substr(0, 6), "A1-A2=");
   // The clipboard's text is the same table, tab-separated.
   const std::wstring tsv = workbench::ResultsTsv(rows);
   EXPECT_EQ(tsv.substr(0, 22), L"image\tletter\tkind\tunit");
@@ -830,14 +829,6 @@ TEST(WorkbenchCalibration, NearestFigureForPixelSizes) {
   }
 }
 
-TEST(WorkbenchResults, ShownNumbersAreTheNumbersAlone) {
-  const std::pair<const char*, const char*> cases[] = {
-      {"A1-A2=412.3", "412.3"}, {"<B1=+30.5", "+30.5"}, {"<=-0.4", "-0.4"},
-      {"B1-B3=", ""},           {"no value", ""},       {"x=-", ""}};
-  for (const auto& [line, number] : cases)
-    EXPECT_EQ(workbench::ShownNumber(line), number) << line;
-}
-
 // ---- keeping the work ----
 
 class WorkbenchKeeping : public WorkbenchWithPlugin {
@@ -982,7 +973,7 @@ TEST_F(WorkbenchKeeping, AThousandPixelsAtFiftyMicrometres) {
   ASSERT_TRUE(bench_->SetPixelSize(2, 50, L"\u00b5m"));
   const std::vector<workbench::ResultRow> rows = bench_->Results();
   ASSERT_EQ(rows.size(), 1u);
-  EXPECT_EQ(rows[0].shown[0], "50000.0");
+  EXPECT_EQ(rows[0].shown[0], "A1-A2=50000.0");
   EXPECT_EQ(rows[0].unit, L"\u00b5m");
   EXPECT_NEAR(static_cast<double>(rows[0].values[0]), 50000.0, 0.01);
 }
@@ -995,7 +986,7 @@ TEST_F(WorkbenchKeeping, KnownDistanceCalibrates) {
   ASSERT_TRUE(bench_->CalibrateByDistance(0, known[0].first, 12.5, L"mm"));
   const std::vector<workbench::ResultRow> rows = bench_->Results();
   EXPECT_NEAR(static_cast<double>(rows[0].values[0]), 12.5, 1e-5);
-  EXPECT_EQ(rows[0].shown[0].substr(0, 4), "12.5");
+  EXPECT_EQ(rows[0].shown[0].substr(0, 10), "A1-A2=12.5");
   EXPECT_EQ(rows[1].unit, L"mm");
   // As closely as the 32-bit figure carries it.
   EXPECT_NEAR(rows[1].pixelSize, 12.5 / known[0].second,

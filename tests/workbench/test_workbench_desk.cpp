@@ -1,0 +1,290 @@
+// The workbench at the desk: the user's number separators in the results
+// pane, the clipboard, the CSV, the calibration dialog and measurement
+// files.
+#include <gtest/gtest.h>
+#include <windows.h>
+#include <commctrl.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "desk_fixture.h"
+#include "resource.h"
+#include "user_numbers.h"
+#include "workbench.h"
+
+namespace {
+
+using desk::Bench;
+using desk::UserSeparators;
+
+// ---- numbers typed and shown ----
+
+TEST(WorkbenchNumbers, TypedNumbersTakeEitherPoint) {
+  struct Case {
+    const wchar_t* text;
+    wchar_t decimal;
+    bool ok;
+    double value;
+  } cases[] = {
+      {L"0.2", L'.', true, 0.2},    {L"0,2", L',', true, 0.2},
+      {L"0.2", L',', true, 0.2},    {L" 12,5 ", L',', true, 12.5},
+      {L"-3", L',', true, -3},      {L"1e-3", L'.', true, 1e-3},
+      {L"0,2", L'.', false, 0},     {L"1.234,5", L',', false, 0},
+      {L"1 234", L',', false, 0},   {L"", L',', false, 0},
+      {L"abc", L'.', false, 0},     {L"inf", L'.', false, 0},
+      {L"0x10", L'.', false, 0},    {L"2,", L',', true, 2},
+  };
+  for (const Case& c : cases) {
+    double v = -1;
+    EXPECT_EQ(workbench::ParseUserNumber(c.text, c.decimal, &v), c.ok)
+        << workbench::Utf8(c.text) << " with " << static_cast<char>(c.decimal);
+    if (c.ok) {
+      EXPECT_DOUBLE_EQ(v, c.value) << workbench::Utf8(c.text);
+    }
+  }
+}
+
+TEST(WorkbenchNumbers, ShownValuesRoundLikeTheBlocks) {
+  struct Case {
+    long double v;
+    int decimals;
+    wchar_t decimal;
+    const wchar_t* text;
+  } cases[] = {
+      {20.19999980926514L, 1, L',', L"20,2"}, {18.84L, 1, L'.', L"18.8"},
+      {18.85001L, 1, L',', L"18,9"},         {43.71L, 1, L',', L"43,7"},
+      {-0.04L, 1, L'.', L"0.0"},             {-0.06L, 1, L',', L"-0,1"},
+      {20200.0L, 1, L',', L"20200,0"},       {99.96L, 1, L'.', L"100.0"},
+      {7.5L, 0, L'.', L"8"},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(workbench::FixedNumber(c.v, c.decimals, c.decimal), c.text)
+        << static_cast<double>(c.v);
+}
+
+// ---- the locales table ----
+
+// Answers the next dialog owned by owner from a thread of its own: fill
+// is given the dialog, then OK is pressed; Answered says whether the
+// dialog took it.
+class DialogAnswer {
+ public:
+  template <typename Fill>
+  DialogAnswer(HWND owner, Fill fill)
+      : thread_([this, owner, fill] {
+          for (int i = 0; i < 400 && !stop_; ++i) {
+            Sleep(10);
+            HWND box = nullptr;
+            while ((box = FindWindowExW(nullptr, box, L"#32770", nullptr))) {
+              if (GetWindow(box, GW_OWNER) != owner || !IsWindowVisible(box))
+                continue;
+              fill(box);
+              PostMessageW(box, WM_COMMAND, IDOK, 0);
+              // A dialog that refuses OK is cancelled, so that the test
+              // goes on to report it.
+              for (int j = 0; j < 200 && IsWindow(box); ++j) Sleep(10);
+              if (IsWindow(box))
+                PostMessageW(box, WM_COMMAND, IDCANCEL, 0);
+              else
+                answered_ = true;
+              return;
+            }
+          }
+        }) {}
+  ~DialogAnswer() { Stop(); }
+  bool Answered() {
+    Stop();
+    return answered_;
+  }
+
+ private:
+  void Stop() {
+    stop_ = true;
+    if (thread_.joinable()) thread_.join();
+  }
+  std::atomic<bool> stop_{false}, answered_{false};
+  std::thread thread_;
+};
+
+std::vector<std::string> SplitCsvLine(const std::string& line) {
+  std::vector<std::string> cells(1);
+  bool quoted = false;
+  for (size_t i = 0; i < line.size(); ++i) {
+    const char c = line[i];
+    if (quoted && c == '"' && i + 1 < line.size() && line[i + 1] == '"') {
+      cells.back() += '"';
+      ++i;
+    } else if (c == '"') {
+      quoted = !quoted;
+    } else if (c == ',' && !quoted) {
+      cells.emplace_back();
+    } else {
+      cells.back() += c;
+    }
+  }
+  return cells;
+}
+
+std::vector<std::vector<std::string>> SplitLines(const std::string& text,
+                                                 char sep) {
+  std::vector<std::vector<std::string>> rows;
+  size_t at = 0;
+  while (at < text.size()) {
+    size_t end = text.find("\r\n", at);
+    if (end == std::string::npos) end = text.size();
+    const std::string line = text.substr(at, end - at);
+    if (sep == ',') {
+      rows.push_back(SplitCsvLine(line));
+    } else {
+      rows.emplace_back();
+      std::istringstream in(line);
+      std::string cell;
+      while (std::getline(in, cell, sep)) rows.back().push_back(cell);
+      if (!line.empty() && line.back() == sep) rows.back().emplace_back();
+    }
+    at = end + 2;
+  }
+  return rows;
+}
+
+std::string ClipboardText(HWND owner) {
+  std::string text;
+  if (!OpenClipboard(owner)) return text;
+  if (HANDLE h = GetClipboardData(CF_UNICODETEXT)) {
+    if (auto* p = static_cast<const wchar_t*>(GlobalLock(h))) {
+      text = workbench::Utf8(p);
+      GlobalUnlock(h);
+    }
+  }
+  CloseClipboard();
+  return text;
+}
+
+std::string ReadFile(const std::wstring& path) {
+  std::ifstream in(workbench::Utf8(path), std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+std::wstring PaneText(HWND pane, int row, int col) {
+  wchar_t text[128] = {};
+  ListView_GetItemText(pane, row, col, text, 128);
+  return text;
+}
+
+// The same two-point and three-point measurement under the user's
+// separators: the pane shows the values in the user's decimal separator
+// (no grouping, as the blocks on the picture), the clipboard's and the
+// CSV's numeric columns are plain numbers with ".", their shown columns
+// the plug-in's lines whole; a measurements file's figure and the
+// calibration dialog take the user's separator.
+TEST_F(Bench, NumbersAreRightUnderEverySeparator) {
+  struct Locale {
+    const wchar_t* decimal;
+    const wchar_t* grouping;
+  } locales[] = {{L".", L","}, {L",", L"."}, {L",", L" "}};
+  for (const Locale& l : locales) {
+    SCOPED_TRACE(workbench::Utf8(l.decimal) + " and " +
+                 workbench::Utf8(l.grouping));
+    UserSeparators separators(l.decimal, l.grouping);
+    ASSERT_TRUE(separators.Set());
+    const std::string d = workbench::Utf8(l.decimal);
+    const std::wstring wd = l.decimal;
+    // A 101-pixel line (20 across, 99 down) and an angle at (100, 100)
+    // with legs of 100 and 92.2 pixels; 0.256 is the figure of 0.2 units
+    // a pixel for this width.
+    OpenRecords("calibration 0" + d + "256 1000 mm\n"
+                "two-point A 0 10 100 50 120 149\n"
+                "three-point B 0 20 100 100 200 100 170 40\n");
+    std::vector<workbench::ResultRow> rows = bench_->Results();
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_NEAR(rows[0].pixelSize, 0.2, 1e-7);
+
+    // The calibration dialog: another unit first, then 0.2 mm typed in
+    // the user's separator.
+    for (const std::wstring& size : {std::wstring(L"3"), L"0" + wd + L"2"}) {
+      DialogAnswer answer(bench_->Window(), [&](HWND dlg) {
+        SetDlgItemTextW(dlg, IDC_CAL_SIZE, size.c_str());
+        const LRESULT mm = SendDlgItemMessageW(
+            dlg, IDC_CAL_UNIT, CB_FINDSTRINGEXACT, -1,
+            reinterpret_cast<LPARAM>(L"mm"));
+        SendDlgItemMessageW(dlg, IDC_CAL_UNIT, CB_SETCURSEL, mm, 0);
+      });
+      SendMessageW(bench_->Window(), WM_COMMAND, workbench::cmd::Calibration,
+                   0);
+      EXPECT_TRUE(answer.Answered());
+      Pump();
+    }
+    rows = bench_->Results();
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_NEAR(rows[0].pixelSize, 0.2, 1e-7) << "0" << d << "2 calibrates";
+
+    // The pane.
+    HWND pane = GetDlgItem(bench_->Window(), workbench::kResultsId);
+    ASSERT_EQ(ListView_GetItemCount(pane), 2);
+    EXPECT_EQ(PaneText(pane, 0, 3), L"20" + wd + L"2 mm");
+    EXPECT_EQ(PaneText(pane, 0, 5), L"-78" + wd + L"6\u00b0");
+    EXPECT_EQ(PaneText(pane, 1, 3), L"20" + wd + L"0 mm");
+    EXPECT_EQ(PaneText(pane, 1, 4), L"18" + wd + L"4 mm");
+    EXPECT_EQ(PaneText(pane, 1, 5), L"+40" + wd + L"6\u00b0");
+
+    // The clipboard's and the CSV's tables.
+    bench_->CopyResults();
+    const std::wstring csvPath = Temp(L"zarvek_desk.csv");
+    ASSERT_TRUE(bench_->WriteResults(csvPath));
+    std::string csv = ReadFile(csvPath);
+    ASSERT_EQ(csv.compare(0, 3, "\xEF\xBB\xBF"), 0);
+    const std::pair<const char*, std::vector<std::vector<std::string>>>
+        tables[] = {{"clipboard", SplitLines(ClipboardText(bench_->Window()),
+                                             '\t')},
+                    {"CSV", SplitLines(csv.substr(3), ',')}};
+    for (const auto& [name, t] : tables) {
+      SCOPED_TRACE(name);
+      ASSERT_EQ(t.size(), 3u);
+      auto cell = [&](size_t row, const std::string& head) {
+        for (size_t c = 0; c < t[0].size(); ++c)
+          if (t[0][c] == head)
+            return c < t[row].size() ? t[row][c] : std::string("(none)");
+        return std::string("(no column)");
+      };
+      struct Want {
+        size_t row;
+        const char* column;
+        double value;
+        std::string shown;
+      } wants[] = {{1, "distance12", 20.2, "A1-A2=20" + d + "2"},
+                   {1, "angle", -78.58, "<=-78" + d + "6"},
+                   {2, "distance12", 20.0, "B1-B2=20" + d + "0"},
+                   {2, "distance13", 18.439, "B1-B3=18" + d + "4"},
+                   {2, "angle", 40.60, "<B1=+40" + d + "6"}};
+      for (const Want& w : wants) {
+        SCOPED_TRACE(w.column);
+        const std::string number = cell(w.row, w.column);
+        char* end = nullptr;
+        const double v = std::strtod(number.c_str(), &end);
+        EXPECT_TRUE(!number.empty() && *end == '\0')
+            << "not a plain number: " << number;
+        EXPECT_NEAR(v, w.value, 0.01);
+        EXPECT_EQ(cell(w.row, std::string(w.column) + " shown"), w.shown);
+      }
+    }
+
+    // Large values take no grouping separator.
+    DialogAnswer answer(bench_->Window(), [&](HWND dlg) {
+      SetDlgItemTextW(dlg, IDC_CAL_SIZE, L"200");
+    });
+    SendMessageW(bench_->Window(), WM_COMMAND, workbench::cmd::Calibration, 0);
+    EXPECT_TRUE(answer.Answered());
+    Pump();
+    EXPECT_EQ(PaneText(pane, 0, 3), L"20200" + wd + L"0 mm");
+  }
+}
+
+}  // namespace
