@@ -404,14 +404,22 @@ void Workbench::UpdateStatus() {
 
 // The tool window's choice as the status line says it: the plug-in lets
 // its tool go after each measurement, so the line follows its buttons.
+int Workbench::ChosenTool() const {
+  if (!AnalysisOpen()) return 0;
+  using namespace zarvek::ctl;
+  if (refhost::SpeedButtonDown(host_->ToolControl(Dist2SpeedButton))) return 2;
+  if (refhost::SpeedButtonDown(host_->ToolControl(Dist3SpeedButton))) return 3;
+  return 0;
+}
+
 std::wstring Workbench::ToolStatus() const {
   if (!AnalysisOpen())
     return L"no analysis: drag pans, wheel zooms, Ctrl+click selects";
-  using namespace zarvek::ctl;
-  if (refhost::SpeedButtonDown(host_->ToolControl(Dist2SpeedButton)))
+  const int tool = ChosenTool();
+  if (tool == 2)
     return L"two-point tool chosen: drag from one point to the other; "
            L"right-drag pans";
-  if (refhost::SpeedButtonDown(host_->ToolControl(Dist3SpeedButton)))
+  if (tool == 3)
     return L"three-point tool chosen: drag the first leg from the vertex, "
            L"then click the third point; right-drag pans";
   return L"no tool chosen: choose one in the tool window to measure; "

@@ -63,6 +63,8 @@ constexpr WPARAM Images = 3;
 constexpr WPARAM Layout = 4;
 constexpr WPARAM Calibration = 5;  // the active image's figure, its bits
 constexpr WPARAM Unsaved = 6;      // 1 when closing would ask first
+constexpr WPARAM ActivePanel = 7;  // its index
+constexpr WPARAM Tool = 8;         // 2 or 3 for the tool chosen, else 0
 constexpr LRESULT MenuAllEnabled = 1, MenuAllDisabled = 2, AnalysisOpen = 4,
                   ToolbarAllEnabled = 8, ToolbarAllDisabled = 16;
 }  // namespace query
@@ -199,6 +201,7 @@ class Workbench {
   void ScheduleResults();
   void UpdateStatus();
   std::wstring ToolStatus() const;
+  int ChosenTool() const;  // 2 or 3: the tool window's tool; 0 none
   void KeepToolOffResults();
   void HowToMeasure();
   int ActiveImage() const;
@@ -241,6 +244,16 @@ class Workbench {
   int panPanel_ = -1;
   bool ctrlClick_ = false;  // a Ctrl+click's release is the host's too
   int clickPanel_ = -1;     // panel of the left press a release may click
+  // A press on a panel that was not the active one only makes it active;
+  // it reaches the plug-in, at its own position, once the mouse has moved
+  // beyond the system's drag distance before the release.
+  struct HeldPress {
+    int panel = -1;
+    int x = 0, y = 0;
+    uint8_t button = 0, shift = 0;
+  };
+  HeldPress held_;
+  int chosenPanel_ = -1;  // panel whose last click only chose it
   POINT panFrom_ = {};
   UINT queryMessage_ = 0;
   // Folder of the picture opened last: where the Open dialog starts.

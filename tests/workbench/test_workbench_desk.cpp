@@ -15,6 +15,8 @@
 
 #include "desk_fixture.h"
 #include "resource.h"
+#include "view_map.h"
+#include "object_dump.h"
 #include "user_numbers.h"
 #include "workbench.h"
 
@@ -285,6 +287,100 @@ TEST_F(Bench, NumbersAreRightUnderEverySeparator) {
     Pump();
     EXPECT_EQ(PaneText(pane, 0, 3), L"20200" + wd + L"0 mm");
   }
+}
+
+// ---- clicks that choose a panel ----
+
+class TwoPanels : public Bench {
+ protected:
+  void SetUp() override {
+    layout_ = 2;
+    Bench::SetUp();
+    std::wstring error;
+    ASSERT_TRUE(bench_->AddImageFile(png_, &error)) << workbench::Utf8(error);
+    ASSERT_TRUE(bench_->OpenAnalysis());
+    Pump();
+  }
+  // The two-point tool, chosen with its button unless it is.
+  void ChooseTwoPoint() {
+    if (!refhost::SpeedButtonDown(
+            bench_->Host().ToolControl(refhost::toolctl::Dist2SpeedButton)))
+      bench_->Host().ClickTool(refhost::toolctl::Dist2SpeedButton);
+    Pump();
+    ASSERT_TRUE(refhost::SpeedButtonDown(
+        bench_->Host().ToolControl(refhost::toolctl::Dist2SpeedButton)));
+  }
+  int Placed() {
+    return bench_->Host().Objects(0)->Count + bench_->Host().Objects(1)->Count;
+  }
+  refhost::Pt ImagePoint(int image, int x, int y) {
+    return refhost::ViewToImage(refhost::MapOf(*bench_->Host().Image(image)),
+                                x, y);
+  }
+};
+
+// With a tool chosen, a press on a panel that is not the active one
+// makes it active; it reaches the plug-in, at its own position, only when
+// the mouse moves beyond the drag distance before the release. On the
+// active panel everything is passed on.
+TEST_F(TwoPanels, ClicksThatChooseAPanelPlaceNothing) {
+  const int cx = GetSystemMetrics(SM_CXDRAG), cy = GetSystemMetrics(SM_CYDRAG);
+  struct Step {
+    const char* what;
+    int panel;
+    int dx, dy;  // the move between press and release
+    bool places;
+  } steps[] = {
+      {"a click on the other panel", 1, 0, 0, false},
+      {"a click on the first, now the other", 0, 0, 0, false},
+      {"a move within the drag distance", 1, cx, cy, false},
+      {"a drag across x", 0, cx + 1, 0, true},
+      {"a drag across y", 1, 0, -(cy + 1), true},
+      {"a long drag", 0, 60, 40, true},
+      {"a click on the active panel, the plug-in's own rule", 0, 0, 0, true},
+  };
+  for (const Step& s : steps) {
+    SCOPED_TRACE(s.what);
+    ChooseTwoPoint();
+    const int before = Placed();
+    RECT r;
+    GetClientRect(bench_->Panel(s.panel), &r);
+    const int x = r.right / 2, y = r.bottom / 2;
+    Mouse(s.panel, WM_LBUTTONDOWN, x, y, MK_LBUTTON);
+    EXPECT_EQ(bench_->ActivePanel(), s.panel);
+    Mouse(s.panel, WM_MOUSEMOVE, x + s.dx, y + s.dy, MK_LBUTTON);
+    Mouse(s.panel, WM_LBUTTONUP, x + s.dx, y + s.dy, 0);
+    const int image = bench_->PanelImage(s.panel);
+    refhost::RefList* list = bench_->Host().Objects(image);
+    ASSERT_EQ(Placed(), before + (s.places ? 1 : 0));
+    EXPECT_TRUE(bench_->MenusEnabled()) << "nothing left locked";
+    if (!s.places) continue;
+    const refhost::ObjectInfo o = refhost::ReadObject(
+        static_cast<zarvek::TAnaBase*>(list->At(list->Count - 1)));
+    const refhost::Pt press = ImagePoint(image, x, y);
+    const refhost::Pt release = ImagePoint(image, x + s.dx, y + s.dy);
+    EXPECT_EQ(o.points[0], press.x) << "the press at its own position";
+    EXPECT_EQ(o.points[1], press.y);
+    EXPECT_EQ(o.points[2], release.x);
+    EXPECT_EQ(o.points[3], release.y);
+  }
+}
+
+// A double click whose first click chose the panel reaches the plug-in
+// as one press of its own.
+TEST_F(TwoPanels, TheDoubleClickAfterChoosingIsOnePress) {
+  ChooseTwoPoint();
+  bench_->Host().SetLogging(true);
+  RECT r;
+  GetClientRect(bench_->Panel(1), &r);
+  const int x = r.right / 2, y = r.bottom / 2;
+  Mouse(1, WM_LBUTTONDOWN, x, y, MK_LBUTTON);
+  Mouse(1, WM_LBUTTONUP, x, y, 0);
+  EXPECT_TRUE(bench_->Host().TakeLog().empty()) << "the plug-in saw nothing";
+  EXPECT_EQ(Placed(), 0);
+  Mouse(1, WM_LBUTTONDBLCLK, x, y, MK_LBUTTON);
+  Mouse(1, WM_LBUTTONUP, x, y, 0);
+  EXPECT_EQ(Placed(), 1) << "placed by the plug-in's own rule for a click";
 }
 
 }  // namespace

@@ -74,15 +74,18 @@ std::string State() {
     else
       allOn = false;
   }
-  DWORD_PTR cal = 0, unsaved = 0;
+  DWORD_PTR cal = 0, unsaved = 0, active = 0, tool = 0;
   SendMessageTimeoutW(w, q, workbench::query::Calibration, 0, SMTO_BLOCK, 5000,
                       &cal);
   SendMessageTimeoutW(w, q, workbench::query::Unsaved, 0, SMTO_BLOCK, 5000,
                       &unsaved);
+  SendMessageTimeoutW(w, q, workbench::query::ActivePanel, 0, SMTO_BLOCK, 5000,
+                      &active);
+  SendMessageTimeoutW(w, q, workbench::query::Tool, 0, SMTO_BLOCK, 5000, &tool);
   char buf[256];
   std::snprintf(buf, sizeof buf,
                 "menu=%s toolbar=%s buttons=%s analysis=%s results=%u "
-                "calibration=%08lx unsaved=%u",
+                "calibration=%08lx unsaved=%u active=%u tool=%u",
                 three(bits & workbench::query::MenuAllEnabled,
                       bits & workbench::query::MenuAllDisabled),
                 three(bits & workbench::query::ToolbarAllEnabled,
@@ -90,7 +93,8 @@ std::string State() {
                 three(allOn, allOff),
                 (bits & workbench::query::AnalysisOpen) ? "open" : "closed",
                 static_cast<unsigned>(rows), static_cast<unsigned long>(cal),
-                static_cast<unsigned>(unsaved));
+                static_cast<unsigned>(unsaved), static_cast<unsigned>(active),
+                static_cast<unsigned>(tool));
   return buf;
 }
 
