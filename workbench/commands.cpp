@@ -43,6 +43,12 @@ void Workbench::OnCommand(int id) {
     case cmd::CopyResults:
       CopyResults();
       break;
+    case cmd::Undo:
+      Undo();
+      break;
+    case cmd::Redo:
+      Redo();
+      break;
     case cmd::NextLayout: {
       int next = kLayouts[0];
       for (int l : kLayouts)

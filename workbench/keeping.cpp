@@ -26,6 +26,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "measurement_records.h"
 #include "object_dump.h"
 #include "png_file.h"
 #include "support/code_page.h"
@@ -37,48 +38,6 @@ namespace {
 
 constexpr char kMagic[] = "zarvek-measurements";
 
-bool ReadableRegion(const MEMORY_BASIC_INFORMATION& m) {
-  const DWORD readable = PAGE_READONLY | PAGE_READWRITE | PAGE_WRITECOPY |
-                         PAGE_EXECUTE_READ | PAGE_EXECUTE_READWRITE |
-                         PAGE_EXECUTE_WRITECOPY;
-  return m.State == MEM_COMMIT && (m.Protect & readable) &&
-         !(m.Protect & PAGE_GUARD);
-}
-
-// The class table of the given name in the plug-in's image: a class
-// pointer p whose SelfPtr entry holds p and whose ClassName entry points
-// at that name, as a host restoring a saved analysis looks a class up by
-// the name it saved. Null when there is none.
-const void* FindClass(HMODULE module, const std::string& name) {
-  if (!module) return nullptr;
-  const auto* base = reinterpret_cast<const uint8_t*>(module);
-  const auto* dos = reinterpret_cast<const IMAGE_DOS_HEADER*>(base);
-  const auto* nt =
-      reinterpret_cast<const IMAGE_NT_HEADERS*>(base + dos->e_lfanew);
-  const uint8_t* end = base + nt->OptionalHeader.SizeOfImage;
-  for (const uint8_t* at = base; at < end;) {
-    MEMORY_BASIC_INFORMATION m;
-    if (!VirtualQuery(at, &m, sizeof m)) break;
-    const uint8_t* regionEnd =
-        std::min(end, static_cast<const uint8_t*>(m.BaseAddress) + m.RegionSize);
-    if (ReadableRegion(m))
-      for (const uint8_t* p = at; p + 4 <= regionEnd; p += 4) {
-        uintptr_t self;
-        std::memcpy(&self, p, 4);
-        const auto* cls = p - zarvek::vcl::at::SelfPtr;
-        if (self != reinterpret_cast<uintptr_t>(cls) || cls >= end) continue;
-        uintptr_t text;
-        std::memcpy(&text, cls + zarvek::vcl::at::ClassName, 4);
-        const auto* s = reinterpret_cast<const uint8_t*>(text);
-        if (s < base || s + 1 + name.size() > end || s[0] != name.size())
-          continue;
-        if (std::memcmp(s + 1, name.data(), name.size()) == 0) return cls;
-      }
-    at = regionEnd;
-  }
-  return nullptr;
-}
-
 std::string HexBits(float f) {
   uint32_t bits;
   std::memcpy(&bits, &f, 4);
@@ -87,24 +46,13 @@ std::string HexBits(float f) {
   return buf;
 }
 
-void Write32(void* obj, int offset, int32_t v) {
-  std::memcpy(static_cast<uint8_t*>(obj) + offset, &v, 4);
-}
-
-struct SavedMeasurement {
-  int points = 0;  // 2 or 3
-  int letter = -1;
-  int32_t subId = 0, kind = 0;
-  int32_t xy[6] = {};
-};
-
 struct SavedImage {
   std::wstring path;
   bool calibrated = false;
   float calibration = 0;
   int16_t magnification = 0;
   std::wstring unit;
-  std::vector<SavedMeasurement> measurements;
+  std::vector<MeasurementRecord> measurements;
 };
 
 bool ParseFile(const std::string& text, std::vector<SavedImage>* images,
@@ -172,7 +120,7 @@ bool ParseFile(const std::string& text, std::vector<SavedImage>* images,
       continue;
     }
     if (word == "two-point" || word == "three-point") {
-      SavedMeasurement m;
+      MeasurementRecord m;
       m.points = word == "two-point" ? 2 : 3;
       std::string letter;
       if (!(words >> letter >> m.subId >> m.kind) || letter.size() != 1 ||
@@ -274,9 +222,8 @@ bool Workbench::OpenMeasurements(const std::wstring& path,
   }
   std::vector<SavedImage> saved;
   if (!ParseFile(text, &saved, error)) return false;
-  const void* classes[2] = {FindClass(host_->Module(), "TDist2Info"),
-                            FindClass(host_->Module(), "TDist3Info")};
-  if (!classes[0] || !classes[1]) {
+  const MeasurementClasses classes = FindMeasurementClasses(host_->Module());
+  if (!classes.Found()) {
     *error = L"The plug-in offers no measurement classes.";
     return false;
   }
@@ -299,7 +246,7 @@ bool Workbench::OpenMeasurements(const std::wstring& path,
     zarvek::ImageRecord* rec = host_->Image(image);
     // Each point must lie in the image.
     bool fits = true;
-    for (const SavedMeasurement& m : s.measurements)
+    for (const MeasurementRecord& m : s.measurements)
       for (int k = 0; k < 2 * m.points; ++k)
         fits = fits && m.xy[k] >= 0 &&
                m.xy[k] < (k % 2 ? rec->ImageHdr.Height : rec->ImageHdr.Width);
@@ -307,42 +254,7 @@ bool Workbench::OpenMeasurements(const std::wstring& path,
       missing += L"\n" + s.path + L": a point lies outside the picture";
       continue;
     }
-    refhost::RefList* list = host_->Objects(image);
-    for (int32_t j = list->Count - 1; j >= 0; --j)
-      if (refhost::ReadObject(static_cast<zarvek::TAnaBase*>(list->At(j)))
-              .measure != 0)
-        list->Delete(j);
-    for (const SavedMeasurement& m : s.measurements) {
-      const void* cls = classes[m.points - 2];
-      const int first = m.points == 2 ? refhost::off::D2X1 : refhost::off::D3X1;
-      // The saved record in an object of its class, then the image's own
-      // object made from it as the host copies one: Create, then Assign.
-      void* record = zarvek::call::Create(cls);
-      Write32(record, refhost::off::MeasureKind, m.kind);
-      for (int k = 0; k < 2 * m.points; ++k)
-        Write32(record, first + 4 * k, m.xy[k]);
-      void* obj = zarvek::call::Create(cls);
-      zarvek::call::Assign(obj, record);
-      zarvek::vcl::FreeObject(record);
-      auto* c = static_cast<zarvek::TAnaCombiBase*>(obj);
-      c->KindId = zarvek::kKindDistance;
-      c->SubId = m.subId;
-      c->OwnerImage = rec;
-      c->Selected = 0;
-      c->LabelIndex = m.letter;
-      refhost::SetUpdateState(obj, zarvek::kRecalculate);
-      list->Add(obj);
-    }
-    // Ranks and the count follow the list as it now is.
-    int32_t combi = 0;
-    for (int32_t j = 0; j < list->Count; ++j) {
-      auto* obj = static_cast<zarvek::TAnaBase*>(list->At(j));
-      if (!refhost::ReadObject(obj).combi) continue;
-      if (refhost::ReadObject(obj).measure != 0)
-        static_cast<zarvek::TAnaCombiBase*>(obj)->TextPos = combi;
-      ++combi;
-    }
-    rec->CombiCount = combi;
+    RecreateMeasurements(classes, rec, host_->Objects(image), s.measurements);
     if (s.calibrated) {
       images_[image].unit = s.unit;
       SetCalibration(image, s.calibration, s.magnification);

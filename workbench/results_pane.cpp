@@ -62,6 +62,7 @@ std::vector<ResultRow> Workbench::Results() {
 
 void Workbench::RefreshResults() {
   resultsPending_ = false;
+  ObserveMeasurements();
   std::vector<ResultRow> rows = Results();
   if (rows == shownRows_) return;
   const wchar_t decimal = UserDecimalSeparator();

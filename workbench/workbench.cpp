@@ -117,6 +117,7 @@ bool Workbench::Create(bool show, std::wstring* error) {
     *error = L"" + plugin + L" is not a measurement plug-in of the family";
     return false;
   }
+  classes_ = FindMeasurementClasses(host_->Module());
   queryMessage_ = RegisterWindowMessageW(kQueryMessage);
   NONCLIENTMETRICSW ncm = {};
   ncm.cbSize = sizeof ncm;
@@ -138,6 +139,8 @@ bool Workbench::Create(bool show, std::wstring* error) {
       {FCONTROL | FVIRTKEY, 'S', cmd::SavePanel},
       {FCONTROL | FVIRTKEY, 'E', cmd::ExportResults},
       {FCONTROL | FVIRTKEY, 'C', cmd::CopyResults},
+      {FCONTROL | FVIRTKEY, 'Z', cmd::Undo},
+      {FCONTROL | FVIRTKEY, 'Y', cmd::Redo},
       {FCONTROL | FVIRTKEY, VK_ADD, cmd::ZoomIn},
       {FCONTROL | FVIRTKEY, VK_OEM_PLUS, cmd::ZoomIn},
       {FCONTROL | FVIRTKEY, VK_SUBTRACT, cmd::ZoomOut},
@@ -210,6 +213,9 @@ zarvek::UniqueMenu Workbench::BuildMenu() {
   AppendMenuW(file, MF_SEPARATOR, 0, nullptr);
   AppendMenuW(file, MF_STRING, cmd::Exit, L"E&xit");
   HMENU edit = CreatePopupMenu();
+  AppendMenuW(edit, MF_STRING | MF_GRAYED, cmd::Undo, L"&Undo\tCtrl+Z");
+  AppendMenuW(edit, MF_STRING | MF_GRAYED, cmd::Redo, L"&Redo\tCtrl+Y");
+  AppendMenuW(edit, MF_SEPARATOR, 0, nullptr);
   AppendMenuW(edit, MF_STRING, cmd::CopyResults, L"&Copy results\tCtrl+C");
   HMENU layout = CreatePopupMenu();
   for (int i = 0; i < 6; ++i)
@@ -422,13 +428,30 @@ void Workbench::UpdateMenuChecks() {
                 MF_BYCOMMAND | (AnalysisOpen() ? MF_CHECKED : MF_UNCHECKED));
 }
 
+namespace {
+
+// Ctrl+Z or Ctrl+Y pressed in a window that is no edit: Undo and Redo
+// are the host's there too (after a click on the tool window's Reset,
+// say), while an edit keeps its own undo.
+bool UndoKeyOutsideEdits(const MSG& m) {
+  if (m.message != WM_KEYDOWN || (m.wParam != 'Z' && m.wParam != 'Y') ||
+      GetKeyState(VK_CONTROL) >= 0)
+    return false;
+  wchar_t cls[16] = {};
+  GetClassNameW(m.hwnd, cls, 16);
+  return _wcsicmp(cls, L"Edit") != 0;
+}
+
+}  // namespace
+
 int Workbench::Run() {
   MSG m;
   while (GetMessageW(&m, nullptr, 0, 0) > 0) {
     // The host's keys are the host's windows' only: the plug-in's windows
     // keep theirs (Ctrl+C in an edit copies the edit's text).
     const bool ours = m.hwnd == main_ || IsChild(main_, m.hwnd);
-    if (accel_ && ours && TranslateAcceleratorW(main_, accel_.get(), &m))
+    if (accel_ && (ours || UndoKeyOutsideEdits(m)) &&
+        TranslateAcceleratorW(main_, accel_.get(), &m))
       continue;
     TranslateMessage(&m);
     DispatchMessageW(&m);

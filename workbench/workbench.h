@@ -15,7 +15,9 @@
 #include "command_line.h"
 #include "ref_host.h"
 #include "support/handles.h"
+#include "measurement_records.h"
 #include "results.h"
+#include "undo.h"
 #include "view_setup.h"
 
 namespace workbench {
@@ -30,6 +32,8 @@ constexpr int OpenMeasurements = 1005;
 constexpr int ExportPicture = 1006;
 constexpr int Exit = 1009;
 constexpr int CopyResults = 1101;
+constexpr int Undo = 1102;
+constexpr int Redo = 1103;
 constexpr int Layout1 = 1201;  // 1201 to 1206: 1, 2, 4, 9, 16, 25 panels
 constexpr int NextLayout = 1207;
 constexpr int ZoomIn = 1210;
@@ -174,6 +178,14 @@ class Workbench {
   // exported (closing asks first then).
   bool Unsaved();
 
+  // Edit > Undo and Redo: the measurements of the pictures the last
+  // change touched as they were before it (after it), made again through
+  // their own Create and Assign. False when there is nothing to do or the
+  // plug-in holds the host's controls.
+  bool Undo();
+  bool Redo();
+  const UndoHistory& History() const { return history_; }
+
  private:
   static LRESULT CALLBACK MainProc(HWND, UINT, WPARAM, LPARAM) noexcept;
   static LRESULT CALLBACK PanelProc(HWND, UINT, WPARAM, LPARAM) noexcept;
@@ -198,6 +210,11 @@ class Workbench {
   void RepaintImage(int image);
   void BlitPanel(int panel);
   void RefreshResults();
+  // Each change of the measurements becomes a step to undo once it is
+  // over (no placement under way, no button held on a panel).
+  void ObserveMeasurements();
+  bool PutBack(const UndoHistory::Step& step);
+  void UpdateUndoMenu();
   void ScheduleResults();
   void UpdateStatus();
   std::wstring ToolStatus() const;
@@ -258,6 +275,8 @@ class Workbench {
   UINT queryMessage_ = 0;
   // Folder of the picture opened last: where the Open dialog starts.
   std::wstring openFolder_;
+  MeasurementClasses classes_;
+  UndoHistory history_;
 };
 
 }  // namespace workbench

@@ -105,6 +105,18 @@ expect_state menu=disabled results=2
 xdotool click 1
 expect_state menu=enabled toolbar=enabled results=2
 
+# Reset in the tool window takes every measurement; Ctrl+Z, pressed with
+# the tool window still active, brings them back, Ctrl+Y takes them
+# again, and Ctrl+Z once more keeps them.
+click_tool 1032
+expect_state results=0
+xdotool key ctrl+z
+expect_state results=2
+xdotool key ctrl+y
+expect_state results=0
+xdotool key ctrl+z
+expect_state results=2 menu=enabled
+
 # The ".bmp" image takes no measurement and locks nothing.
 click_tool 1011
 xdotool mousemove $((X1 - 60)) $((Y1 - 20)) mousedown 1

@@ -6,6 +6,8 @@
 #include <commctrl.h>
 
 #include <atomic>
+#include <cstring>
+#include <functional>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -381,6 +383,218 @@ TEST_F(TwoPanels, TheDoubleClickAfterChoosingIsOnePress) {
   Mouse(1, WM_LBUTTONDBLCLK, x, y, MK_LBUTTON);
   Mouse(1, WM_LBUTTONUP, x, y, 0);
   EXPECT_EQ(Placed(), 1) << "placed by the plug-in's own rule for a click";
+}
+
+// ---- undo and redo ----
+
+// Every object of every image, byte for byte, after a repaint (each has
+// drawn itself up to date).
+std::vector<std::vector<uint8_t>> ObjectBytes(workbench::Workbench& bench) {
+  bench.RepaintAll();
+  std::vector<std::vector<uint8_t>> out;
+  for (int i = 0; i < bench.ImageCount(); ++i) {
+    refhost::RefList* list = bench.Host().Objects(i);
+    out.emplace_back();
+    for (int32_t j = 0; j < list->Count; ++j) {
+      const auto* obj = static_cast<const uint8_t*>(list->At(j));
+      uintptr_t cls;
+      std::memcpy(&cls, obj, 4);
+      int32_t size;
+      std::memcpy(&size,
+                  reinterpret_cast<const uint8_t*>(cls) +
+                      zarvek::vcl::at::InstanceSize,
+                  4);
+      out.back().insert(out.back().end(), obj, obj + size);
+    }
+  }
+  return out;
+}
+
+class UndoBench : public TwoPanels {
+ protected:
+  void SetUp() override {
+    TwoPanels::SetUp();
+    // The second panel's picture under a name of its own.
+    png2_ = Temp(L"zarvek_desk2.png");
+    ASSERT_TRUE(CopyFileW(png_.c_str(), png2_.c_str(), FALSE));
+    const std::wstring file = Temp(L"zarvek_desk_undo.txt");
+    {
+      std::ofstream out(workbench::Utf8(file), std::ios::binary);
+      out << "zarvek-measurements 1\nimage " << workbench::Utf8(png_)
+          << "\ntwo-point A 0 10 100 50 120 149\n"
+             "three-point B 0 20 100 100 200 100 170 40\n"
+             "image "
+          << workbench::Utf8(png2_) << "\ntwo-point A 0 10 50 60 250 200\n";
+    }
+    std::wstring error;
+    ASSERT_TRUE(bench_->OpenMeasurements(file, &error))
+        << workbench::Utf8(error);
+    Pump();
+    ASSERT_EQ(bench_->ImageCount(), 3);
+    bench_->ShowInPanel(1, 2);
+    ASSERT_TRUE(bench_->OpenAnalysis());
+    Pump();
+  }
+  // The view position of an image point on the panel showing it.
+  POINT ViewOf(int panel, int32_t x, int32_t y) {
+    const refhost::Pt p = refhost::ImageToView(
+        refhost::MapOf(*bench_->Host().Image(bench_->PanelImage(panel))), x,
+        y);
+    return {p.x, p.y};
+  }
+  POINT LegMiddle(int panel, int object) {
+    const refhost::ObjectInfo o = refhost::ReadObject(static_cast<zarvek::TAnaBase*>(
+        bench_->Host().Objects(bench_->PanelImage(panel))->At(object)));
+    return ViewOf(panel, (o.points[0] + o.points[2]) / 2,
+                  (o.points[1] + o.points[3]) / 2);
+  }
+  void Drag(int panel, POINT from, POINT to) {
+    Mouse(panel, WM_LBUTTONDOWN, from.x, from.y, MK_LBUTTON);
+    Mouse(panel, WM_MOUSEMOVE, (from.x + to.x) / 2, (from.y + to.y) / 2,
+          MK_LBUTTON);
+    Mouse(panel, WM_MOUSEMOVE, to.x, to.y, MK_LBUTTON);
+    Mouse(panel, WM_LBUTTONUP, to.x, to.y, 0);
+  }
+  void Click(int panel, POINT at) {
+    Mouse(panel, WM_LBUTTONDOWN, at.x, at.y, MK_LBUTTON);
+    Mouse(panel, WM_LBUTTONUP, at.x, at.y, 0);
+  }
+  std::wstring png2_;
+};
+
+// Each action, undone, gives every object back byte for byte, and redone
+// gives the bytes it made; Reset's undo brings every picture's back.
+TEST_F(UndoBench, EachActionUndoneAndRedone) {
+  struct Action {
+    const char* what;
+    std::function<void()> act;
+    std::function<void()> prepare = [] {};  // not part of the change
+  };
+  const Action actions[] = {
+      {"a two-point measurement placed",
+       [&] {
+         ChooseTwoPoint();
+         Drag(0, ViewOf(0, 250, 220), ViewOf(0, 330, 260));
+       }},
+      {"the Delete key on it (selected as placed)",
+       [&] {
+         SendMessageW(bench_->Panel(0), WM_KEYDOWN, VK_DELETE, 0);
+         Pump();
+       }},
+      {"a measurement moved by its leg",
+       [&] {
+         const POINT at = LegMiddle(0, 0);
+         Drag(0, at, {at.x + 12, at.y + 9});
+       }},
+      {"typed coordinates",
+       [&] {
+         // The first point's x on the page the moved one shows.
+         const bool three = bench_->Host().ReadTool().page ==
+                            refhost::toolctl::Dist3TabSheet;
+         ASSERT_EQ(bench_->Host().TypeTool(
+                       three ? refhost::toolctl::Dist3SX1Edit
+                             : refhost::toolctl::Dist2SXEdit,
+                       L"-50", refhost::TypeEnd::Enter),
+                   refhost::UiResult::Done);
+         Pump();
+       }},
+      {"the tool window's Delete",
+       [&] {
+         bench_->Host().ClickTool(refhost::toolctl::DeleteBtn);
+         Pump();
+       }},
+      {"pasted onto the other picture",
+       [&] {
+         ASSERT_EQ(bench_->Host().ClickTool(refhost::toolctl::P2PasteButton),
+                   refhost::UiResult::Done);
+         Pump();
+         const POINT at = ViewOf(1, 200, 150);
+         Click(1, at);  // chooses the panel
+         Click(1, at);  // pastes
+         bench_->Host().ClosePasteWindow();
+         Pump();
+       },
+       [&] { Click(0, LegMiddle(0, 0)); }},  // the two-point one selected
+      {"Reset: every picture's measurements",
+       [&] {
+         bench_->Host().ClickTool(refhost::toolctl::ResetBtn);
+         Pump();
+       }},
+  };
+  for (const Action& a : actions) {
+    SCOPED_TRACE(a.what);
+    a.prepare();
+    Pump();
+    const auto before = ObjectBytes(*bench_);
+    a.act();
+    Pump();
+    const auto after = ObjectBytes(*bench_);
+    ASSERT_NE(after, before) << "the action changed something";
+    ASSERT_TRUE(bench_->Undo());
+    EXPECT_EQ(ObjectBytes(*bench_), before);
+    ASSERT_TRUE(bench_->Redo());
+    EXPECT_EQ(ObjectBytes(*bench_), after);
+    EXPECT_FALSE(bench_->Redo()) << "nothing further to redo";
+  }
+  // All of it, back before the file was opened, then forward again.
+  const auto last = ObjectBytes(*bench_);
+  int undone = 0;
+  while (bench_->Undo()) ++undone;
+  EXPECT_EQ(undone, 1 + static_cast<int>(std::size(actions)));
+  for (int i = 0; i < bench_->ImageCount(); ++i)
+    EXPECT_EQ(bench_->Host().Objects(i)->Count, 0) << "image " << i;
+  while (bench_->Redo()) {
+  }
+  EXPECT_EQ(ObjectBytes(*bench_), last);
+}
+
+// A change after an undo drops what was left to redo; a selection alone
+// is no change; the history keeps its newest steps within its bounds.
+TEST(WorkbenchUndoHistory, StepsAndBounds) {
+  using State = workbench::UndoHistory::ImageState;
+  workbench::MeasurementRecord a;
+  a.points = 2;
+  a.letter = 0;
+  a.xy[2] = 5;
+  workbench::MeasurementRecord selected = a;
+  selected.selected = true;
+  workbench::UndoHistory h(60, 1u << 20);
+  EXPECT_FALSE(h.Observe({State{}, State{}}));
+  EXPECT_TRUE(h.Observe({State{a}, State{}}));
+  EXPECT_FALSE(h.Observe({State{selected}, State{}})) << "a selection";
+  EXPECT_TRUE(h.Observe({State{selected}, State{a}}));
+  workbench::UndoHistory::Step step = h.Undo();
+  ASSERT_EQ(step.size(), 1u);
+  EXPECT_EQ(step[0].first, 1);
+  EXPECT_TRUE(step[0].second.empty());
+  EXPECT_TRUE(h.CanRedo());
+  EXPECT_TRUE(h.Observe({State{}, State{}}));
+  EXPECT_FALSE(h.CanRedo());
+  // Far more changes than it keeps: the newest 60 stay.
+  for (int i = 0; i < 500; ++i) {
+    a.xy[0] = i + 1;
+    h.Observe({State{a}, State{}});
+  }
+  EXPECT_EQ(h.Steps(), 60u);
+  int undone = 0;
+  while (h.Undo().size()) ++undone;
+  EXPECT_EQ(undone, 60);
+  // A bound in bytes holds as well.
+  workbench::UndoHistory small(1000, 4096);
+  for (int i = 0; i < 500; ++i) {
+    a.xy[0] = i + 1;
+    small.Observe({State(8, a), State{}});
+  }
+  EXPECT_LE(small.Bytes(), 4096u);
+  EXPECT_GT(small.Steps(), 0u);
+  // A picture closed: its states go, the later ones move up.
+  workbench::UndoHistory c;
+  c.Observe({State{}, State{}, State{}});
+  c.Observe({State{a}, State{}, State{a}});
+  c.ImageRemoved(0);
+  step = c.Undo();
+  ASSERT_EQ(step.size(), 1u);
+  EXPECT_EQ(step[0].first, 1);
 }
 
 }  // namespace
