@@ -20,6 +20,28 @@ bool ParseDouble(const std::wstring& s, double* v) {
   return ParseUserNumber(s, UserDecimalSeparator(), v);
 }
 
+// What the file says of its pixels, for the dialog.
+std::wstring FileFigureText(const refhost::FilePixelSize& f) {
+  const std::wstring um =
+      std::wstring(L" ") + kLengthUnits[kMicrometres].name + L" per pixel";
+  switch (f.kind) {
+    case refhost::FilePixelSize::Calibrated:
+      return L"The file records " + FormatNumber(f.micrometres) + um +
+             (f.from == "resolution" ? L"." : L" (" + Wide(f.from) + L").");
+    case refhost::FilePixelSize::Default:
+      return L"The file records " + FormatNumber(f.perUnit) +
+             L" pixels per inch (" + FormatNumber(f.micrometres) + um +
+             L"), the figure programs write for a screen: not taken as a "
+             L"calibration.";
+    case refhost::FilePixelSize::NoUnit:
+      return L"The file records " + FormatNumber(f.perUnit) +
+             L" pixels per unit with no unit: not taken as a calibration.";
+    case refhost::FilePixelSize::None:
+      break;
+  }
+  return L"The file records no pixel size.";
+}
+
 std::wstring ItemText(HWND dlg, int id) {
   wchar_t buf[128] = {};
   GetDlgItemTextW(dlg, id, buf, 128);
@@ -159,13 +181,9 @@ INT_PTR OnCalibration(HWND dlg, UINT msg, WPARAM wp, LPARAM lp) {
       else
         EnableWindow(GetDlgItem(dlg, IDC_CAL_BYDIST), FALSE);
       CheckRadioButton(dlg, IDC_CAL_BYSIZE, IDC_CAL_BYDIST, IDC_CAL_BYSIZE);
-      SetDlgItemTextW(dlg, IDC_CAL_FILE,
-                      o.hasPixelSize ? (L"The file records " +
-                                        FormatNumber(o.pixelMicrometres) +
-                                        L" \u00b5m per pixel.")
-                                           .c_str()
-                                     : L"The file records no pixel size.");
-      EnableWindow(GetDlgItem(dlg, IDC_CAL_FROMFILE), o.hasPixelSize);
+      SetDlgItemTextW(dlg, IDC_CAL_FILE, FileFigureText(o.fileSize).c_str());
+      EnableWindow(GetDlgItem(dlg, IDC_CAL_FROMFILE),
+                   o.fileSize.kind != refhost::FilePixelSize::None);
       ShowPixel(dlg, st);
       return TRUE;  // the pixel size's edit has the focus, its text selected
     }
@@ -189,10 +207,15 @@ INT_PTR OnCalibration(HWND dlg, UINT msg, WPARAM wp, LPARAM lp) {
         return TRUE;
       }
       if (id == IDC_CAL_FROMFILE) {
-        const OpenImage& o = st->bench->Image(st->image);
-        SetDlgItemTextW(dlg, IDC_CAL_SIZE,
-                        FormatNumber(o.pixelMicrometres).c_str());
-        SendDlgItemMessageW(dlg, IDC_CAL_UNIT, CB_SETCURSEL, kMicrometres, 0);
+        // A resolution without a unit gives the figure; the unit is the
+        // user's to choose.
+        const refhost::FilePixelSize& f = st->bench->Image(st->image).fileSize;
+        const bool length = f.kind != refhost::FilePixelSize::NoUnit;
+        SetDlgItemTextW(
+            dlg, IDC_CAL_SIZE,
+            FormatNumber(length ? f.micrometres : 1 / f.perUnit).c_str());
+        if (length)
+          SendDlgItemMessageW(dlg, IDC_CAL_UNIT, CB_SETCURSEL, kMicrometres, 0);
         CheckRadioButton(dlg, IDC_CAL_BYSIZE, IDC_CAL_BYDIST, IDC_CAL_BYSIZE);
         ShowPixel(dlg, st);
         return TRUE;
@@ -273,10 +296,11 @@ void Workbench::CalibrationDialog() {
   double fromFile = 0;
   if (st.byDistance)
     CalibrateByDistance(image, st.object, st.value, st.unit);
-  else if (o.hasPixelSize && st.unit == kLengthUnits[kMicrometres].name &&
-           ParseDouble(FormatNumber(o.pixelMicrometres), &fromFile) &&
+  else if (o.fileSize.micrometres > 0 &&
+           st.unit == kLengthUnits[kMicrometres].name &&
+           ParseDouble(FormatNumber(o.fileSize.micrometres), &fromFile) &&
            st.value == fromFile)
-    SetPixelSize(image, o.pixelMicrometres, st.unit);
+    SetPixelSize(image, o.fileSize.micrometres, st.unit);
   else
     SetPixelSize(image, st.value, st.unit);
 }

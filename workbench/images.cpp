@@ -98,6 +98,7 @@ bool Workbench::AddImage(const std::wstring& path, std::wstring* error,
   o.path = path;
   o.hasPixelSize = file.hasPixelSize;
   o.pixelMicrometres = file.pixelMicrometres;
+  o.fileSize = file.fileSize;
   o.unit = file.hasPixelSize ? kLengthUnits[kMicrometres].name : kPixelUnit;
   o.view = CentredView(*host_->Image(image));
   images_.push_back(o);

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "command_line.h"
+#include "image_file.h"
 #include "ref_host.h"
 #include "support/handles.h"
 #include "measurement_records.h"
@@ -82,8 +83,9 @@ extern const wchar_t kHowToTitle[];   // L"How to measure"
 struct OpenImage {
   std::wstring path;
   ImageView view;
-  bool hasPixelSize = false;
+  bool hasPixelSize = false;  // the file's pixel size calibrates it
   double pixelMicrometres = 0;
+  refhost::FilePixelSize fileSize;  // all the file says of its pixels
   std::wstring unit = kPixelUnit;  // of the results
 };
 

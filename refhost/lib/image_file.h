@@ -11,12 +11,27 @@
 
 namespace refhost {
 
+// What a TIFF file says of the size of its pixels.
+struct FilePixelSize {
+  enum Kind {
+    None,        // nothing
+    Calibrated,  // a length: per centimetre, per inch, ImageJ's or OME's
+    Default,     // 72 or 96 per inch, what programs write for a screen
+    NoUnit,      // a resolution whose unit is "none"
+  } kind = None;
+  double micrometres = 0;  // Calibrated, Default: the length of a pixel
+  double perUnit = 0;      // the resolution as written (pixels per unit)
+  std::string from;        // "resolution", "ImageJ" or "OME"
+};
+
 struct DecodedFile {
   std::shared_ptr<PictureBuffer> picture;  // first frame, 0x00RRGGBB
-  // The file states the physical size of a pixel (a TIFF with
-  // XResolution and a ResolutionUnit of inch or centimetre).
+  // The file states the physical size of a pixel: a TIFF with
+  // XResolution per centimetre or per inch (other than the 72 or 96 a
+  // program writes for a screen), or ImageJ's or OME's description.
   bool hasPixelSize = false;
   double pixelMicrometres = 0;  // length of one pixel in micrometres
+  FilePixelSize fileSize;       // all the file says, calibration or not
 };
 
 // Reads the first frame. Grey pictures of 16 bits are stretched from their
@@ -29,5 +44,10 @@ bool ReadImageFile(const std::wstring& path, DecodedFile* out,
 // file bytes (XResolution, ResolutionUnit; the unit defaults to inch);
 // false for another format, no resolution, unit "none" or a bad file.
 bool TiffPixelMicrometres(const uint8_t* data, size_t size, double* um);
+
+// The first directory's resolution and description read as a calibration
+// or not: ImageJ's "unit=" with the resolution, then OME's PhysicalSizeX
+// (micrometres unless its unit says otherwise), then the resolution tags.
+FilePixelSize TiffPixelSize(const uint8_t* data, size_t size);
 
 }  // namespace refhost

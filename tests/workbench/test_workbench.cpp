@@ -354,10 +354,11 @@ void Put32(std::vector<uint8_t>& b, uint32_t v, bool little) {
 }
 
 // An uncompressed 16-bit grey TIFF, w x h, pixel (x, y) = base + 100 * x
-// + 1000 * y; with XResolution xres / 1 when xres > 0 and ResolutionUnit
-// unit when unit > 0.
+// + 1000 * y; with XResolution xres / 1 when xres > 0, ResolutionUnit
+// unit when unit > 0 and an ImageDescription when one is given.
 std::vector<uint8_t> Tiff16(int w, int h, uint32_t base, uint32_t xres,
-                            uint32_t unit, bool little = true) {
+                            uint32_t unit, bool little = true,
+                            const std::string& description = "") {
   std::vector<uint8_t> b;
   b.push_back(little ? 'I' : 'M');
   b.push_back(little ? 'I' : 'M');
@@ -383,14 +384,21 @@ std::vector<uint8_t> Tiff16(int w, int h, uint32_t base, uint32_t xres,
     e.push_back({283, 5, 1, 0});
   }
   if (unit) e.push_back({296, 3, 1, unit});
+  const uint32_t text = static_cast<uint32_t>(description.size()) + 1;
+  if (!description.empty()) e.push_back({270, 2, text, 0});  // set below
+  // Tags in ascending order, as the format asks.
+  std::sort(e.begin(), e.end(),
+            [](const Entry& x, const Entry& y) { return x.tag < y.tag; });
   const uint32_t ifdSize = 2 + 12 * static_cast<uint32_t>(e.size()) + 4;
   const uint32_t rational = 8 + ifdSize;
-  const uint32_t pixels = rational + (xres ? 16 : 0);
+  const uint32_t descriptionAt = rational + (xres ? 16 : 0);
+  const uint32_t pixels = descriptionAt + (description.empty() ? 0 : text);
   Put16(b, static_cast<uint32_t>(e.size()), little);
   for (Entry& x : e) {
     if (x.tag == 273) x.value = pixels;
     if (x.tag == 282) x.value = rational;
     if (x.tag == 283) x.value = rational + 8;
+    if (x.tag == 270) x.value = descriptionAt;
     Put16(b, x.tag, little);
     Put16(b, x.type, little);
     Put32(b, x.count, little);
@@ -408,6 +416,8 @@ std::vector<uint8_t> Tiff16(int w, int h, uint32_t base, uint32_t xres,
     Put32(b, xres, little);
     Put32(b, 1, little);
   }
+  if (!description.empty()) b.insert(b.end(), description.c_str(),
+                                     description.c_str() + text);
   for (int y = 0; y < h; ++y)
     for (int x = 0; x < w; ++x) Put16(b, base + 100 * x + 1000 * y, little);
   return b;
@@ -450,6 +460,84 @@ TEST(WorkbenchImageFile, TiffPixelSize) {
   std::vector<uint8_t> cut = Tiff16(4, 3, 0, 300, 2);
   cut.resize(20);
   EXPECT_FALSE(refhost::TiffPixelMicrometres(cut.data(), cut.size(), &um));
+}
+
+// What a TIFF says of its pixels, taken as a calibration or not: the
+// 72 and 96 per inch programs write for a screen and a resolution without
+// a unit are none; ImageJ's and OME's descriptions are.
+TEST(WorkbenchImageFile, TiffCalibrationOrNot) {
+  using K = refhost::FilePixelSize;
+  const std::string ome =
+      "<?xml version=\"1.0\"?><OME xmlns=\"x\"><Image><Pixels "
+      "DimensionOrder=\"XYZCT\" PhysicalSizeX=\"0.65\" ";
+  struct Case {
+    const char* what;
+    uint32_t xres, unit;
+    std::string description;
+    K::Kind kind;
+    double um;
+  } cases[] = {
+      {"72 per inch", 72, 2, "", K::Default, 25400.0 / 72},
+      {"96 per inch", 96, 2, "", K::Default, 25400.0 / 96},
+      {"72, the unit left out (inch)", 72, 0, "", K::Default, 25400.0 / 72},
+      {"300 per inch", 300, 2, "", K::Calibrated, 25400.0 / 300},
+      {"200 per centimetre", 200, 3, "", K::Calibrated, 50},
+      {"72 per centimetre", 72, 3, "", K::Calibrated, 10000.0 / 72},
+      {"no unit", 200, 1, "", K::NoUnit, 0},
+      {"no resolution", 0, 2, "", K::None, 0},
+      {"ImageJ in microns", 4, 1, "ImageJ=1.53t\nunit=micron\n",
+       K::Calibrated, 0.25},
+      {"ImageJ in mm", 10, 1, "ImageJ=1.53t\nimages=1\nunit=mm\n",
+       K::Calibrated, 100},
+      {"ImageJ in pixels", 1, 1, "ImageJ=1.53t\nunit=pixel\n", K::NoUnit, 0},
+      {"OME in micrometres", 72, 2, ome + "PhysicalSizeXUnit=\"\xC2\xB5m\"/>",
+       K::Calibrated, 0.65},
+      {"OME in nanometres", 0, 0, ome + "PhysicalSizeXUnit=\"nm\"/>",
+       K::Calibrated, 0.65e-3},
+      {"OME without a unit", 0, 0, ome + "/>", K::Calibrated, 0.65},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::vector<uint8_t> b =
+        Tiff16(4, 3, 0, c.xres, c.unit, true, c.description);
+    const refhost::FilePixelSize p = refhost::TiffPixelSize(b.data(), b.size());
+    EXPECT_EQ(p.kind, c.kind);
+    if (c.um > 0) {
+      EXPECT_NEAR(p.micrometres, c.um, 1e-9 * c.um);
+    }
+  }
+}
+
+// A 72 dpi TIFF opens uncalibrated, offering its figure; one at 200 per
+// centimetre opens at 50 micrometres a pixel.
+TEST(WorkbenchImageFile, ScreenResolutionsOpenUncalibrated) {
+  const std::wstring screen = TempPath(L"zarvek_wb_72dpi.tif");
+  const std::wstring cm = TempPath(L"zarvek_wb_200cm.tif");
+  ASSERT_TRUE(WriteBytes(screen, Tiff16(40, 30, 0, 72, 2)));
+  ASSERT_TRUE(WriteBytes(cm, Tiff16(40, 30, 0, 200, 3)));
+  Options o;
+  workbench::Workbench bench(o);
+  std::wstring error;
+  ASSERT_TRUE(bench.Create(false, &error)) << workbench::Utf8(error);
+  ASSERT_TRUE(bench.AddImageFile(screen, &error));
+  ASSERT_TRUE(bench.AddImageFile(cm, &error));
+  EXPECT_FALSE(bench.Image(0).hasPixelSize);
+  EXPECT_EQ(bench.Image(0).unit, workbench::kPixelUnit);
+  EXPECT_EQ(bench.Image(0).fileSize.kind, refhost::FilePixelSize::Default);
+  const zarvek::ImageRecord& rec = *bench.Host().Image(0);
+  EXPECT_NEAR(workbench::PixelLength(rec.ImageHdr.Calibration,
+                                     rec.ImageHdr.Magnification,
+                                     rec.ImageHdr.Width),
+              1.0, 1e-6);
+  EXPECT_TRUE(bench.Image(1).hasPixelSize);
+  EXPECT_EQ(bench.Image(1).unit, L"\u03bcm");
+  const zarvek::ImageRecord& rec1 = *bench.Host().Image(1);
+  EXPECT_NEAR(workbench::PixelLength(rec1.ImageHdr.Calibration,
+                                     rec1.ImageHdr.Magnification,
+                                     rec1.ImageHdr.Width),
+              50.0, 1e-5);
+  DeleteFileW(screen.c_str());
+  DeleteFileW(cm.c_str());
 }
 
 TEST(WorkbenchImageFile, SixteenBitGreyIsStretchedAndCarriesItsPixelSize) {
