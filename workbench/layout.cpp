@@ -412,10 +412,30 @@ int Workbench::ChosenTool() const {
   return 0;
 }
 
+namespace {
+
+// The plug-in measures no picture whose file name ends in ".bmp", in any
+// case (the extension after the last dot of the name's last part).
+bool PluginMeasures(const zarvek::ImageRecord& rec) {
+  const std::string name(rec.FileName,
+                         strnlen(rec.FileName, sizeof rec.FileName));
+  const size_t dot = name.find_last_of(".\\:");
+  return dot == std::string::npos || name[dot] != '.' ||
+         _stricmp(name.c_str() + dot, ".bmp") != 0;
+}
+
+}  // namespace
+
 std::wstring Workbench::ToolStatus() const {
   if (!AnalysisOpen())
     return L"no analysis: drag pans, wheel zooms, Ctrl+click selects";
   const int tool = ChosenTool();
+  const int image = ActiveImage();
+  if (tool != 0 && image >= 0 && !PluginMeasures(*host_->Image(image)))
+    return std::wstring(tool == 2 ? L"two" : L"three") +
+           L"-point tool chosen, but this picture cannot be measured: the "
+           L"plug-in takes no measurement on a \".bmp\" picture (open it "
+           L"saved as PNG or TIFF)";
   if (tool == 2)
     return L"two-point tool chosen: drag from one point to the other; "
            L"right-drag pans";

@@ -122,6 +122,10 @@ click_tool 1011
 xdotool mousemove $((X1 - 60)) $((Y1 - 20)) mousedown 1
 for i in 1 2 3 4; do xdotool mousemove $((X1 - 60 + 30 * i)) $((Y1 - 20 + 10 * i)); done
 xdotool mouseup 1
+# The status line says why nothing was placed.
+expect_state active=1 tool=2
+probe text "$MAIN" 91 | grep -q "cannot be measured" ||
+  fail "the status line does not say why: $(probe text "$MAIN" 91)"
 
 # File > Save panel with the keyboard: Ctrl+S on the first panel, the
 # file name typed into the dialog.

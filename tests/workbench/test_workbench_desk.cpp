@@ -385,6 +385,37 @@ TEST_F(TwoPanels, TheDoubleClickAfterChoosingIsOnePress) {
   EXPECT_EQ(Placed(), 1) << "placed by the plug-in's own rule for a click";
 }
 
+// ---- pictures the plug-in leaves alone ----
+
+std::wstring StatusText(workbench::Workbench& bench) {
+  wchar_t text[512] = {};
+  GetDlgItemTextW(bench.Window(), workbench::kStatusId, text, 512);
+  return text;
+}
+
+// With a tool chosen over a ".bmp" picture (in any case) the status line
+// says it cannot be measured, and why; over another picture it invites
+// the drag.
+TEST_F(TwoPanels, TheStatusLineSaysWhyABmpCannotBeMeasured) {
+  const std::wstring bmp = Temp(L"zarvek_desk.BMP");
+  ASSERT_TRUE(CopyFileW(png_.c_str(), bmp.c_str(), FALSE));
+  std::wstring error;
+  ASSERT_TRUE(bench_->AddImageFile(bmp, &error));
+  bench_->ShowInPanel(1, 2);
+  ChooseTwoPoint();
+  const std::wstring why = L"cannot be measured";
+  bench_->SetActivePanel(1);
+  Pump();
+  EXPECT_NE(StatusText(*bench_).find(why), std::wstring::npos)
+      << workbench::Utf8(StatusText(*bench_));
+  EXPECT_NE(StatusText(*bench_).find(L".bmp"), std::wstring::npos);
+  bench_->SetActivePanel(0);
+  Pump();
+  EXPECT_EQ(StatusText(*bench_).find(why), std::wstring::npos);
+  EXPECT_NE(StatusText(*bench_).find(L"drag from one point"),
+            std::wstring::npos);
+}
+
 // ---- undo and redo ----
 
 // Every object of every image, byte for byte, after a repaint (each has
