@@ -99,6 +99,9 @@ bool Workbench::AddImage(const std::wstring& path, std::wstring* error,
   o.hasPixelSize = file.hasPixelSize;
   o.pixelMicrometres = file.pixelMicrometres;
   o.fileSize = file.fileSize;
+  o.picture = file.picture;
+  o.grey = file.grey;
+  o.grey16 = file.grey16;
   o.unit = file.hasPixelSize ? kLengthUnits[kMicrometres].name : kPixelUnit;
   o.view = CentredView(*host_->Image(image));
   images_.push_back(o);

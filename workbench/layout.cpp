@@ -7,6 +7,8 @@
 
 #include "family/control_ids.h"
 #include "object_dump.h"
+#include "support/signed_text.h"
+#include "view_map.h"
 #include "window_driver.h"
 #include "workbench_internal.h"
 
@@ -162,6 +164,8 @@ void Workbench::LayoutChildren() {
   InvalidateRect(main_, nullptr, FALSE);
   RepaintAll();
   KeepToolOffResults();
+  // A fitted view's zoom follows the panel's size.
+  UpdateStatus();
 }
 
 int Workbench::ActiveImage() const { return PanelImage(active_); }
@@ -394,12 +398,93 @@ void Workbench::UpdateStatus() {
                       rec.ImageHdr.Magnification) +
          L"  one pixel = " + FormatNumber(k) + L" " + o.unit;
   }
-  s += L"   |   " + ToolStatus();
-  // Set only when it changes: the line is refreshed while a tool window
-  // is open, and a static control repaints on every setting.
-  wchar_t now[512] = {};
-  GetWindowTextW(status_, now, 512);
-  if (s != now) SetWindowTextW(status_, s.c_str());
+  statusHead_ = std::move(s);
+  statusTool_ = ToolStatus();
+  ShowStatusText();
+}
+
+namespace {
+
+// Appends text at *at, leaving room for the terminator.
+template <size_t N>
+void Put(wchar_t (&buf)[N], size_t* at, const wchar_t* text) {
+  while (*text && *at + 1 < N) buf[(*at)++] = *text++;
+  buf[*at] = L'\0';
+}
+
+template <size_t N>
+void PutSigned(wchar_t (&buf)[N], size_t* at, int64_t v) {
+  char digits[zarvek::kSignedTextMax + 1];
+  *zarvek::AppendSigned(digits, v) = '\0';
+  wchar_t wide[zarvek::kSignedTextMax + 1];
+  size_t n = 0;
+  for (const char* d = digits; *d; ++d) wide[n++] = static_cast<wchar_t>(*d);
+  wide[n] = L'\0';
+  Put(buf, at, wide);
+}
+
+}  // namespace
+
+void Workbench::ShowPointer(int panel, int x, int y) {
+  pointerText_[0] = L'\0';
+  const int image = PanelImage(panel);
+  if (image >= 0) {
+    const zarvek::ImageRecord& rec = *host_->Image(image);
+    const refhost::Pt p = refhost::ViewToImage(refhost::MapOf(rec), x, y);
+    const int32_t w = rec.ImageHdr.Width, h = rec.ImageHdr.Height;
+    size_t at = 0;
+    if (panel != active_) {
+      wchar_t which[24];
+      swprintf(which, 24, L"panel %d: ", panel + 1);
+      Put(pointerText_, &at, which);
+    }
+    if (p.x < 0 || p.y < 0 || p.x >= w || p.y >= h) {
+      Put(pointerText_, &at, L"outside the picture");
+    } else {
+      // As the tool window shows a point (from the centre, y up), then
+      // the pixel from the top left.
+      Put(pointerText_, &at, L"x ");
+      PutSigned(pointerText_, &at, static_cast<int64_t>(p.x) - w / 2);
+      Put(pointerText_, &at, L" y ");
+      PutSigned(pointerText_, &at, static_cast<int64_t>(h / 2) - p.y);
+      wchar_t rest[96];
+      const OpenImage& o = images_[image];
+      const size_t i = static_cast<size_t>(p.y) * w + p.x;
+      const uint32_t c =
+          o.picture && i < o.picture->pixels.size() ? o.picture->pixels[i] : 0;
+      if (o.grey16 && i < o.grey16->size())
+        swprintf(rest, 96, L"  (pixel %d, %d)  value %u", p.x, p.y,
+                 static_cast<unsigned>((*o.grey16)[i]));
+      else if (o.grey)
+        swprintf(rest, 96, L"  (pixel %d, %d)  grey %u", p.x, p.y,
+                 static_cast<unsigned>(c & 0xFF));
+      else
+        swprintf(rest, 96, L"  (pixel %d, %d)  RGB %u %u %u", p.x, p.y,
+                 static_cast<unsigned>((c >> 16) & 0xFF),
+                 static_cast<unsigned>((c >> 8) & 0xFF),
+                 static_cast<unsigned>(c & 0xFF));
+      Put(pointerText_, &at, rest);
+    }
+  }
+  ShowStatusText();
+}
+
+void Workbench::ShowStatusText() {
+  if (!status_) return;
+  wchar_t text[kStatusChars];
+  size_t at = 0;
+  text[0] = L'\0';
+  Put(text, &at, statusHead_.c_str());
+  if (pointerText_[0]) {
+    Put(text, &at, L"   |   ");
+    Put(text, &at, pointerText_);
+  }
+  Put(text, &at, L"   |   ");
+  Put(text, &at, statusTool_.c_str());
+  // Set only when it changes: a static control repaints on every setting.
+  if (wcscmp(text, statusShown_) == 0) return;
+  wcscpy(statusShown_, text);
+  SetWindowTextW(status_, text);
 }
 
 // The tool window's choice as the status line says it: the plug-in lets
@@ -442,8 +527,9 @@ std::wstring Workbench::ToolStatus() const {
   if (tool == 3)
     return L"three-point tool chosen: drag the first leg from the vertex, "
            L"then click the third point; right-drag pans";
-  return L"no tool chosen: choose one in the tool window to measure; "
-         L"right-drag pans";
+  return L"select and move: click a measurement to select it, drag it or "
+         L"its points to move them, Delete deletes it; choose a tool in the "
+         L"tool window to measure; right-drag pans";
 }
 
 // The tool window stays off the results pane: with no room beside the

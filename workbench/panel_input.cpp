@@ -114,6 +114,7 @@ LRESULT Workbench::OnPanel(int panel, HWND h, UINT msg, WPARAM wp, LPARAM lp) {
       return 0;
     }
     case WM_MOUSEMOVE: {
+      ShowPointer(panel, x, y);
       if (panPanel_ == panel) {
         const int image = PanelImage(panel);
         zarvek::ImageRecord* rec = host_->Image(image);

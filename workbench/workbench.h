@@ -86,6 +86,11 @@ struct OpenImage {
   bool hasPixelSize = false;  // the file's pixel size calibrates it
   double pixelMicrometres = 0;
   refhost::FilePixelSize fileSize;  // all the file says of its pixels
+  // The pixels for the status line's value: those shown, and a 16-bit
+  // grey picture's raw values where they were kept.
+  std::shared_ptr<const refhost::PictureBuffer> picture;
+  bool grey = false;
+  std::shared_ptr<const std::vector<uint16_t>> grey16;
   std::wstring unit = kPixelUnit;  // of the results
 };
 
@@ -219,6 +224,11 @@ class Workbench {
   void UpdateUndoMenu();
   void ScheduleResults();
   void UpdateStatus();
+  // The picture pixel under the pointer on a panel, both frames, and its
+  // value; written into a buffer of its own (the mouse-move path makes
+  // no allocation) and shown when the line's text changes.
+  void ShowPointer(int panel, int x, int y);
+  void ShowStatusText();
   std::wstring ToolStatus() const;
   int ChosenTool() const;  // 2 or 3: the tool window's tool; 0 none
   void KeepToolOffResults();
@@ -263,6 +273,11 @@ class Workbench {
   int panPanel_ = -1;
   bool ctrlClick_ = false;  // a Ctrl+click's release is the host's too
   int clickPanel_ = -1;     // panel of the left press a release may click
+  // The status line: the active panel's picture, the pointer, the tool.
+  std::wstring statusHead_, statusTool_;
+  wchar_t pointerText_[128] = {};
+  static constexpr size_t kStatusChars = 1024;
+  wchar_t statusShown_[kStatusChars] = {};
   // A press on a panel that was not the active one only makes it active;
   // it reaches the plug-in, at its own position, once the mouse has moved
   // beyond the system's drag distance before the release.

@@ -40,6 +40,8 @@ std::vector<uint8_t> ReadHead(const std::wstring& path, size_t limit) {
   return data;
 }
 
+constexpr size_t kKeepRawPixels = 40u << 20;
+
 std::wstring HrText(const wchar_t* what, HRESULT hr) {
   wchar_t buf[64];
   swprintf(buf, 64, L" (error 0x%08lX)", static_cast<unsigned long>(hr));
@@ -233,8 +235,15 @@ bool ReadImageFile(const std::wstring& path, DecodedFile* out,
   pic->pixels.resize(static_cast<size_t>(w) * h);
   WICPixelFormatGUID format{};
   frame->GetPixelFormat(&format);
+  out->grey = IsEqualGUID(format, GUID_WICPixelFormat16bppGray) ||
+              IsEqualGUID(format, GUID_WICPixelFormat8bppGray) ||
+              IsEqualGUID(format, GUID_WICPixelFormat4bppGray) ||
+              IsEqualGUID(format, GUID_WICPixelFormat2bppGray) ||
+              IsEqualGUID(format, GUID_WICPixelFormatBlackWhite);
   if (IsEqualGUID(format, GUID_WICPixelFormat16bppGray)) {
-    std::vector<uint16_t> grey(static_cast<size_t>(w) * h);
+    auto raw = std::make_shared<std::vector<uint16_t>>(static_cast<size_t>(w) *
+                                                       h);
+    std::vector<uint16_t>& grey = *raw;
     hr = frame->CopyPixels(nullptr, w * 2, static_cast<UINT>(grey.size() * 2),
                            reinterpret_cast<BYTE*>(grey.data()));
     if (FAILED(hr)) {
@@ -247,6 +256,9 @@ bool ReadImageFile(const std::wstring& path, DecodedFile* out,
       const uint32_t g = (static_cast<uint32_t>(grey[i] - base) * 255) / span;
       pic->pixels[i] = (g << 16) | (g << 8) | g;
     }
+    // The raw values stay beside the display's copy unless that would
+    // crowd a 32-bit process (a picture of more than 40 million pixels).
+    if (grey.size() <= kKeepRawPixels) out->grey16 = std::move(raw);
   } else {
     ComPtr<IWICFormatConverter> converter;
     hr = factory->CreateFormatConverter(converter.out());

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "picture.h"
 
@@ -32,6 +33,11 @@ struct DecodedFile {
   bool hasPixelSize = false;
   double pixelMicrometres = 0;  // length of one pixel in micrometres
   FilePixelSize fileSize;       // all the file says, calibration or not
+  // The picture's own values: grey pictures (any depth) are grey, and a
+  // 16-bit grey picture keeps its raw values, row by row (up to 40 Mi
+  // pixels; none for a larger one).
+  bool grey = false;
+  std::shared_ptr<const std::vector<uint16_t>> grey16;
 };
 
 // Reads the first frame. Grey pictures of 16 bits are stretched from their

@@ -108,12 +108,12 @@ xdotool mousemove $((X - 60)) $((Y - 30)) mousedown 1
 for i in 1 2 3 4; do xdotool mousemove $((X - 60 + 25 * i)) $((Y - 30 + 10 * i)); done
 xdotool mouseup 1
 expect_state menu=enabled results=1
-expect_status "no tool chosen"
+expect_status "select and move"
 case "$(probe text "$MAIN" "$STATUS_ID")" in *measuring*) fail "the status line still says measuring" ;; esac
 click_tool 1012
 expect_status "three-point tool chosen"
 click_tool 1012
-expect_status "no tool chosen"
+expect_status "select and move"
 
 # ---- the working folder stays where it started ----
 [ "$(probe checked "$TOOL" "$BKSTS_ID")" = 0 ] || fail "the check box does not show the starting folder's setting"

@@ -886,6 +886,57 @@ TEST_F(WorkbenchWithPlugin, ViewCommandsWriteTheViewHeader) {
   EXPECT_EQ(bench_->Host().PanelImage(5), 0);
 }
 
+// The status line names the picture pixel under the pointer in both
+// frames and its value: RGB for a colour picture, the raw value for a
+// 16-bit grey one; and the zoom as it is after a resize.
+TEST_F(WorkbenchWithPlugin, TheStatusLineShowsThePointerAndTheZoom) {
+  const std::wstring tif = TempPath(L"zarvek_wb_status16.tif");
+  ASSERT_TRUE(WriteBytes(tif, Tiff16(40, 30, 1000, 0, 0)));
+  std::wstring error;
+  ASSERT_TRUE(bench_->AddImageFile(tif, &error)) << workbench::Utf8(error);
+  bench_->ShowInPanel(1, 2);
+  auto status = [&] {
+    wchar_t text[1024] = {};
+    GetDlgItemTextW(bench_->Window(), workbench::kStatusId, text, 1024);
+    return workbench::Utf8(text);
+  };
+  RECT r;
+  GetClientRect(bench_->Panel(0), &r);
+  const int vx = r.right / 2 + 7, vy = r.bottom / 2 - 5;
+  const refhost::Pt p = ImagePoint(0, vx, vy);
+  Mouse(0, WM_MOUSEMOVE, vx, vy, 0);
+  const refhost::PictureBuffer pic = refhost::MakeSamplePicture(400, 300);
+  const uint32_t c = pic.pixels[p.y * 400 + p.x] & 0xFFFFFF;
+  char want[128];
+  std::snprintf(want, sizeof want, "x %+04d y %+04d  (pixel %d, %d)  RGB %u %u %u",
+                p.x - 200, 150 - p.y, p.x, p.y, c >> 16, (c >> 8) & 0xFF,
+                c & 0xFF);
+  EXPECT_NE(status().find(want), std::string::npos) << status() << "\n" << want;
+  // The 16-bit picture on the other panel: its raw value.
+  GetClientRect(bench_->Panel(1), &r);
+  const refhost::Pt q = ImagePoint(2, r.right / 2, r.bottom / 2);
+  Mouse(1, WM_MOUSEMOVE, r.right / 2, r.bottom / 2, 0);
+  std::snprintf(want, sizeof want, "panel 2: x %+04d y %+04d  (pixel %d, %d)  value %u",
+                q.x - 20, 15 - q.y, q.x, q.y, 1000 + 100 * q.x + 1000 * q.y);
+  EXPECT_NE(status().find(want), std::string::npos) << status() << "\n" << want;
+  Mouse(1, WM_MOUSEMOVE, 0, 0, 0);
+  EXPECT_NE(status().find("outside the picture"), std::string::npos) << status();
+
+  // A larger window: the fitted view's zoom, as the header has it now.
+  RECT w;
+  GetWindowRect(bench_->Window(), &w);
+  MoveWindow(bench_->Window(), w.left, w.top, (w.right - w.left) * 3 / 2,
+             (w.bottom - w.top) * 3 / 2, TRUE);
+  Pump();
+  const zarvek::ImageRecord& rec = *bench_->Host().Image(0);
+  char zoom[64];
+  std::snprintf(zoom, sizeof zoom, "zoom %.6g ",
+                static_cast<double>(rec.ViewHdr.Magnification) /
+                    rec.ImageHdr.Magnification);
+  EXPECT_NE(status().find(zoom), std::string::npos) << status() << "\n" << zoom;
+  DeleteFileW(tif.c_str());
+}
+
 // ---- calibration figures ----
 
 // The figure for a pixel size is the 32-bit one closest to it: none of
