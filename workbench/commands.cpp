@@ -37,6 +37,9 @@ void Workbench::OnCommand(int id) {
     case cmd::ExportPicture:
       ExportPictureDialog();
       break;
+    case cmd::ClosePicture:
+      ClosePicture(ActiveImage());
+      break;
     case cmd::Exit:
       PostMessageW(main_, WM_CLOSE, 0, 0);
       break;

@@ -273,6 +273,60 @@ bool Workbench::OpenMeasurements(const std::wstring& path,
 
 void Workbench::MarkKept() { keptRows_ = Results(); }
 
+bool Workbench::ClosePicture(int image, bool ask) {
+  if (image < 0 || image >= ImageCount() || locked_) return false;
+  // Its measurements as they were last kept, and as they are.
+  auto of = [image](std::vector<ResultRow> rows) {
+    rows.erase(std::remove_if(rows.begin(), rows.end(),
+                              [&](const ResultRow& r) {
+                                return r.image != image;
+                              }),
+               rows.end());
+    return rows;
+  };
+  if (ask && options_.results.empty() && of(Results()) != of(keptRows_)) {
+    const std::wstring text =
+        L"The measurements of " + BaseName(images_[image].path) +
+        L" have changed since they were last saved or exported.\n\nSave "
+        L"them before closing the picture?";
+    const int answer = MessageBoxW(main_, text.c_str(), kTitle,
+                                   MB_YESNOCANCEL | MB_ICONQUESTION);
+    if (answer == IDCANCEL || (answer == IDYES && !SaveMeasurementsDialog()))
+      return false;
+  }
+  // The plug-in's controller keeps its own view of the lists while an
+  // analysis is open: it is closed for the change and opened again.
+  const bool open = AnalysisOpen();
+  if (open) {
+    CloseAnalysis();
+    // The closed analysis's window goes with its queued messages.
+    host_->Pump();
+  }
+  host_->RemoveImage(image);
+  images_.erase(images_.begin() + image);
+  history_.ImageRemoved(image);
+  for (int p = 0; p < zarvek::kMaxPanels; ++p) {
+    if (panelImage_[p] == image) panelImage_[p] = -1;
+    if (panelImage_[p] > image) --panelImage_[p];
+  }
+  // The rows kept: the picture's go, the later pictures move up.
+  std::vector<ResultRow> kept;
+  for (ResultRow& r : keptRows_) {
+    if (r.image == image) continue;
+    if (r.image > image) --r.image;
+    kept.push_back(std::move(r));
+  }
+  keptRows_ = std::move(kept);
+  ApplyPanels();
+  UpdatePanelImageMenu();
+  UpdateMenuChecks();
+  RepaintAll();
+  if (open) OpenAnalysis();
+  RefreshResults();
+  UpdateStatus();
+  return true;
+}
+
 bool Workbench::Unsaved() { return Results() != keptRows_; }
 
 bool Workbench::AskBeforeClosing() {

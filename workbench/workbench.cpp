@@ -138,6 +138,7 @@ bool Workbench::Create(bool show, std::wstring* error) {
       {FCONTROL | FVIRTKEY, 'O', cmd::Open},
       {FCONTROL | FVIRTKEY, 'S', cmd::SavePanel},
       {FCONTROL | FVIRTKEY, 'E', cmd::ExportResults},
+      {FCONTROL | FVIRTKEY, 'W', cmd::ClosePicture},
       {FCONTROL | FVIRTKEY, 'C', cmd::CopyResults},
       {FCONTROL | FVIRTKEY, 'Z', cmd::Undo},
       {FCONTROL | FVIRTKEY, 'Y', cmd::Redo},
@@ -211,6 +212,8 @@ zarvek::UniqueMenu Workbench::BuildMenu() {
   AppendMenuW(file, MF_STRING, cmd::ExportResults,
               L"&Export results...\tCtrl+E");
   AppendMenuW(file, MF_SEPARATOR, 0, nullptr);
+  AppendMenuW(file, MF_STRING, cmd::ClosePicture,
+              L"&Close picture\tCtrl+W");
   AppendMenuW(file, MF_STRING, cmd::Exit, L"E&xit");
   HMENU edit = CreatePopupMenu();
   AppendMenuW(edit, MF_STRING | MF_GRAYED, cmd::Undo, L"&Undo\tCtrl+Z");

@@ -31,6 +31,7 @@ constexpr int SavePanel = 1003;
 constexpr int SaveMeasurements = 1004;
 constexpr int OpenMeasurements = 1005;
 constexpr int ExportPicture = 1006;
+constexpr int ClosePicture = 1007;
 constexpr int Exit = 1009;
 constexpr int CopyResults = 1101;
 constexpr int Undo = 1102;
@@ -171,6 +172,10 @@ class Workbench {
   int ResultsShown() const { return static_cast<int>(shownRows_.size()); }
   bool WriteResults(const std::wstring& csvPath);
   bool SavePanel(int panel, const std::wstring& pngPath);
+  // File > Close picture: the image goes with its measurements (asking
+  // first when they are not saved, unless ask is false); the panels and
+  // the history follow. False when it stays.
+  bool ClosePicture(int image, bool ask = true);
   void CopyResults();
 
   // The measurements of every open image as a text file, and back: the

@@ -503,6 +503,15 @@ int Host::AddImage(const ImageSetup& setup) {
   return static_cast<int>(d.entries.size()) - 1;
 }
 
+bool Host::RemoveImage(int image) {
+  Impl& d = *impl_;
+  if (!d.EntryOf(image)) return false;
+  d.entries[image]->objects->Clear();
+  d.images.Delete(image);
+  d.entries.erase(d.entries.begin() + image);
+  return true;
+}
+
 int Host::ImageCount() const { return static_cast<int>(impl_->entries.size()); }
 
 ImageRecord* Host::Image(int image) {

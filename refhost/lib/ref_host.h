@@ -176,6 +176,11 @@ class Host {
   // The bitmap keeps the view size given here; header fields changed
   // later are used by the next repaint.
   int AddImage(const ImageSetup& setup);
+  // Takes an image away as the host closes a picture: its objects are
+  // destroyed through their own classes, its record leaves the image
+  // list (the later images move up) and its bitmap goes. Panels and slots
+  // are the caller's to set again. False for no such image.
+  bool RemoveImage(int image);
   int ImageCount() const;
   zarvek::ImageRecord* Image(int image);
   // The host's lists (VCL-shaped; the host adds and deletes through

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "desk_fixture.h"
+#include "message_box_answer.h"
 #include "resource.h"
 #include "view_map.h"
 #include "object_dump.h"
@@ -626,6 +627,46 @@ TEST(WorkbenchUndoHistory, StepsAndBounds) {
   step = c.Undo();
   ASSERT_EQ(step.size(), 1u);
   EXPECT_EQ(step[0].first, 1);
+}
+
+// ---- closing one picture ----
+
+// File > Close picture closes the active panel's picture: at once when
+// its measurements are kept, asking first when they are not (Cancel
+// keeps it, No closes it); the others keep theirs, and the analysis stays
+// open.
+TEST_F(UndoBench, ClosePictureAsksOnlyForUnsavedMeasurements) {
+  ASSERT_FALSE(bench_->Unsaved());
+  HWND main = bench_->Window();
+  auto closeActive = [&](int panel, int button) {
+    bench_->SetActivePanel(panel);
+    refhost::MessageBoxAnswer answer(main, button);
+    SendMessageW(main, WM_COMMAND, workbench::cmd::ClosePicture, 0);
+    Pump();
+    return answer.Boxes();
+  };
+  // The picture of panel 1 (the second file, its measurement kept).
+  EXPECT_EQ(closeActive(1, IDCANCEL), 0);
+  ASSERT_EQ(bench_->ImageCount(), 2);
+  EXPECT_EQ(bench_->Image(1).path, png_);
+  EXPECT_FALSE(bench_->Unsaved());
+  // Something new on the first picture: the question, then No.
+  ChooseTwoPoint();
+  Drag(0, ViewOf(0, 250, 220), ViewOf(0, 330, 260));
+  ASSERT_EQ(bench_->Host().Objects(0)->Count, 3);
+  EXPECT_EQ(closeActive(0, IDCANCEL), 1);
+  EXPECT_EQ(bench_->ImageCount(), 2) << "Cancel keeps it";
+  EXPECT_EQ(closeActive(0, IDNO), 1);
+  ASSERT_EQ(bench_->ImageCount(), 1);
+  EXPECT_EQ(bench_->Host().Objects(0)->Count, 0) << "the other picture's own";
+  EXPECT_FALSE(bench_->Unsaved());
+  EXPECT_TRUE(bench_->AnalysisOpen());
+  EXPECT_EQ(bench_->Results().size(), 0u);
+  // The history forgot the closed pictures: nothing to undo touches the
+  // one left.
+  while (bench_->Undo()) {
+  }
+  EXPECT_EQ(bench_->Host().Objects(0)->Count, 0);
 }
 
 }  // namespace
