@@ -58,7 +58,7 @@ void Workbench::SetLayout(int panels) {
 void Workbench::SetPanelSize(int w, int h) {
   int cols, rows;
   LayoutGrid(layout_, &cols, &rows);
-  RECT r = {0, 0, w * cols + kGap * (cols + 1) + kResultsW + kGap,
+  RECT r = {0, 0, w * cols + kGap * (cols + 1) + resultsW_ + kGap,
             h * rows + kGap * (rows + 1) + kToolbarH + kStatusH};
   AdjustWindowRectEx(&r, static_cast<DWORD>(GetWindowLongW(main_, GWL_STYLE)),
                      TRUE,
@@ -132,7 +132,7 @@ void Workbench::LayoutChildren() {
   if (!main_) return;
   RECT c;
   GetClientRect(main_, &c);
-  const int areaW = std::max<int>(0, c.right - kResultsW - kGap);
+  const int areaW = std::max<int>(0, c.right - resultsW_ - kGap);
   const int areaH = std::max<int>(0, c.bottom - kToolbarH - kStatusH);
   MoveWindow(results_, areaW, kToolbarH, c.right - areaW - kGap, areaH, TRUE);
   MoveWindow(status_, kGap, c.bottom - kStatusH + 3, c.right - 2 * kGap,
@@ -169,6 +169,16 @@ void Workbench::LayoutChildren() {
 }
 
 int Workbench::ActiveImage() const { return PanelImage(active_); }
+
+// The gap left of the results pane, a little wider to be easy to take.
+bool Workbench::OnSplitter(int x) const {
+  if (!results_) return false;
+  RECT r;
+  GetWindowRect(results_, &r);
+  POINT left = {r.left, r.top};
+  ScreenToClient(main_, &left);
+  return x >= left.x - kGap - 2 && x < left.x;
+}
 
 void Workbench::ApplyImageView(int image) {
   zarvek::ImageRecord* rec = host_->Image(image);

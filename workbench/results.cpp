@@ -23,7 +23,8 @@ int32_t CentredX(const ResultRow& r, int32_t x) { return x - r.width / 2; }
 int32_t CentredY(const ResultRow& r, int32_t y) { return r.height / 2 - y; }
 
 bool ResultRow::operator==(const ResultRow& o) const {
-  if (image != o.image || file != o.file || letter != o.letter ||
+  if (image != o.image || object != o.object || file != o.file ||
+      letter != o.letter ||
       kind != o.kind || pointCount != o.pointCount ||
       valueCount != o.valueCount || lines != o.lines || unit != o.unit ||
       pixelSize != o.pixelSize || width != o.width || height != o.height)
@@ -52,6 +53,8 @@ void AppendImageResults(int image, const std::wstring& file,
     if (!info.combi) continue;
     ResultRow r;
     r.image = image;
+    r.object = i;
+    r.selected = info.selected != 0;
     r.file = file;
     if (info.labelIndex >= 0 && info.labelIndex < 26)
       r.letter = static_cast<char>('A' + info.labelIndex);

@@ -13,6 +13,8 @@ namespace workbench {
 
 struct ResultRow {
   int image = -1;
+  int object = -1;    // index in the image's object list
+  bool selected = false;  // the object's own flag (no part of ==)
   std::wstring file;  // the image's file as the user opened it
   char letter = '-';
   // "two-point", "three-point", or the class name of another plug-in's

@@ -6,6 +6,7 @@
 
 #include <cstring>
 
+#include "object_dump.h"
 #include "workbench_internal.h"
 
 namespace workbench {
@@ -64,6 +65,7 @@ void Workbench::RefreshResults() {
   resultsPending_ = false;
   ObserveMeasurements();
   std::vector<ResultRow> rows = Results();
+  ShowPaneSelection(rows);
   if (rows == shownRows_) return;
   const wchar_t decimal = UserDecimalSeparator();
   // Only rows that changed are written; the list view repaints just
@@ -82,8 +84,10 @@ void Workbench::RefreshResults() {
       ListView_InsertItem(results_, &item);
     }
     for (int c = 0; c < kPaneColumns; ++c) {
+      settingPane_ = true;
       ListView_SetItemText(results_, static_cast<int>(i), c,
                            const_cast<wchar_t*>(cells[c].c_str()));
+      settingPane_ = false;
       // A column grows to its widest value, so none is cut; the pane
       // scrolls sideways instead.
       const int want = ListView_GetStringWidth(results_, cells[c].c_str()) +
@@ -93,6 +97,62 @@ void Workbench::RefreshResults() {
     }
   }
   shownRows_ = std::move(rows);
+  paneSelected_.assign(shownRows_.size(), false);
+  ShowPaneSelection(shownRows_);
+}
+
+void Workbench::ShowPaneSelection(const std::vector<ResultRow>& rows) {
+  // Only rows whose state changed are written: the pane follows every
+  // refresh, also those of a placement's mouse moves.
+  const int count = ListView_GetItemCount(results_);
+  paneSelected_.resize(static_cast<size_t>(count), false);
+  for (int i = 0; i < count && i < static_cast<int>(rows.size()); ++i) {
+    if (paneSelected_[i] == rows[i].selected) continue;
+    paneSelected_[i] = rows[i].selected;
+    settingPane_ = true;
+    ListView_SetItemState(results_, i, rows[i].selected ? LVIS_SELECTED : 0,
+                          LVIS_SELECTED);
+    settingPane_ = false;
+  }
+}
+
+void Workbench::SelectFromPane(int row) {
+  if (locked_ || row < 0 || row >= static_cast<int>(shownRows_.size())) return;
+  const ResultRow& want = shownRows_[row];
+  // The plug-in's measurements are selected one at a time: every other
+  // one lets go, in every picture.
+  for (int i = 0; i < ImageCount(); ++i) {
+    refhost::RefList* list = host_->Objects(i);
+    bool changed = false;
+    for (int32_t j = 0; j < list->Count; ++j) {
+      auto* obj = static_cast<zarvek::TAnaBase*>(list->At(j));
+      if (refhost::ReadObject(obj).measure == 0) continue;
+      const uint8_t now = i == want.image && j == want.object ? 1 : 0;
+      if (obj->Selected == now) continue;
+      obj->Selected = now;
+      changed = true;
+    }
+    if (changed) RepaintImage(i);
+  }
+  // The tool window shows the selected measurement.
+  if (AnalysisOpen()) host_->Start();
+  ScheduleResults();
+}
+
+LRESULT Workbench::OnPaneNotify(const NMHDR& n) {
+  if (n.code == LVN_ITEMCHANGED && !settingPane_) {
+    const auto& c = reinterpret_cast<const NMLISTVIEW&>(n);
+    if ((c.uChanged & LVIF_STATE) && (c.uNewState & LVIS_SELECTED) &&
+        !(c.uOldState & LVIS_SELECTED))
+      SelectFromPane(c.iItem);
+  } else if (n.code == LVN_KEYDOWN) {
+    // Delete in the pane deletes as the Delete key on a panel does: the
+    // plug-in deletes the selected measurement.
+    const auto& k = reinterpret_cast<const NMLVKEYDOWN&>(n);
+    if (k.wVKey == VK_DELETE && AnalysisOpen() && !locked_)
+      host_->KeyDown(VK_DELETE, zarvek::shift::FromKeyboard());
+  }
+  return 0;
 }
 
 bool Workbench::WriteResults(const std::wstring& csvPath) {

@@ -222,6 +222,11 @@ class Workbench {
   void RepaintImage(int image);
   void BlitPanel(int panel);
   void RefreshResults();
+  // The pane's selection follows the pictures', and a row the user
+  // selects selects its measurement (and only it) in its picture.
+  void ShowPaneSelection(const std::vector<ResultRow>& rows);
+  void SelectFromPane(int row);
+  LRESULT OnPaneNotify(const NMHDR& n);
   // Each change of the measurements becomes a step to undo once it is
   // over (no placement under way, no button held on a panel).
   void ObserveMeasurements();
@@ -272,6 +277,12 @@ class Workbench {
   HCURSOR cursor_ = nullptr;
   bool resultsPending_ = false;
   std::vector<ResultRow> shownRows_;
+  std::vector<bool> paneSelected_;  // as last set on the pane's rows
+  bool settingPane_ = false;        // the pane's changes are our own
+  // The splitter between the panels and the results pane.
+  int resultsW_ = 360;  // the results pane's width, moved by the splitter
+  bool splitting_ = false;
+  bool OnSplitter(int x) const;
   // The rows when the measurements were last saved or exported.
   std::vector<ResultRow> keptRows_;
   // Panning with the mouse.

@@ -28,7 +28,8 @@ constexpr UINT kToolStatusMs = 200;
 
 constexpr int kToolbarH = 30;
 constexpr int kStatusH = 22;
-constexpr int kResultsW = 360;
+
+constexpr int kMinResultsW = 120, kMinPanelsW = 160;
 constexpr int kGap = 4;
 constexpr double kZoomStep = 1.25;
 

@@ -669,4 +669,71 @@ TEST_F(UndoBench, ClosePictureAsksOnlyForUnsavedMeasurements) {
   EXPECT_EQ(bench_->Host().Objects(0)->Count, 0);
 }
 
+// ---- the results pane ----
+
+// The pane's selection follows the pictures' and the other way round;
+// Delete in the pane deletes through the plug-in's Delete key; the
+// splitter left of the pane moves it.
+TEST_F(UndoBench, ThePaneFollowsTheSelectionAndDeletes) {
+  HWND pane = GetDlgItem(bench_->Window(), workbench::kResultsId);
+  ASSERT_EQ(ListView_GetItemCount(pane), 3);
+  auto selectedRows = [&] {
+    std::vector<int> rows;
+    for (int i = 0; i < ListView_GetItemCount(pane); ++i)
+      if (ListView_GetItemState(pane, i, LVIS_SELECTED)) rows.push_back(i);
+    return rows;
+  };
+  auto selectedObjects = [&] {
+    std::vector<std::pair<int, int>> out;
+    for (int i = 0; i < bench_->ImageCount(); ++i)
+      for (int32_t j = 0; j < bench_->Host().Objects(i)->Count; ++j)
+        if (static_cast<zarvek::TAnaBase*>(bench_->Host().Objects(i)->At(j))
+                ->Selected)
+          out.emplace_back(i, j);
+    return out;
+  };
+  // A measurement selected on the picture: its row in the pane.
+  ChooseTwoPoint();
+  bench_->Host().ClickTool(refhost::toolctl::Dist2SpeedButton);  // no tool
+  Pump();
+  Click(0, ViewOf(0, 104, 70));  // on A's leg, away from B's
+  EXPECT_EQ(selectedObjects(), (std::vector<std::pair<int, int>>{{0, 0}}));
+  EXPECT_EQ(selectedRows(), std::vector<int>{0});
+  // The last row chosen in the pane: its measurement alone, in the other
+  // picture, and the tool window shows it.
+  ListView_SetItemState(pane, 2, LVIS_SELECTED | LVIS_FOCUSED,
+                        LVIS_SELECTED | LVIS_FOCUSED);
+  Pump();
+  EXPECT_EQ(selectedObjects(), (std::vector<std::pair<int, int>>{{2, 0}}));
+  EXPECT_EQ(selectedRows(), std::vector<int>{2});
+  const refhost::ToolView v = bench_->Host().ReadTool();
+  EXPECT_EQ(v.page, refhost::toolctl::Dist2TabSheet);
+  ASSERT_EQ(v.edits.size(), 4u);
+  EXPECT_EQ(v.edits[0], L"-150");  // x 50 of 400 from the centre
+  // Delete in the pane.
+  SendMessageW(pane, WM_KEYDOWN, VK_DELETE, 0);
+  Pump();
+  EXPECT_EQ(bench_->Host().Objects(2)->Count, 0);
+  EXPECT_EQ(ListView_GetItemCount(pane), 2);
+  EXPECT_TRUE(bench_->Undo()) << "deleted as the Delete key deletes";
+  EXPECT_EQ(bench_->Host().Objects(2)->Count, 1);
+
+  // The splitter: dragged 100 pixels left, the pane is 100 wider.
+  RECT r;
+  GetWindowRect(pane, &r);
+  POINT at = {r.left - 2, (r.top + r.bottom) / 2};
+  ScreenToClient(bench_->Window(), &at);
+  const int width = r.right - r.left;
+  HWND main = bench_->Window();
+  SendMessageW(main, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(at.x, at.y));
+  SendMessageW(main, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(at.x - 100, at.y));
+  SendMessageW(main, WM_LBUTTONUP, 0, MAKELPARAM(at.x - 100, at.y));
+  Pump();
+  GetWindowRect(pane, &r);
+  EXPECT_NEAR(r.right - r.left, width + 100, 4);
+  RECT panel;
+  GetWindowRect(bench_->Panel(1), &panel);
+  EXPECT_LT(panel.right, r.left) << "the panels make room";
+}
+
 }  // namespace
