@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <memory>
 
 #include "family/control_ids.h"
 #include "object_dump.h"
@@ -241,8 +242,33 @@ void Workbench::Turn(int quarters) {
 }
 
 void Workbench::Mirror() {
-  ChangeView([](ImageView& v, const zarvek::ImageRecord&) {
-    v.orientation = Mirrored(v.orientation);
+  ChangeView([](ImageView& v, const zarvek::ImageRecord& rec) {
+    const int16_t plain = MirroredOnScreen(v.orientation);
+    if (v.freeAngle == 0) {
+      v.orientation = plain;
+      return;
+    }
+    // At a free angle the view's turn is the angle's own, read with the
+    // orientation: of the mirroring orientations and the angle or its
+    // opposite, the pair whose view turns the other way.
+    auto r = std::make_unique<zarvek::ImageRecord>(rec);
+    auto angleWith = [&](int16_t o, double g) {
+      r->ViewHdr.Orientation = o;
+      r->ViewHdr.FreeAngle = g;
+      return refhost::MapOf(*r).angle;
+    };
+    const double want = -angleWith(v.orientation, v.freeAngle);
+    for (double g : {v.freeAngle, 360 - v.freeAngle})
+      for (int16_t q = 0; q < 4; ++q) {
+        const int16_t o =
+            q == 0 ? plain : static_cast<int16_t>((plain & 4) | q);
+        if (std::fabs(std::remainder(angleWith(o, g) - want, 360.0)) < 1e-9) {
+          v.orientation = o;
+          v.freeAngle = g;
+          return;
+        }
+      }
+    v.orientation = plain;
   });
 }
 

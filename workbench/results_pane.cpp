@@ -185,7 +185,17 @@ void Workbench::CopyResults() {
 }
 
 void Workbench::ExportDialog() {
+  // Beside the pictures: the active panel's, else the first one opened.
   wchar_t name[MAX_PATH] = L"results.csv";
+  const int image = ActiveImage() >= 0 ? ActiveImage() : ImageCount() ? 0 : -1;
+  if (image >= 0) {
+    const std::wstring& path = images_[image].path;
+    const size_t slash = path.find_last_of(L"\\/");
+    const std::wstring beside =
+        slash == std::wstring::npos ? L"" : path.substr(0, slash + 1);
+    if (!beside.empty() && beside.size() + 12 < MAX_PATH)
+      wcscpy(name, (beside + L"results.csv").c_str());
+  }
   if (!AskSavePath(main_, L"CSV files\0*.csv\0All files\0*.*\0", L"csv",
                    L"Export results", name))
     return;

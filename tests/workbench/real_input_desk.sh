@@ -156,6 +156,16 @@ open_named() {
 open_named fourth.png 2
 open_named "$(win "$WORK/more/second.png")" 3
 open_named third.png 4
+# File > Export results starts beside the active panel's picture.
+focus_main
+xdotool key ctrl+e
+probe wait-window "Export results" 15000 >/dev/null || fail "the export dialog never appeared"
+xdotool key ctrl+a
+xdotool type --delay 20 "beside.csv"
+xdotool key Return
+probe wait-gone "Export results" 15000 || fail "the export dialog stayed"
+for _ in $(seq 1 100); do [ -s "$WORK/pics/beside.csv" ] && break; sleep 0.1; done
+[ -s "$WORK/pics/beside.csv" ] || fail "the export did not start in the pictures' folder"
 [ -e "$WORK/more/AnaCombiInfo.ini" ] && fail "a settings file was written beside the opened pictures"
 
 # ---- maximised, the tool window keeps off the results pane ----

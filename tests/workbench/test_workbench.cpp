@@ -851,10 +851,10 @@ TEST_F(WorkbenchWithPlugin, ViewCommandsWriteTheViewHeader) {
   EXPECT_NEAR(c.y, 150, 1);
   bench_->Turn(1);
   EXPECT_EQ(rec.ViewHdr.Orientation, 1);
-  bench_->Mirror();
-  EXPECT_EQ(rec.ViewHdr.Orientation, 5);
-  bench_->Turn(-2);
+  bench_->Mirror();  // left and right on the screen: the turn reversed
   EXPECT_EQ(rec.ViewHdr.Orientation, 7);
+  bench_->Turn(-2);
+  EXPECT_EQ(rec.ViewHdr.Orientation, 5);
   bench_->SetFreeAngle(-30);
   EXPECT_DOUBLE_EQ(rec.ViewHdr.FreeAngle, 330);
   EXPECT_EQ(rec.ImageHdr.Orientation, 0);
@@ -935,6 +935,39 @@ TEST_F(WorkbenchWithPlugin, TheStatusLineShowsThePointerAndTheZoom) {
                     rec.ImageHdr.Magnification);
   EXPECT_NE(status().find(zoom), std::string::npos) << status() << "\n" << zoom;
   DeleteFileW(tif.c_str());
+}
+
+// View > Mirror flips the view left and right on the screen in every
+// turn and at a free angle: a picture point right of the view's centre
+// comes as far left of it, at the same height.
+TEST_F(WorkbenchWithPlugin, MirrorFlipsLeftAndRightOnTheScreen) {
+  const int16_t turns[] = {0, 1, 2, 3, 4, 5, 6, 7};
+  for (double angle : {0.0, 30.0}) {
+    for (int16_t o : turns) {
+      SCOPED_TRACE(std::to_string(o) + " at " + std::to_string(angle));
+      bench_->SetActivePanel(0);
+      bench_->SetFreeAngle(0);
+      while (bench_->Host().Image(0)->ViewHdr.Orientation != o) {
+        if ((bench_->Host().Image(0)->ViewHdr.Orientation ^ o) & 4)
+          bench_->Mirror();
+        else
+          bench_->Turn(1);
+      }
+      bench_->SetFreeAngle(angle);
+      const zarvek::ImageRecord& rec = *bench_->Host().Image(0);
+      const refhost::Pt c = refhost::ImageToView(refhost::MapOf(rec), 200, 150);
+      const refhost::Pt before = refhost::ImageToView(refhost::MapOf(rec), 260, 110);
+      bench_->Mirror();
+      const refhost::Pt after = refhost::ImageToView(refhost::MapOf(rec), 260, 110);
+      const refhost::Pt c2 = refhost::ImageToView(refhost::MapOf(rec), 200, 150);
+      EXPECT_NEAR(after.x - c2.x, -(before.x - c.x), 1);
+      EXPECT_NEAR(after.y - c2.y, before.y - c.y, 1);
+      bench_->Mirror();  // and back
+      const refhost::Pt again = refhost::ImageToView(refhost::MapOf(rec), 260, 110);
+      EXPECT_NEAR(again.x, before.x, 1);
+      EXPECT_NEAR(again.y, before.y, 1);
+    }
+  }
 }
 
 // ---- calibration figures ----
