@@ -316,15 +316,63 @@ void Workbench::FreeAngleDialog() {
 }
 
 namespace {
-// The README's "Measuring a picture, step by step", one step a line.
+// The README's lists for people at the workbench: the steps, the keys and
+// the mouse, the plug-in's captions in English.
 constexpr char kHowToMeasure[] =
 #include "how_to_measure.inc"
     ;
+
+// The help's text for an edit control: CRLF line ends, and micrometres
+// with the Greek small mu, which the face below has.
+std::wstring HelpText() {
+  std::wstring text;
+  for (wchar_t c : zarvek::ToWide(kHowToMeasure, CP_UTF8)) {
+    if (c == L'\n') text += L'\r';
+    text += c == L'\u00b5' ? L'\u03bc' : c;
+  }
+  return text;
+}
+
+INT_PTR OnHelp(HWND dlg, UINT msg, WPARAM wp, LPARAM lp) {
+  switch (msg) {
+    case WM_INITDIALOG: {
+      // The plug-in's own face: it has the Japanese captions and the mu.
+      auto* font = reinterpret_cast<zarvek::UniqueFont*>(lp);
+      LOGFONTW lf = {};
+      lf.lfHeight = -12;
+      lf.lfCharSet = DEFAULT_CHARSET;
+      wcscpy(lf.lfFaceName, L"\xFF2D\xFF33 \xFF30\x30B4\x30B7\x30C3\x30AF");
+      font->reset(CreateFontIndirectW(&lf));
+      HWND edit = GetDlgItem(dlg, IDC_HELP_TEXT);
+      if (font->get())
+        SendMessageW(edit, WM_SETFONT, reinterpret_cast<WPARAM>(font->get()),
+                     FALSE);
+      SetWindowTextW(dlg, kHowToTitle);
+      SetWindowTextW(edit, HelpText().c_str());
+      SetFocus(GetDlgItem(dlg, IDOK));
+      return FALSE;
+    }
+    case WM_COMMAND:
+      if (LOWORD(wp) == IDOK || LOWORD(wp) == IDCANCEL) {
+        EndDialog(dlg, LOWORD(wp));
+        return TRUE;
+      }
+      break;
+  }
+  return FALSE;
+}
+
+INT_PTR CALLBACK HelpProc(HWND dlg, UINT msg, WPARAM wp, LPARAM lp) noexcept {
+  return refhost::GuardedProc(
+      "workbench help", [&] { return OnHelp(dlg, msg, wp, lp); },
+      [] { return INT_PTR{FALSE}; });
+}
 }  // namespace
 
 void Workbench::HowToMeasure() {
-  MessageBoxW(main_, zarvek::ToWide(kHowToMeasure, CP_UTF8).c_str(),
-              kHowToTitle, MB_OK | MB_ICONINFORMATION);
+  zarvek::UniqueFont font;  // the help's face, for as long as it shows
+  DialogBoxParamW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDD_HELP), main_,
+                  &HelpProc, reinterpret_cast<LPARAM>(&font));
 }
 
 }  // namespace workbench

@@ -226,9 +226,16 @@ int wmain(int argc, wchar_t** wargv) {
       std::printf("%d\n", refhost::Checked(ctl) ? 1 : 0);
     else
     {
-      // The whole text, however long (a message box's is).
-      std::vector<wchar_t> text(GetWindowTextLengthW(ctl) + 1, L'\0');
-      GetWindowTextW(ctl, text.data(), static_cast<int>(text.size()));
+      // The whole text, however long (a message box's is), asked of the
+      // control itself: an edit's text is its own, not the window name.
+      DWORD_PTR length = 0;
+      SendMessageTimeoutW(ctl, WM_GETTEXTLENGTH, 0, 0, SMTO_BLOCK, 5000,
+                          &length);
+      std::vector<wchar_t> text(length + 1, L'\0');
+      DWORD_PTR got = 0;
+      SendMessageTimeoutW(ctl, WM_GETTEXT, text.size(),
+                          reinterpret_cast<LPARAM>(text.data()), SMTO_BLOCK,
+                          5000, &got);
       std::printf("%s\n", workbench::Utf8(text.data()).c_str());
     }
     return 0;
