@@ -8,8 +8,10 @@
 //   zarvek-measurements 1
 //   image <path of the picture>
 //   calibration <figure> <magnification> <unit>
-//   two-point <letter> <sub id> <kind> x1 y1 x2 y2
-//   three-point <letter> <sub id> <kind> x1 y1 x2 y2 x3 y3
+//   two-point <letter> <sub id> <kind> x1 y1 x2 y2 [label=<text>]
+//   three-point <letter> <sub id> <kind> x1 y1 x2 y2 x3 y3 [label=<text>]
+//
+// A label is UTF-8 with blanks, "%" and "#" written as %20, %25, %23.
 //
 // Points are image pixels from the top left; the calibration line keeps
 // the record's figure to the bit (its 32 bits in hex, "0x3e4ccccd"); a
@@ -19,6 +21,7 @@
 #include <commdlg.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -37,6 +40,38 @@ namespace workbench {
 namespace {
 
 constexpr char kMagic[] = "zarvek-measurements";
+
+std::string LabelField(const std::wstring& label) {
+  std::string out = " label=";
+  for (char c : Utf8(label)) {
+    const auto u = static_cast<unsigned char>(c);
+    if (u <= ' ' || c == '%' || c == '#') {
+      char esc[4];
+      std::snprintf(esc, sizeof esc, "%%%02X", u);
+      out += esc;
+    } else {
+      out += c;
+    }
+  }
+  return out;
+}
+
+bool ReadLabel(const std::string& word, std::wstring* label) {
+  if (word.compare(0, 6, "label=") != 0) return false;
+  std::string text;
+  for (size_t i = 6; i < word.size(); ++i) {
+    if (word[i] == '%' && i + 2 < word.size() &&
+        std::isxdigit(static_cast<unsigned char>(word[i + 1])) &&
+        std::isxdigit(static_cast<unsigned char>(word[i + 2]))) {
+      text += static_cast<char>(std::stoi(word.substr(i + 1, 2), nullptr, 16));
+      i += 2;
+    } else {
+      text += word[i];
+    }
+  }
+  *label = zarvek::ToWide(text, CP_UTF8);
+  return true;
+}
 
 std::string HexBits(float f) {
   uint32_t bits;
@@ -129,6 +164,8 @@ bool ParseFile(const std::string& text, std::vector<SavedImage>* images,
       m.letter = letter[0] - 'A';
       for (int k = 0; k < 2 * m.points; ++k)
         if (!(words >> m.xy[k])) return bad("a measurement lacks points");
+      if (words >> word && !ReadLabel(word, &m.label))
+        return bad("a measurement has more than its points");
       if (words >> word) return bad("a measurement has more than its points");
       if (img.measurements.size() >= 4)
         return bad("an image holds at most four measurements");
@@ -202,6 +239,9 @@ bool Workbench::SaveMeasurements(const std::wstring& path,
            std::to_string(info.measureKind);
       for (int k = 0; k < 2 * info.measure; ++k)
         s += " " + std::to_string(info.points[k]);
+      const auto label = labels_.find(obj);
+      if (label != labels_.end() && !label->second.empty())
+        s += LabelField(label->second);
       s += "\r\n";
     }
   }
@@ -254,7 +294,8 @@ bool Workbench::OpenMeasurements(const std::wstring& path,
       missing += L"\n" + s.path + L": a point lies outside the picture";
       continue;
     }
-    RecreateMeasurements(classes, rec, host_->Objects(image), s.measurements);
+    RecreateMeasurements(classes, rec, host_->Objects(image), s.measurements,
+                         &labels_);
     if (s.calibrated) {
       images_[image].unit = s.unit;
       SetCalibration(image, s.calibration, s.magnification);

@@ -59,15 +59,18 @@ void Write32(void* obj, int offset, int32_t v) {
 
 }  // namespace
 
+// A label is no change of the measurement: the history keeps it along.
 bool MeasurementRecord::SameAs(const MeasurementRecord& o) const {
   return points == o.points && letter == o.letter && subId == o.subId &&
          kind == o.kind &&
          std::equal(xy, xy + 2 * points, o.xy);
 }
 
-std::vector<MeasurementRecord> ReadMeasurements(refhost::RefList* list) {
+std::vector<MeasurementRecord> ReadMeasurements(refhost::RefList* list,
+                                                const LabelMap& labels) {
   std::vector<MeasurementRecord> out;
   for (int32_t j = 0; list && j < list->Count; ++j) {
+    const void* obj = list->At(j);
     const refhost::ObjectInfo info =
         refhost::ReadObject(static_cast<zarvek::TAnaBase*>(list->At(j)));
     if (info.measure == 0 || info.placeState != 0) continue;
@@ -78,6 +81,8 @@ std::vector<MeasurementRecord> ReadMeasurements(refhost::RefList* list) {
     r.kind = info.measureKind;
     r.selected = info.selected != 0;
     std::copy(info.points, info.points + 2 * info.measure, r.xy);
+    const auto label = labels.find(obj);
+    if (label != labels.end()) r.label = label->second;
     out.push_back(r);
   }
   return out;
@@ -89,11 +94,14 @@ MeasurementClasses FindMeasurementClasses(HMODULE module) {
 
 void RecreateMeasurements(const MeasurementClasses& classes,
                           zarvek::ImageRecord* image, refhost::RefList* list,
-                          const std::vector<MeasurementRecord>& records) {
+                          const std::vector<MeasurementRecord>& records,
+                          LabelMap* labels) {
   for (int32_t j = list->Count - 1; j >= 0; --j)
     if (refhost::ReadObject(static_cast<zarvek::TAnaBase*>(list->At(j)))
-            .measure != 0)
+            .measure != 0) {
+      labels->erase(list->At(j));
       list->Delete(j);
+    }
   for (const MeasurementRecord& m : records) {
     const void* cls = m.points == 2 ? classes.two : classes.three;
     const int first = m.points == 2 ? refhost::off::D2X1 : refhost::off::D3X1;
@@ -114,6 +122,7 @@ void RecreateMeasurements(const MeasurementClasses& classes,
     c->LabelIndex = m.letter;
     refhost::SetUpdateState(obj, zarvek::kRecalculate);
     list->Add(obj);
+    if (!m.label.empty()) (*labels)[obj] = m.label;
   }
   // Ranks and the count follow the list as it now is.
   int32_t combi = 0;

@@ -6,6 +6,7 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,7 @@ struct MeasurementRecord {
   int32_t subId = 0, kind = 0;
   bool selected = false;
   int32_t xy[6] = {};  // image pixels from the top left
+  std::wstring label;  // the user's, the host's own (the plug-in has none)
 
   // The same measurement; selected or not.
   bool SameAs(const MeasurementRecord& o) const;
@@ -28,9 +30,13 @@ struct MeasurementRecord {
   }
 };
 
+// The user's label of each measurement object, kept by the host.
+using LabelMap = std::map<const void*, std::wstring>;
+
 // The finished measurements of the plug-in in an image's list, in list
-// order (one being placed is not one yet).
-std::vector<MeasurementRecord> ReadMeasurements(refhost::RefList* list);
+// order (one being placed is not one yet), with their labels.
+std::vector<MeasurementRecord> ReadMeasurements(refhost::RefList* list,
+                                                const LabelMap& labels);
 
 // The class tables of the plug-in's two measurement classes; null where
 // the module offers none.
@@ -44,9 +50,10 @@ MeasurementClasses FindMeasurementClasses(HMODULE module);
 // Replaces every measurement of the plug-in in the image's list by the
 // records' (the image's other objects stay); the objects' ranks and the
 // image's count of result blocks follow the list, and each recalculates
-// at its next Draw.
+// at its next Draw. The records' labels go to the new objects.
 void RecreateMeasurements(const MeasurementClasses& classes,
                           zarvek::ImageRecord* image, refhost::RefList* list,
-                          const std::vector<MeasurementRecord>& records);
+                          const std::vector<MeasurementRecord>& records,
+                          LabelMap* labels);
 
 }  // namespace workbench

@@ -25,7 +25,7 @@ int32_t CentredY(const ResultRow& r, int32_t y) { return r.height / 2 - y; }
 bool ResultRow::operator==(const ResultRow& o) const {
   if (image != o.image || object != o.object || file != o.file ||
       letter != o.letter ||
-      kind != o.kind || pointCount != o.pointCount ||
+      kind != o.kind || pointCount != o.pointCount || label != o.label ||
       valueCount != o.valueCount || lines != o.lines || unit != o.unit ||
       pixelSize != o.pixelSize || width != o.width || height != o.height)
     return false;
@@ -42,10 +42,11 @@ std::wstring Wide(const std::string& ansi) {
   return zarvek::ToWide(ansi, CP_ACP);
 }
 
-void AppendImageResults(int image, const std::wstring& file,
-                        const ImageFrame& frame,
-                        zarvek::vcl::ObjectList* objects,
-                        std::vector<ResultRow>* rows) {
+void AppendImageResults(
+    int image, const std::wstring& file, const ImageFrame& frame,
+    zarvek::vcl::ObjectList* objects,
+    const std::function<std::wstring(const void*)>& labels,
+    std::vector<ResultRow>* rows) {
   if (!objects) return;
   for (int32_t i = 0; i < objects->Count; ++i) {
     auto* obj = static_cast<zarvek::TAnaBase*>(objects->At(i));
@@ -55,6 +56,7 @@ void AppendImageResults(int image, const std::wstring& file,
     r.image = image;
     r.object = i;
     r.selected = info.selected != 0;
+    r.label = labels(obj);
     r.file = file;
     if (info.labelIndex >= 0 && info.labelIndex < 26)
       r.letter = static_cast<char>('A' + info.labelIndex);
@@ -116,6 +118,7 @@ std::vector<std::vector<std::string>> ResultsTable(
     head.push_back(v);
     head.push_back(std::string(v) + " shown");
   }
+  head.push_back("label");
   t.push_back(std::move(head));
   for (const ResultRow& r : rows) {
     std::vector<std::string> c = {Utf8(r.file), std::string(1, r.letter),
@@ -145,6 +148,7 @@ std::vector<std::vector<std::string>> ResultsTable(
       c.push_back(full[k]);
       c.push_back(shown[k]);
     }
+    c.push_back(Utf8(r.label));
     t.push_back(std::move(c));
   }
   return t;

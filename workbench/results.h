@@ -2,6 +2,7 @@
 // the clipboard and the CSV export write them.
 #pragma once
 #include <array>
+#include <functional>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -35,6 +36,7 @@ struct ResultRow {
   std::wstring unit;
   double pixelSize = 0;
   int32_t width = 0, height = 0;
+  std::wstring label;  // the user's, typed in the pane
 
   bool operator==(const ResultRow& o) const;
 };
@@ -48,10 +50,12 @@ struct ImageFrame {
 
 // The rows of one image's object list, in list order; objects that carry
 // no result block are left out.
-void AppendImageResults(int image, const std::wstring& file,
-                        const ImageFrame& frame,
-                        zarvek::vcl::ObjectList* objects,
-                        std::vector<ResultRow>* rows);
+// labels: the user's label of an object, "" for none.
+void AppendImageResults(
+    int image, const std::wstring& file, const ImageFrame& frame,
+    zarvek::vcl::ObjectList* objects,
+    const std::function<std::wstring(const void*)>& labels,
+    std::vector<ResultRow>* rows);
 
 // A point in the frame of the result blocks and the tool window: from the
 // image's centre (width / 2, height / 2), y upward.
@@ -62,7 +66,7 @@ int32_t CentredY(const ResultRow& r, int32_t y);
 // letter, kind, unit, pixel size, each point from the centre (y up) and
 // as a pixel from the top left, each distance and the angle at full
 // precision (plain numbers with ".") and the plug-in's line that shows
-// it, whole.
+// it, whole; the label last.
 std::vector<std::vector<std::string>> ResultsTable(
     const std::vector<ResultRow>& rows);
 

@@ -5,6 +5,8 @@
 #include <commctrl.h>
 
 #include <cstring>
+#include <iterator>
+#include <set>
 
 #include "object_dump.h"
 #include "workbench_internal.h"
@@ -17,6 +19,7 @@ std::vector<std::wstring> PaneCells(const ResultRow& r, wchar_t decimal) {
   std::vector<std::wstring> cells(kPaneColumns);
   cells[0] = std::to_wstring(r.image + 1) + L" " + BaseName(r.file);
   cells[1] = std::wstring(1, static_cast<wchar_t>(r.letter));
+  cells[kLabelColumn] = r.label;
   if (r.pointCount == 0) {
     cells[2] = Wide(r.kind);
     for (const std::string& l : r.lines) {
@@ -56,13 +59,28 @@ std::vector<ResultRow> Workbench::Results() {
                     rec.ImageHdr.Width);
     frame.width = rec.ImageHdr.Width;
     frame.height = rec.ImageHdr.Height;
-    AppendImageResults(i, images_[i].path, frame, host_->Objects(i), &rows);
+    AppendImageResults(
+        i, images_[i].path, frame, host_->Objects(i),
+        [&](const void* obj) {
+          const auto at = labels_.find(obj);
+          return at == labels_.end() ? std::wstring() : at->second;
+        },
+        &rows);
   }
   return rows;
 }
 
 void Workbench::RefreshResults() {
   resultsPending_ = false;
+  // Labels of objects no list holds any more go.
+  if (!labels_.empty()) {
+    std::set<const void*> live;
+    for (int i = 0; i < ImageCount(); ++i)
+      for (int32_t j = 0; j < host_->Objects(i)->Count; ++j)
+        live.insert(host_->Objects(i)->At(j));
+    for (auto at = labels_.begin(); at != labels_.end();)
+      at = live.count(at->first) ? std::next(at) : labels_.erase(at);
+  }
   ObserveMeasurements();
   std::vector<ResultRow> rows = Results();
   ShowPaneSelection(rows);
@@ -139,6 +157,81 @@ void Workbench::SelectFromPane(int row) {
   ScheduleResults();
 }
 
+void Workbench::SetLabel(int image, int object, const std::wstring& label) {
+  refhost::RefList* list = host_->Objects(image);
+  if (!list || object < 0 || object >= list->Count) return;
+  if (label.empty())
+    labels_.erase(list->At(object));
+  else
+    labels_[list->At(object)] = label;
+  RefreshResults();
+}
+
+// The label of a row is typed into an edit over its cell: Enter keeps
+// it and so does leaving the edit; Esc drops what was typed.
+void Workbench::EditLabel(int row) {
+  if (labelEdit_ || row < 0 || row >= static_cast<int>(shownRows_.size()) ||
+      shownRows_[row].pointCount == 0)
+    return;
+  ListView_EnsureVisible(results_, row, FALSE);
+  RECT cell;
+  if (!ListView_GetSubItemRect(results_, row, kLabelColumn, LVIR_LABEL, &cell))
+    return;
+  labelRow_ = row;
+  labelEdit_ = CreateWindowExW(
+      0, L"EDIT", shownRows_[row].label.c_str(),
+      WS_CHILD | WS_VISIBLE | WS_BORDER | ES_AUTOHSCROLL, cell.left, cell.top,
+      std::max<LONG>(cell.right - cell.left, 120), cell.bottom - cell.top,
+      results_, nullptr, GetModuleHandleW(nullptr), nullptr);
+  if (!labelEdit_) return;
+  if (font_)
+    SendMessageW(labelEdit_, WM_SETFONT,
+                 reinterpret_cast<WPARAM>(font_.get()), FALSE);
+  SetWindowSubclass(labelEdit_, &Workbench::LabelEditProc, 1,
+                    reinterpret_cast<DWORD_PTR>(this));
+  SendMessageW(labelEdit_, EM_SETSEL, 0, -1);
+  SetFocus(labelEdit_);
+}
+
+void Workbench::EndLabelEdit(bool keep) {
+  HWND edit = labelEdit_;
+  if (!edit) return;
+  labelEdit_ = nullptr;  // leaving the edit below ends nothing twice
+  if (keep && labelRow_ >= 0 && labelRow_ < static_cast<int>(shownRows_.size())) {
+    std::vector<wchar_t> text(GetWindowTextLengthW(edit) + 1, L'\0');
+    GetWindowTextW(edit, text.data(), static_cast<int>(text.size()));
+    const ResultRow& r = shownRows_[labelRow_];
+    SetLabel(r.image, r.object, text.data());
+  }
+  RemoveWindowSubclass(edit, &Workbench::LabelEditProc, 1);
+  DestroyWindow(edit);
+  SetFocus(results_);
+}
+
+LRESULT CALLBACK Workbench::LabelEditProc(HWND h, UINT msg, WPARAM wp,
+                                          LPARAM lp, UINT_PTR,
+                                          DWORD_PTR self) noexcept {
+  return refhost::GuardedProc(
+      "workbench label editor",
+      [&]() -> LRESULT {
+        auto* bench = reinterpret_cast<Workbench*>(self);
+        if (msg == WM_GETDLGCODE) return DLGC_WANTALLKEYS;
+        if (msg == WM_KEYDOWN && (wp == VK_RETURN || wp == VK_ESCAPE)) {
+          bench->EndLabelEdit(wp == VK_RETURN);
+          return 0;
+        }
+        if (msg == WM_CHAR && (wp == L'\r' || wp == 27 || wp == L'\t'))
+          return 0;
+        if (msg == WM_KILLFOCUS && bench->labelEdit_ == h) {
+          const LRESULT r = DefSubclassProc(h, msg, wp, lp);
+          bench->EndLabelEdit(true);
+          return r;
+        }
+        return DefSubclassProc(h, msg, wp, lp);
+      },
+      [&] { return DefSubclassProc(h, msg, wp, lp); });
+}
+
 LRESULT Workbench::OnPaneNotify(const NMHDR& n) {
   if (n.code == LVN_ITEMCHANGED && !settingPane_) {
     const auto& c = reinterpret_cast<const NMLISTVIEW&>(n);
@@ -147,10 +240,14 @@ LRESULT Workbench::OnPaneNotify(const NMHDR& n) {
       SelectFromPane(c.iItem);
   } else if (n.code == LVN_KEYDOWN) {
     // Delete in the pane deletes as the Delete key on a panel does: the
-    // plug-in deletes the selected measurement.
+    // plug-in deletes the selected measurement. F2 types the label.
     const auto& k = reinterpret_cast<const NMLVKEYDOWN&>(n);
     if (k.wVKey == VK_DELETE && AnalysisOpen() && !locked_)
       host_->KeyDown(VK_DELETE, zarvek::shift::FromKeyboard());
+    if (k.wVKey == VK_F2)
+      EditLabel(ListView_GetNextItem(results_, -1, LVNI_FOCUSED));
+  } else if (n.code == NM_DBLCLK) {
+    EditLabel(reinterpret_cast<const NMITEMACTIVATE&>(n).iItem);
   }
   return 0;
 }

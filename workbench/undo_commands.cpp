@@ -13,7 +13,7 @@ void Workbench::ObserveMeasurements() {
   std::vector<UndoHistory::ImageState> now;
   now.reserve(images_.size());
   for (int i = 0; i < ImageCount(); ++i)
-    now.push_back(ReadMeasurements(host_->Objects(i)));
+    now.push_back(ReadMeasurements(host_->Objects(i), labels_));
   if (history_.Observe(now)) UpdateUndoMenu();
 }
 
@@ -21,7 +21,7 @@ bool Workbench::PutBack(const UndoHistory::Step& step) {
   for (const auto& [image, state] : step) {
     if (image < 0 || image >= ImageCount()) continue;
     RecreateMeasurements(classes_, host_->Image(image), host_->Objects(image),
-                         state);
+                         state, &labels_);
     RepaintImage(image);
   }
   // The tool window shows what the lists now hold: StartAnalysis has the

@@ -169,10 +169,10 @@ bool Workbench::Create(bool show, std::wstring* error) {
   ListView_SetExtendedListViewStyle(results_,
                                     LVS_EX_FULLROWSELECT | LVS_EX_GRIDLINES |
                                         LVS_EX_LABELTIP);
-  const wchar_t* heads[kPaneColumns] = {L"Image",         L"Block",
-                                        L"Kind",          L"Distance 1-2",
-                                        L"Distance 1-3",  L"Angle"};
-  const int widths[kPaneColumns] = {90, 44, 70, 90, 90, 60};
+  const wchar_t* heads[kPaneColumns] = {
+      L"Image",        L"Block", L"Kind", L"Distance 1-2",
+      L"Distance 1-3", L"Angle", L"Label (F2 or double-click)"};
+  const int widths[kPaneColumns] = {90, 44, 70, 90, 90, 60, 150};
   for (int i = 0; i < kPaneColumns; ++i) {
     LVCOLUMNW c = {};
     c.mask = LVCF_TEXT | LVCF_WIDTH;

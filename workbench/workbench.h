@@ -197,6 +197,9 @@ class Workbench {
   bool Undo();
   bool Redo();
   const UndoHistory& History() const { return history_; }
+  // The label of a result row's measurement (the pane's last column, the
+  // CSV's and the clipboard's, kept in measurement files).
+  void SetLabel(int image, int object, const std::wstring& label);
 
  private:
   static LRESULT CALLBACK MainProc(HWND, UINT, WPARAM, LPARAM) noexcept;
@@ -310,6 +313,16 @@ class Workbench {
   std::wstring openFolder_;
   MeasurementClasses classes_;
   UndoHistory history_;
+  // Labels of measurements, typed in the results pane; the objects that
+  // are gone take theirs with them at the next refresh.
+  LabelMap labels_;
+  HWND labelEdit_ = nullptr;  // the pane's label editor while it is open
+  int labelRow_ = -1;
+  void EditLabel(int row);
+  void EndLabelEdit(bool keep);
+  static LRESULT CALLBACK LabelEditProc(HWND, UINT, WPARAM, LPARAM, UINT_PTR,
+                                        DWORD_PTR) noexcept;
+
 };
 
 }  // namespace workbench

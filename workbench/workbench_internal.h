@@ -68,9 +68,10 @@ bool AskSavePath(HWND owner, const wchar_t* filter, const wchar_t* ext,
 void TellCannotWrite(HWND owner, const wchar_t* path);
 
 // The results pane: image, block, kind, distance 1-2, distance 1-3 (or
-// nothing), angle (a two-point block's inclination); PaneCells gives a
+// nothing), angle (a two-point block's inclination), label; PaneCells gives a
 // row's cells, whole, the values in the given decimal separator.
-constexpr int kPaneColumns = 6;
+constexpr int kPaneColumns = 7;
+constexpr int kLabelColumn = 6;
 constexpr int kCellPadding = 14;
 // The workbench's pictures are of a kind whose blocks show one decimal.
 constexpr int kPaneDecimals = 1;

@@ -688,7 +688,7 @@ TEST_F(WorkbenchWithPlugin, PlacesThroughThePanelsLocksTheHostAndExports) {
   char expect[240];
   std::snprintf(
       expect, sizeof expect,
-      ",A,two-point,pixel,,%d,%d,%d,%d,%d,%d,%d,%d,,,,,%s,%s,,,%s,%s"
+      ",A,two-point,pixel,,%d,%d,%d,%d,%d,%d,%d,%d,,,,,%s,%s,,,%s,%s,"
       "\r\n",
       a.x - w / 2, h / 2 - a.y, a.x, a.y, b.x - w / 2, h / 2 - b.y, b.x, b.y,
       refhost::FormatExtended(r.values[0]).c_str(), r.shown[0].c_str(),

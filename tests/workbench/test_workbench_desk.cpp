@@ -736,4 +736,67 @@ TEST_F(UndoBench, ThePaneFollowsTheSelectionAndDeletes) {
   EXPECT_LT(panel.right, r.left) << "the panels make room";
 }
 
+// ---- labels ----
+
+// A label typed in the pane (F2, then Enter) shows in its column, goes
+// to the CSV and the clipboard, is kept in a measurements file and comes
+// back with its measurement through Delete and Undo.
+TEST_F(UndoBench, ALabelPerMeasurement) {
+  // Each file open once, so that the file read back names each once.
+  ASSERT_TRUE(bench_->ClosePicture(1, false));
+  HWND pane = GetDlgItem(bench_->Window(), workbench::kResultsId);
+  ListView_SetItemState(pane, 1, LVIS_SELECTED | LVIS_FOCUSED,
+                        LVIS_SELECTED | LVIS_FOCUSED);
+  Pump();
+  SendMessageW(pane, WM_KEYDOWN, VK_F2, 0);
+  Pump();
+  HWND edit = FindWindowExW(pane, nullptr, L"Edit", nullptr);
+  ASSERT_NE(edit, nullptr) << "F2 opens the label's editor";
+  const std::wstring label = L"nucleus, left #1 \u03bcm";
+  SetWindowTextW(edit, label.c_str());
+  SendMessageW(edit, WM_KEYDOWN, VK_RETURN, 0);
+  Pump();
+  EXPECT_FALSE(IsWindow(edit));
+  EXPECT_EQ(PaneText(pane, 1, 6), label);
+  EXPECT_TRUE(bench_->Unsaved()) << "a new label is new work";
+  // Esc drops what was typed.
+  SendMessageW(pane, WM_KEYDOWN, VK_F2, 0);
+  edit = FindWindowExW(pane, nullptr, L"Edit", nullptr);
+  ASSERT_NE(edit, nullptr);
+  SetWindowTextW(edit, L"not this");
+  SendMessageW(edit, WM_KEYDOWN, VK_ESCAPE, 0);
+  Pump();
+  EXPECT_EQ(PaneText(pane, 1, 6), label);
+
+  const std::vector<workbench::ResultRow> rows = bench_->Results();
+  ASSERT_EQ(rows.size(), 3u);
+  const std::string csv = workbench::ResultsCsv(rows);
+  EXPECT_NE(csv.find(",\"nucleus, left #1 \xCE\xBCm\"\r\n"), std::string::npos)
+      << csv;
+  EXPECT_NE(workbench::ResultsTsv(rows).find(L"\t" + label + L"\r\n"),
+            std::wstring::npos);
+
+  // Kept in a measurements file and read back by another workbench.
+  const std::wstring file = Temp(L"zarvek_desk_labels.txt");
+  std::wstring error;
+  ASSERT_TRUE(bench_->SaveMeasurements(file, &error));
+  workbench::Options o;
+  workbench::Workbench other(o);
+  ASSERT_TRUE(other.Create(false, &error));
+  ASSERT_TRUE(other.OpenMeasurements(file, &error)) << workbench::Utf8(error);
+  std::vector<std::wstring> labels;
+  for (const workbench::ResultRow& r : other.Results()) labels.push_back(r.label);
+  EXPECT_EQ(labels, (std::vector<std::wstring>{L"", label, L""}));
+
+  // Deleted and undone: the label comes back with it.
+  ListView_SetItemState(pane, 1, LVIS_SELECTED, LVIS_SELECTED);
+  Pump();
+  SendMessageW(pane, WM_KEYDOWN, VK_DELETE, 0);
+  Pump();
+  ASSERT_EQ(ListView_GetItemCount(pane), 2);
+  ASSERT_TRUE(bench_->Undo());
+  Pump();
+  EXPECT_EQ(PaneText(pane, 1, 6), label);
+}
+
 }  // namespace
