@@ -146,7 +146,7 @@ INT_PTR OnCalibration(HWND dlg, UINT msg, WPARAM wp, LPARAM lp) {
       const zarvek::ImageRecord& rec = *st->bench->Host().Image(st->image);
       const OpenImage& o = st->bench->Image(st->image);
       SetDlgItemTextW(dlg, IDC_CAL_IMAGE,
-                      (L"Image: " + BaseName(o.path) + L" (" +
+                      (L"Image: " + BaseName(PictureName(o)) + L" (" +
                        std::to_wstring(rec.ImageHdr.Width) + L" x " +
                        std::to_wstring(rec.ImageHdr.Height) + L" pixels)")
                           .c_str());

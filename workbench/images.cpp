@@ -63,20 +63,31 @@ void TellCannotWrite(HWND owner, const wchar_t* path) {
 
 // ---- images ----
 
+std::wstring PictureName(const OpenImage& o) {
+  if (o.pages <= 1) return o.path;
+  return o.path + L" [page " + std::to_wstring(o.page + 1) + L" of " +
+         std::to_wstring(o.pages) + L"]";
+}
+
 bool Workbench::AddImageFile(const std::wstring& path, std::wstring* error,
                              bool grow) {
   try {
-    return AddImage(path, error, grow);
+    int pages = 1;
+    if (!AddImage(path, 0, error, grow, &pages)) return false;
+    for (int page = 1; page < pages; ++page)
+      if (!AddImage(path, page, error, grow, &pages)) return false;
+    return true;
   } catch (const std::bad_alloc&) {
     *error = L"There is not enough memory for this picture.";
     return false;
   }
 }
 
-bool Workbench::AddImage(const std::wstring& path, std::wstring* error,
-                         bool grow) {
+bool Workbench::AddImage(const std::wstring& path, int page,
+                         std::wstring* error, bool grow, int* pages) {
   refhost::DecodedFile file;
-  if (!refhost::ReadImageFile(path, &file, error)) return false;
+  if (!refhost::ReadImageFile(path, &file, error, page)) return false;
+  *pages = file.frames;
   refhost::ImageSetup setup;
   setup.fileName = RecordFileName(path);
   setup.width = file.picture->width;
@@ -102,6 +113,8 @@ bool Workbench::AddImage(const std::wstring& path, std::wstring* error,
   o.picture = file.picture;
   o.grey = file.grey;
   o.grey16 = file.grey16;
+  o.page = page;
+  o.pages = file.frames;
   o.unit = file.hasPixelSize ? kLengthUnits[kMicrometres].name : kPixelUnit;
   o.view = CentredView(*host_->Image(image));
   images_.push_back(o);
@@ -166,7 +179,7 @@ void Workbench::OpenFilesDialog() {
 void Workbench::SavePanelDialog() {
   const int image = ActiveImage();
   if (image < 0) return;
-  std::wstring base = BaseName(images_[image].path);
+  std::wstring base = BaseName(PictureName(images_[image]));
   size_t dot = base.rfind(L'.');
   if (dot != std::wstring::npos) base.resize(dot);
   base += L"-panel" + std::to_wstring(active_ + 1) + L".png";

@@ -7,6 +7,7 @@
 //
 //   zarvek-measurements 1
 //   image <path of the picture>
+//   page <k>   (a page of a multi-page file; optional, 1 if absent)
 //   calibration <figure> <magnification> <unit>
 //   two-point <letter> <sub id> <kind> x1 y1 x2 y2 [label=<text>]
 //   three-point <letter> <sub id> <kind> x1 y1 x2 y2 x3 y3 [label=<text>]
@@ -83,6 +84,7 @@ std::string HexBits(float f) {
 
 struct SavedImage {
   std::wstring path;
+  int page = 0;
   bool calibrated = false;
   float calibration = 0;
   int16_t magnification = 0;
@@ -130,6 +132,12 @@ bool ParseFile(const std::string& text, std::vector<SavedImage>* images,
     }
     if (images->empty()) return bad("a record before the first image");
     SavedImage& img = images->back();
+    if (word == "page") {
+      int page = 0;
+      if (!(words >> page) || page < 1) return bad("a page needs its number");
+      img.page = page - 1;
+      continue;
+    }
     if (word == "calibration") {
       std::string bits, unit;
       int mag = 0;
@@ -218,6 +226,8 @@ bool Workbench::SaveMeasurements(const std::wstring& path,
   for (int i = 0; i < ImageCount(); ++i) {
     const zarvek::ImageRecord& rec = *host_->Image(i);
     s += "image " + Utf8(images_[i].path) + "\r\n";
+    if (images_[i].pages > 1)
+      s += "page " + std::to_string(images_[i].page + 1) + "\r\n";
     char comment[96];
     std::snprintf(comment, sizeof comment, "  # one pixel is %.9g ",
                   PixelLength(rec.ImageHdr.Calibration,
@@ -274,14 +284,24 @@ bool Workbench::OpenMeasurements(const std::wstring& path,
   for (const SavedImage& s : saved) {
     int image = -1;
     for (int i = 0; i < ImageCount() && image < 0; ++i)
-      if (_wcsicmp(images_[i].path.c_str(), s.path.c_str()) == 0) image = i;
+      if (_wcsicmp(images_[i].path.c_str(), s.path.c_str()) == 0 &&
+          images_[i].page == s.page)
+        image = i;
     if (image < 0) {
       std::wstring why;
+      const int first = ImageCount();
       if (!AddImageFile(s.path, &why)) {
         missing += L"\n" + s.path + L": " + why;
         continue;
       }
-      image = ImageCount() - 1;
+      // Every page of the file opened: the one named.
+      for (int i = first; i < ImageCount() && image < 0; ++i)
+        if (images_[i].page == s.page) image = i;
+      if (image < 0) {
+        missing += L"\n" + s.path + L": the file has no page " +
+                   std::to_wstring(s.page + 1);
+        continue;
+      }
     }
     zarvek::ImageRecord* rec = host_->Image(image);
     // Each point must lie in the image.
@@ -327,7 +347,7 @@ bool Workbench::ClosePicture(int image, bool ask) {
   };
   if (ask && options_.results.empty() && of(Results()) != of(keptRows_)) {
     const std::wstring text =
-        L"The measurements of " + BaseName(images_[image].path) +
+        L"The measurements of " + BaseName(PictureName(images_[image])) +
         L" have changed since they were last saved or exported.\n\nSave "
         L"them before closing the picture?";
     const int answer = MessageBoxW(main_, text.c_str(), kTitle,

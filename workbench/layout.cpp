@@ -103,7 +103,7 @@ void Workbench::UpdatePanelImageMenu() {
       if (panelImage_[p] == i)
         where += (where.empty() ? L"panel " : L", ") + std::to_wstring(p + 1);
     AppendMenuW(menu, MF_STRING, cmd::PanelImage0 + i,
-                (std::to_wstring(i + 1) + L" " + BaseName(images_[i].path) +
+                (std::to_wstring(i + 1) + L" " + BaseName(PictureName(images_[i])) +
                  L"\t" + (where.empty() ? L"no panel" : where))
                     .c_str());
   }
@@ -428,7 +428,8 @@ void Workbench::UpdateStatus() {
     const double k =
         PixelLength(rec.ImageHdr.Calibration, rec.ImageHdr.Magnification,
                     rec.ImageHdr.Width);
-    s += BaseName(o.path) + L"  " + std::to_wstring(rec.ImageHdr.Width) +
+    s += BaseName(PictureName(o)) + L"  " +
+         std::to_wstring(rec.ImageHdr.Width) +
          L" x " + std::to_wstring(rec.ImageHdr.Height) + L"  zoom " +
          FormatNumber(static_cast<double>(rec.ViewHdr.Magnification) /
                       rec.ImageHdr.Magnification) +

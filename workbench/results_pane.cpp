@@ -60,7 +60,7 @@ std::vector<ResultRow> Workbench::Results() {
     frame.width = rec.ImageHdr.Width;
     frame.height = rec.ImageHdr.Height;
     AppendImageResults(
-        i, images_[i].path, frame, host_->Objects(i),
+        i, PictureName(images_[i]), frame, host_->Objects(i),
         [&](const void* obj) {
           const auto at = labels_.find(obj);
           return at == labels_.end() ? std::wstring() : at->second;

@@ -93,7 +93,13 @@ struct OpenImage {
   bool grey = false;
   std::shared_ptr<const std::vector<uint16_t>> grey16;
   std::wstring unit = kPixelUnit;  // of the results
+  // A page of a multi-page file: each page is a picture of its own.
+  int page = 0, pages = 1;
 };
+
+// The picture's name as the user sees it: its path, and for a page of a
+// multi-page file "[page k of n]" after it.
+std::wstring PictureName(const OpenImage& o);
 
 class Workbench {
  public:
@@ -106,7 +112,8 @@ class Workbench {
   bool Create(bool show, std::wstring* error);
   // Reads a picture and adds it as an image in the first free panel; when
   // all are taken, the layout grows if grow is set, else the image stays
-  // open without a panel. False with a reason.
+  // open without a panel. Each page of a multi-page file becomes a picture
+  // of its own. False with a reason.
   bool AddImageFile(const std::wstring& path, std::wstring* error,
                     bool grow = true);
   // The message loop until the main window is gone; the exit code.
@@ -208,7 +215,9 @@ class Workbench {
   LRESULT OnPanel(int panel, HWND h, UINT msg, WPARAM wp, LPARAM lp);
   LRESULT OnQuery(WPARAM query);
   void OnCommand(int id);
-  bool AddImage(const std::wstring& path, std::wstring* error, bool grow);
+  // One page of a file; *pages says how many it has.
+  bool AddImage(const std::wstring& path, int page, std::wstring* error,
+                bool grow, int* pages);
   void OnHostMessage(const refhost::LoggedMessage& m);
   zarvek::UniqueMenu BuildMenu();
   HMENU MenuBar() const;         // the main window's; null without one

@@ -188,7 +188,7 @@ FilePixelSize TiffPixelSize(const uint8_t* data, size_t size) {
 }
 
 bool ReadImageFile(const std::wstring& path, DecodedFile* out,
-                   std::wstring* error) {
+                   std::wstring* error, int frame) {
   std::wstring dummy;
   if (!error) error = &dummy;
   *out = DecodedFile();
@@ -217,10 +217,17 @@ bool ReadImageFile(const std::wstring& path, DecodedFile* out,
     *error = HrText(L"The file is not a picture this system can read.", hr);
     return false;
   }
-  ComPtr<IWICBitmapFrameDecode> frame;
+  UINT frames = 1;
+  if (FAILED(decoder->GetFrameCount(&frames)) || frames < 1) frames = 1;
+  out->frames = static_cast<int>(frames);
+  if (frame < 0 || static_cast<UINT>(frame) >= frames) {
+    *error = L"The file has no such page.";
+    return false;
+  }
+  ComPtr<IWICBitmapFrameDecode> page;
   UINT w = 0, h = 0;
-  hr = decoder->GetFrame(0, frame.out());
-  if (SUCCEEDED(hr)) hr = frame->GetSize(&w, &h);
+  hr = decoder->GetFrame(static_cast<UINT>(frame), page.out());
+  if (SUCCEEDED(hr)) hr = page->GetSize(&w, &h);
   if (FAILED(hr)) {
     *error = HrText(L"The picture in the file cannot be read.", hr);
     return false;
@@ -234,7 +241,7 @@ bool ReadImageFile(const std::wstring& path, DecodedFile* out,
   pic->height = static_cast<int>(h);
   pic->pixels.resize(static_cast<size_t>(w) * h);
   WICPixelFormatGUID format{};
-  frame->GetPixelFormat(&format);
+  page->GetPixelFormat(&format);
   out->grey = IsEqualGUID(format, GUID_WICPixelFormat16bppGray) ||
               IsEqualGUID(format, GUID_WICPixelFormat8bppGray) ||
               IsEqualGUID(format, GUID_WICPixelFormat4bppGray) ||
@@ -244,7 +251,7 @@ bool ReadImageFile(const std::wstring& path, DecodedFile* out,
     auto raw = std::make_shared<std::vector<uint16_t>>(static_cast<size_t>(w) *
                                                        h);
     std::vector<uint16_t>& grey = *raw;
-    hr = frame->CopyPixels(nullptr, w * 2, static_cast<UINT>(grey.size() * 2),
+    hr = page->CopyPixels(nullptr, w * 2, static_cast<UINT>(grey.size() * 2),
                            reinterpret_cast<BYTE*>(grey.data()));
     if (FAILED(hr)) {
       *error = HrText(L"The picture in the file cannot be read.", hr);
@@ -263,7 +270,7 @@ bool ReadImageFile(const std::wstring& path, DecodedFile* out,
     ComPtr<IWICFormatConverter> converter;
     hr = factory->CreateFormatConverter(converter.out());
     if (SUCCEEDED(hr))
-      hr = converter->Initialize(frame.get(), GUID_WICPixelFormat32bppBGR,
+      hr = converter->Initialize(page.get(), GUID_WICPixelFormat32bppBGR,
                                  WICBitmapDitherTypeNone, nullptr, 0,
                                  WICBitmapPaletteTypeCustom);
     if (SUCCEEDED(hr))

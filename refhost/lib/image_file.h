@@ -38,13 +38,15 @@ struct DecodedFile {
   // pixels; none for a larger one).
   bool grey = false;
   std::shared_ptr<const std::vector<uint16_t>> grey16;
+  int frames = 1;  // pages of a multi-page file (a TIFF's), frames of a GIF
 };
 
-// Reads the first frame. Grey pictures of 16 bits are stretched from their
-// darkest to their brightest value for display. On failure returns false
-// and a sentence for the user in *error.
+// Reads one frame (the first by default) and counts them. Grey pictures
+// of 16 bits are stretched from their darkest to their brightest value
+// for display. On failure returns false and a sentence for the user in
+// *error.
 bool ReadImageFile(const std::wstring& path, DecodedFile* out,
-                   std::wstring* error);
+                   std::wstring* error, int frame = 0);
 
 // The length of one pixel in micrometres from the first directory of TIFF
 // file bytes (XResolution, ResolutionUnit; the unit defaults to inch);

@@ -423,6 +423,42 @@ std::vector<uint8_t> Tiff16(int w, int h, uint32_t base, uint32_t xres,
   return b;
 }
 
+// An uncompressed 16-bit grey TIFF of the given pages, w x h each, page
+// p's pixels all 1000 * (p + 1).
+std::vector<uint8_t> Tiff16Pages(int w, int h, int pages) {
+  std::vector<uint8_t> b = {'I', 'I', 42, 0};
+  Put32(b, 8, true);
+  const uint32_t ifdSize = 2 + 12 * 8 + 4;
+  for (int p = 0; p < pages; ++p) {
+    const uint32_t at = static_cast<uint32_t>(b.size());
+    const uint32_t pixels = at + ifdSize;
+    const uint32_t bytes = static_cast<uint32_t>(w * h * 2);
+    const uint32_t e[8][4] = {{256, 3, 1, static_cast<uint32_t>(w)},
+                              {257, 3, 1, static_cast<uint32_t>(h)},
+                              {258, 3, 1, 16},
+                              {259, 3, 1, 1},
+                              {262, 3, 1, 1},
+                              {273, 4, 1, pixels},
+                              {278, 3, 1, static_cast<uint32_t>(h)},
+                              {279, 4, 1, bytes}};
+    Put16(b, 8, true);
+    for (const auto& x : e) {
+      Put16(b, x[0], true);
+      Put16(b, x[1], true);
+      Put32(b, x[2], true);
+      if (x[1] == 3) {
+        Put16(b, x[3], true);
+        Put16(b, 0, true);
+      } else {
+        Put32(b, x[3], true);
+      }
+    }
+    Put32(b, p + 1 < pages ? pixels + bytes : 0, true);
+    for (int i = 0; i < w * h; ++i) Put16(b, 1000 * (p + 1), true);
+  }
+  return b;
+}
+
 bool WriteBytes(const std::wstring& path, const std::vector<uint8_t>& b) {
   FILE* f = _wfopen(path.c_str(), L"wb");
   if (!f) return false;
@@ -968,6 +1004,51 @@ TEST_F(WorkbenchWithPlugin, MirrorFlipsLeftAndRightOnTheScreen) {
       EXPECT_NEAR(again.y, before.y, 1);
     }
   }
+}
+
+// A multi-page TIFF opens each page as a picture named with its page
+// number; a measurement on a page is kept and found again on that page.
+TEST_F(WorkbenchWithPlugin, EachPageOfATiffIsAPicture) {
+  const std::wstring tif = TempPath(L"zarvek_wb_pages.tif");
+  ASSERT_TRUE(WriteBytes(tif, Tiff16Pages(40, 30, 3)));
+  std::wstring error;
+  ASSERT_TRUE(bench_->AddImageFile(tif, &error)) << workbench::Utf8(error);
+  ASSERT_EQ(bench_->ImageCount(), 5);
+  for (int p = 0; p < 3; ++p) {
+    SCOPED_TRACE(p);
+    const workbench::OpenImage& o = bench_->Image(2 + p);
+    EXPECT_EQ(o.page, p);
+    EXPECT_EQ(o.pages, 3);
+    EXPECT_EQ(workbench::PictureName(o),
+              tif + L" [page " + std::to_wstring(p + 1) + L" of 3]");
+    ASSERT_TRUE(o.grey16);
+    EXPECT_EQ((*o.grey16)[0], 1000 * (p + 1)) << "the page's own pixels";
+  }
+  const std::wstring file = TempPath(L"zarvek_wb_pages.txt");
+  {
+    std::ofstream out(workbench::Utf8(file), std::ios::binary);
+    out << "zarvek-measurements 1\nimage " << workbench::Utf8(tif)
+        << "\npage 2\ntwo-point A 0 10 1 2 30 20\n";
+  }
+  ASSERT_TRUE(bench_->OpenMeasurements(file, &error)) << workbench::Utf8(error);
+  EXPECT_EQ(bench_->Host().Objects(2)->Count, 0);
+  EXPECT_EQ(bench_->Host().Objects(3)->Count, 1) << "on page 2";
+  const std::vector<workbench::ResultRow> rows = bench_->Results();
+  ASSERT_EQ(rows.size(), 1u);
+  EXPECT_EQ(rows[0].file, tif + L" [page 2 of 3]");
+  // Saved and opened by another workbench: the page is found again.
+  const std::wstring saved = TempPath(L"zarvek_wb_pages_saved.txt");
+  ASSERT_TRUE(bench_->SaveMeasurements(saved, &error));
+  Options o;
+  workbench::Workbench other(o);
+  ASSERT_TRUE(other.Create(false, &error));
+  ASSERT_TRUE(other.OpenMeasurements(saved, &error)) << workbench::Utf8(error);
+  std::vector<workbench::ResultRow> back = other.Results();
+  ASSERT_EQ(back.size(), 1u);
+  EXPECT_EQ(back[0].file, tif + L" [page 2 of 3]");
+  DeleteFileW(tif.c_str());
+  DeleteFileW(file.c_str());
+  DeleteFileW(saved.c_str());
 }
 
 // ---- calibration figures ----
