@@ -145,6 +145,9 @@ LRESULT Workbench::OnMain(UINT msg, WPARAM wp, LPARAM lp) {
     case kMsgRefreshResults:
       RefreshResults();
       return 0;
+    case kMsgReductionsReady:
+      for (int image : host_->AdoptReductions()) RepaintImage(image);
+      return 0;
     case WM_NOTIFY: {
       const auto* n = reinterpret_cast<const NMHDR*>(lp);
       if (n && n->hwndFrom == results_) return OnPaneNotify(*n);

@@ -168,12 +168,34 @@ void Workbench::OpenFilesDialog() {
     if (!dir.empty() && dir.back() != L'\\') dir += L'\\';
     for (size_t i = 1; i < parts.size(); ++i) files.push_back(dir + parts[i]);
   }
-  for (const std::wstring& f : files) {
+  OpenFiles(files);
+}
+
+void Workbench::OpenFiles(const std::vector<std::wstring>& files) {
+  std::wstring unread;
+  for (size_t k = 0; k < files.size(); ++k) {
+    if (files.size() > 1) {
+      // Where the opening is; Esc stops it after the picture at hand.
+      statusHead_ = L"Opening " + std::to_wstring(k + 1) + L" of " +
+                    std::to_wstring(files.size()) + L": " +
+                    BaseName(files[k]) + L"  (Esc stops)";
+      ShowStatusText();
+      MSG m;
+      bool stop = false;
+      while (PeekMessageW(&m, nullptr, WM_KEYDOWN, WM_KEYDOWN, PM_REMOVE))
+        stop = stop || m.wParam == VK_ESCAPE;
+      while (PeekMessageW(&m, nullptr, WM_PAINT, WM_PAINT, PM_REMOVE))
+        DispatchMessageW(&m);
+      if (stop) break;
+    }
     std::wstring error;
-    if (!AddImageFile(f, &error))
-      MessageBoxW(main_, (L"Cannot open " + f + L"\n\n" + error).c_str(),
-                  kTitle, MB_OK | MB_ICONWARNING);
+    if (!AddImageFile(files[k], &error))
+      unread += L"\n" + files[k] + L": " + error;
   }
+  UpdateStatus();
+  if (!unread.empty())
+    MessageBoxW(main_, (L"Cannot open:" + unread).c_str(), kTitle,
+                MB_OK | MB_ICONWARNING);
 }
 
 void Workbench::SavePanelDialog() {

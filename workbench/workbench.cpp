@@ -134,6 +134,8 @@ bool Workbench::Create(bool show, std::wstring* error) {
   }
   bar.release();
   host_->UseAppWindow(main_);
+  // Zooming a large picture never waits for its reduced copy.
+  host_->SetBackgroundReduction(main_, kMsgReductionsReady);
   ACCEL keys[] = {
       {FCONTROL | FVIRTKEY, 'O', cmd::Open},
       {FCONTROL | FVIRTKEY, 'S', cmd::SavePanel},

@@ -116,6 +116,9 @@ class Workbench {
   // of its own. False with a reason.
   bool AddImageFile(const std::wstring& path, std::wstring* error,
                     bool grow = true);
+  // Opens pictures one after the other, the status line saying which of
+  // how many; Esc stops it. The ones that cannot be read are named after.
+  void OpenFiles(const std::vector<std::wstring>& files);
   // The message loop until the main window is gone; the exit code.
   int Run();
 

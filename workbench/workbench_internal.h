@@ -21,6 +21,8 @@ inline constexpr wchar_t kTitle[] = L"Zarvek workbench";
 // Posted to the main window: rebuild the results pane once the current
 // burst of redraws is over.
 constexpr UINT kMsgRefreshResults = WM_APP + 1;
+// Posted by the host's reducer: copies of large pictures are ready.
+constexpr UINT kMsgReductionsReady = WM_APP + 2;
 // While an analysis is open, the status line follows the tool window's
 // choice on this timer.
 constexpr UINT_PTR kToolStatusTimer = 1;

@@ -347,6 +347,12 @@ class Host {
   // pixels stay as they are. The reduced copy of each zoom step is kept
   // for the next repaints. Off by default.
   void SetAreaDownscale(bool on);
+  // Reduced copies of large pictures (over 4 Mi pixels) made on a worker
+  // thread: until a zoom step's copy is ready its view is drawn pixel by
+  // pixel, and msg is posted to notify when copies are ready, which
+  // AdoptReductions then takes, giving the images to repaint.
+  void SetBackgroundReduction(HWND notify, UINT msg);
+  std::vector<int> AdoptReductions();
   // Redraw requests handled so far (one per repainted panel).
   int RepaintCount() const;
   // Seconds spent so far in the host window's handling of the five host

@@ -308,6 +308,49 @@ TEST(WorkbenchAreaDownscale, TurnedViewsCoverWhatTheMappingCovers) {
 
 // At and above 1:1 every picture pixel stays as it is: the same pixels as
 // without area downscaling, turned and mirrored too.
+// A large picture's zoom step is drawn pixel by pixel at once while its
+// reduced copy is made by the worker; once the copy is taken the view is
+// the one made at once without the worker.
+TEST(WorkbenchAreaDownscale, LargePicturesAreReducedByTheWorker) {
+  refhost::ImageSetup setup;
+  setup.width = 2400;
+  setup.height = 2000;  // 4.8 million pixels: the worker's
+  setup.viewWidth = 300;
+  setup.viewHeight = 250;
+  setup.viewMagnification = 100;
+  refhost::Host worker, atOnce, nearest;
+  worker.SetAreaDownscale(true);
+  atOnce.SetAreaDownscale(true);
+  HWND notify = CreateWindowExW(0, L"STATIC", L"", 0, 0, 0, 0, 0, HWND_MESSAGE,
+                                nullptr, nullptr, nullptr);
+  ASSERT_NE(notify, nullptr);
+  constexpr UINT kReady = WM_APP + 9;
+  worker.SetBackgroundReduction(notify, kReady);
+  for (refhost::Host* h : {&worker, &atOnce, &nearest}) {
+    h->AddImage(setup);
+    h->SetPanels({0});
+    h->Repaint(0);
+  }
+  const size_t n = 300 * 250;
+  auto pixels = [&](refhost::Host& h) {
+    return std::vector<uint32_t>(h.Pixels(0), h.Pixels(0) + n);
+  };
+  EXPECT_EQ(pixels(worker), pixels(nearest)) << "drawn at once, pixel by pixel";
+  EXPECT_NE(pixels(atOnce), pixels(nearest));
+  bool ready = false;
+  for (int i = 0; i < 1000 && !ready; ++i) {
+    MSG m;
+    while (PeekMessageW(&m, notify, 0, 0, PM_REMOVE))
+      ready = ready || m.message == kReady;
+    if (!ready) Sleep(10);
+  }
+  ASSERT_TRUE(ready) << "the worker's copy never came";
+  EXPECT_EQ(worker.AdoptReductions(), std::vector<int>{0});
+  worker.Repaint(0);
+  EXPECT_EQ(pixels(worker), pixels(atOnce));
+  DestroyWindow(notify);
+}
+
 TEST(WorkbenchAreaDownscale, OneToOneAndAboveStayNearest) {
   for (int mag : {1000, 1250, 2000, 4000}) {
     for (int orientation : {0, 1, 6}) {

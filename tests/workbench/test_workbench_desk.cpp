@@ -799,4 +799,27 @@ TEST_F(UndoBench, ALabelPerMeasurement) {
   EXPECT_EQ(PaneText(pane, 1, 6), label);
 }
 
+// ---- opening many pictures ----
+
+// Opening several pictures goes one after the other and Esc stops it:
+// with Esc pressed before the second, only the first opens.
+TEST_F(Bench, OpeningManyPicturesStopsAtEsc) {
+  std::vector<std::wstring> files;
+  for (const wchar_t* name : {L"zarvek_desk_m1.png", L"zarvek_desk_m2.png",
+                              L"zarvek_desk_m3.png"}) {
+    files.push_back(Temp(name));
+    ASSERT_TRUE(CopyFileW(png_.c_str(), files.back().c_str(), FALSE));
+  }
+  bench_->OpenFiles(files);
+  EXPECT_EQ(bench_->ImageCount(), 4);
+  // The key waits in the queue, as a key pressed while the first is read.
+  PostMessageW(bench_->Panel(0), WM_KEYDOWN, VK_ESCAPE, 0);
+  bench_->OpenFiles(files);
+  EXPECT_EQ(bench_->ImageCount(), 4) << "Esc stopped it before the first";
+  wchar_t status[512] = {};
+  GetDlgItemTextW(bench_->Window(), workbench::kStatusId, status, 512);
+  EXPECT_EQ(std::wstring(status).find(L"Opening"), std::wstring::npos)
+      << "the status line is the picture's again";
+}
+
 }  // namespace
