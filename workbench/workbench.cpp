@@ -435,16 +435,18 @@ void Workbench::UpdateMenuChecks() {
 
 namespace {
 
+bool IsEdit(HWND h) {
+  wchar_t cls[16] = {};
+  GetClassNameW(h, cls, 16);
+  return _wcsicmp(cls, L"Edit") == 0;
+}
+
 // Ctrl+Z or Ctrl+Y pressed in a window that is no edit: Undo and Redo
 // are the host's there too (after a click on the tool window's Reset,
 // say), while an edit keeps its own undo.
 bool UndoKeyOutsideEdits(const MSG& m) {
-  if (m.message != WM_KEYDOWN || (m.wParam != 'Z' && m.wParam != 'Y') ||
-      GetKeyState(VK_CONTROL) >= 0)
-    return false;
-  wchar_t cls[16] = {};
-  GetClassNameW(m.hwnd, cls, 16);
-  return _wcsicmp(cls, L"Edit") != 0;
+  return m.message == WM_KEYDOWN && (m.wParam == 'Z' || m.wParam == 'Y') &&
+         GetKeyState(VK_CONTROL) < 0 && !IsEdit(m.hwnd);
 }
 
 }  // namespace
@@ -454,10 +456,15 @@ int Workbench::Run() {
   while (GetMessageW(&m, nullptr, 0, 0) > 0) {
     // The host's keys are the host's windows' only: the plug-in's windows
     // keep theirs (Ctrl+C in an edit copies the edit's text).
-    const bool ours = m.hwnd == main_ || IsChild(main_, m.hwnd);
-    if (accel_ && (ours || UndoKeyOutsideEdits(m)) &&
-        TranslateAcceleratorW(main_, accel_.get(), &m))
-      continue;
+    // Only keys are looked at (the mouse's messages go straight on); the
+    // results pane's label editor keeps its keys as any edit does.
+    if (accel_ && (m.message == WM_KEYDOWN || m.message == WM_SYSKEYDOWN)) {
+      const bool ours =
+          (m.hwnd == main_ || IsChild(main_, m.hwnd)) && !IsEdit(m.hwnd);
+      if ((ours || UndoKeyOutsideEdits(m)) &&
+          TranslateAcceleratorW(main_, accel_.get(), &m))
+        continue;
+    }
     TranslateMessage(&m);
     DispatchMessageW(&m);
   }
