@@ -615,6 +615,61 @@ int ScaleTable() {
 
 }  // namespace
 
+// A 12000 x 10000 picture in a 1000 x 800 panel, zoomed out step by step
+// from its fit and back: the longest the window waits in one step, with
+// the zoom steps' reduced copies made at once and with the reducer's
+// worker (the view drawn pixel by pixel until the copy is there).
+int LargePictureTable() {
+  refhost::ImageSetup setup;
+  setup.width = 12000;
+  setup.height = 10000;
+  setup.viewWidth = 1000;
+  setup.viewHeight = 800;
+  setup.picture = refhost::Picture::Sample;
+  auto picture = std::make_shared<refhost::PictureBuffer>(
+      refhost::MakeSamplePicture(setup.width, setup.height));
+  setup.picture = refhost::Picture::Decoded;
+  setup.decoded = picture;
+  std::printf("large picture, 12000 x 10000 in a 1000 x 800 panel, zoom steps:\n");
+  for (bool background : {false, true}) {
+    refhost::Host host;
+    host.SetAreaDownscale(true);
+    HWND notify = CreateWindowExW(0, L"STATIC", L"", 0, 0, 0, 0, 0,
+                                  HWND_MESSAGE, nullptr, nullptr, nullptr);
+    if (background) host.SetBackgroundReduction(notify, WM_APP + 7);
+    double worst = 0, first = 0;
+    const double t0 = Now();
+    host.AddImage(setup);
+    first = Now() - t0;
+    host.SetPanels({0});
+    zarvek::ImageRecord& rec = *host.Image(0);
+    // From about the fit (1/12.5) down and up again by the workbench's
+    // step of 1.25.
+    const int16_t mags[] = {80, 64, 51, 41, 33, 26, 33, 41, 51, 64, 80, 100};
+    for (int16_t mag : mags) {
+      rec.ViewHdr.Magnification = mag;
+      const double t = Now();
+      host.Repaint(0);
+      worst = std::max(worst, Now() - t);
+      // The window's own loop meanwhile: copies that are ready are taken.
+      MSG m;
+      while (PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE)) {
+        if (m.message == WM_APP + 7) {
+          const double a = Now();
+          for (int image : host.AdoptReductions()) host.Repaint(image);
+          worst = std::max(worst, Now() - a);
+        }
+        DispatchMessageW(&m);
+      }
+    }
+    std::printf("  %-34s first view %8.1f ms, longest zoom step %8.1f ms\n",
+                background ? "copies made by the worker:" : "copies made at once:",
+                first / 1e3, worst / 1e3);
+    DestroyWindow(notify);
+  }
+  return 0;
+}
+
 // The four-panel session of the main figures: four 512 x 512 images,
 // two two-point and two three-point measurements in image 0, three
 // two-point ones in each of the others.
@@ -715,6 +770,7 @@ int main(int argc, char** argv) {
   }
   if (roundTrips) return RoundTripMoves();
   if (table && std::strcmp(table, "--scale") == 0) return ScaleTable();
+  if (table && std::strcmp(table, "--large") == 0) return LargePictureTable();
   if (table && std::strcmp(table, "--zoomed-out") == 0)
     return ZoomedOutTable();
   refhost::Host host;
@@ -798,5 +854,6 @@ int main(int argc, char** argv) {
   PrintRow("  full repaint of all 25 panels", wbRepaint);
   PrintRow("  mouse move while placing", wbMove);
   if (const int rc = ZoomedOutTable()) return rc;
+  if (const int rc = LargePictureTable()) return rc;
   return ScaleTable();
 }

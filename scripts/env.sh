@@ -69,10 +69,12 @@ zarvek_env_start() {
   # the test prefix unmanaged (set on every start, so it holds whether or
   # not the server wrote the registry back last time).
   wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1 </dev/null || true
-  # The suites take the decimal separator of the prefix to be "."; the
-  # test entry that runs under a decimal comma gives it back when it
-  # ends, and here it is put back should that entry have been cut short.
+  # The suites take the decimal separator of the prefix to be "." (and
+  # the grouping one ","); the test entries that run under others give
+  # them back when they end, and here they are put back should one of
+  # them have been cut short.
   wine reg add 'HKCU\Control Panel\International' /v sDecimal /d . /f >/dev/null 2>&1 </dev/null || true
+  wine reg add 'HKCU\Control Panel\International' /v sThousand /d , /f >/dev/null 2>&1 </dev/null || true
   # A crashing test program must fail its test, not wait for somebody to
   # close the crash dialog: the debugger writes its report and goes.
   wine reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f >/dev/null 2>&1 </dev/null || true

@@ -1,5 +1,9 @@
 // The main window's messages and the commands of the menus, the toolbar
 // and the accelerator keys.
+#include <windows.h>
+#include <commctrl.h>
+
+#include <algorithm>
 #include <exception>
 #include <new>
 
@@ -44,11 +48,20 @@ void Workbench::OnCommand(int id) {
     case cmd::ExportPicture:
       ExportPictureDialog();
       break;
+    case cmd::ClosePicture:
+      ClosePicture(ActiveImage());
+      break;
     case cmd::Exit:
       PostMessageW(main_, WM_CLOSE, 0, 0);
       break;
     case cmd::CopyResults:
       CopyResults();
+      break;
+    case cmd::Undo:
+      Undo();
+      break;
+    case cmd::Redo:
+      Redo();
       break;
     case cmd::NextLayout: {
       int next = kLayouts[0];
@@ -152,6 +165,53 @@ LRESULT Workbench::OnMain(UINT msg, WPARAM wp, LPARAM lp) {
       return 0;
     case kMsgRefreshResults:
       RefreshResults();
+      return 0;
+    case kMsgReductionsReady:
+      for (int image : host_->AdoptReductions()) RepaintImage(image);
+      return 0;
+    case WM_NOTIFY: {
+      const auto* n = reinterpret_cast<const NMHDR*>(lp);
+      if (n && n->hwndFrom == results_) return OnPaneNotify(*n);
+      break;
+    }
+    case WM_SETCURSOR:
+      if (reinterpret_cast<HWND>(wp) == main_ && LOWORD(lp) == HTCLIENT) {
+        POINT pt;
+        GetCursorPos(&pt);
+        ScreenToClient(main_, &pt);
+        if (OnSplitter(pt.x)) {
+          SetCursor(LoadCursorW(nullptr, IDC_SIZEWE));
+          return TRUE;
+        }
+      }
+      break;
+    case WM_LBUTTONDOWN:
+      if (OnSplitter(static_cast<short>(LOWORD(lp)))) {
+        splitting_ = true;
+        SetCapture(main_);
+      }
+      return 0;
+    case WM_MOUSEMOVE:
+      if (splitting_) {
+        // The pane keeps room for a column or two, the panels for one.
+        RECT c;
+        GetClientRect(main_, &c);
+        const int x = static_cast<short>(LOWORD(lp));
+        const int w = std::clamp<int>(c.right - x - kGap / 2, kMinResultsW,
+                                      std::max<int>(kMinResultsW,
+                                                    c.right - kMinPanelsW));
+        if (w != resultsW_) {
+          resultsW_ = w;
+          LayoutChildren();
+        }
+      }
+      return 0;
+    case WM_LBUTTONUP:
+    case WM_CAPTURECHANGED:
+      if (splitting_) {
+        splitting_ = false;
+        if (msg == WM_LBUTTONUP) ReleaseCapture();
+      }
       return 0;
     case WM_TIMER:
       if (wp == kToolStatusTimer) {

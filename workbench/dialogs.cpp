@@ -16,14 +16,31 @@ namespace workbench {
 
 namespace {
 
+// What the user typed, in the user's decimal separator or with ".".
 bool ParseDouble(const std::wstring& s, double* v) {
-  wchar_t* end = nullptr;
-  const double d = std::wcstod(s.c_str(), &end);
-  if (end == s.c_str()) return false;
-  while (end && *end == L' ') ++end;
-  if (!end || *end != 0 || !std::isfinite(d)) return false;
-  *v = d;
-  return true;
+  return ParseUserNumber(s, UserDecimalSeparator(), v);
+}
+
+// What the file says of its pixels, for the dialog.
+std::wstring FileFigureText(const refhost::FilePixelSize& f) {
+  const std::wstring um =
+      std::wstring(L" ") + kLengthUnits[kMicrometres].name + L" per pixel";
+  switch (f.kind) {
+    case refhost::FilePixelSize::Calibrated:
+      return L"The file records " + FormatNumber(f.micrometres) + um +
+             (f.from == "resolution" ? L"." : L" (" + Wide(f.from) + L").");
+    case refhost::FilePixelSize::Default:
+      return L"The file records " + FormatNumber(f.perUnit) +
+             L" pixels per inch (" + FormatNumber(f.micrometres) + um +
+             L"), the figure programs write for a screen: not taken as a "
+             L"calibration.";
+    case refhost::FilePixelSize::NoUnit:
+      return L"The file records " + FormatNumber(f.perUnit) +
+             L" pixels per unit with no unit: not taken as a calibration.";
+    case refhost::FilePixelSize::None:
+      break;
+  }
+  return L"The file records no pixel size.";
 }
 
 std::wstring ItemText(HWND dlg, int id) {
@@ -136,7 +153,7 @@ INT_PTR OnCalibration(HWND dlg, UINT msg, WPARAM wp, LPARAM lp) {
       const zarvek::ImageRecord& rec = *st->bench->Host().Image(st->image);
       const OpenImage& o = st->bench->Image(st->image);
       SetDlgItemTextW(dlg, IDC_CAL_IMAGE,
-                      (L"Image: " + BaseName(o.path) + L" (" +
+                      (L"Image: " + BaseName(PictureName(o)) + L" (" +
                        std::to_wstring(rec.ImageHdr.Width) + L" x " +
                        std::to_wstring(rec.ImageHdr.Height) + L" pixels)")
                           .c_str());
@@ -171,13 +188,9 @@ INT_PTR OnCalibration(HWND dlg, UINT msg, WPARAM wp, LPARAM lp) {
       else
         EnableWindow(GetDlgItem(dlg, IDC_CAL_BYDIST), FALSE);
       CheckRadioButton(dlg, IDC_CAL_BYSIZE, IDC_CAL_BYDIST, IDC_CAL_BYSIZE);
-      SetDlgItemTextW(dlg, IDC_CAL_FILE,
-                      o.hasPixelSize ? (L"The file records " +
-                                        FormatNumber(o.pixelMicrometres) +
-                                        L" \u00b5m per pixel.")
-                                           .c_str()
-                                     : L"The file records no pixel size.");
-      EnableWindow(GetDlgItem(dlg, IDC_CAL_FROMFILE), o.hasPixelSize);
+      SetDlgItemTextW(dlg, IDC_CAL_FILE, FileFigureText(o.fileSize).c_str());
+      EnableWindow(GetDlgItem(dlg, IDC_CAL_FROMFILE),
+                   o.fileSize.kind != refhost::FilePixelSize::None);
       ShowPixel(dlg, st);
       return TRUE;  // the pixel size's edit has the focus, its text selected
     }
@@ -201,10 +214,15 @@ INT_PTR OnCalibration(HWND dlg, UINT msg, WPARAM wp, LPARAM lp) {
         return TRUE;
       }
       if (id == IDC_CAL_FROMFILE) {
-        const OpenImage& o = st->bench->Image(st->image);
-        SetDlgItemTextW(dlg, IDC_CAL_SIZE,
-                        FormatNumber(o.pixelMicrometres).c_str());
-        SendDlgItemMessageW(dlg, IDC_CAL_UNIT, CB_SETCURSEL, kMicrometres, 0);
+        // A resolution without a unit gives the figure; the unit is the
+        // user's to choose.
+        const refhost::FilePixelSize& f = st->bench->Image(st->image).fileSize;
+        const bool length = f.kind != refhost::FilePixelSize::NoUnit;
+        SetDlgItemTextW(
+            dlg, IDC_CAL_SIZE,
+            FormatNumber(length ? f.micrometres : 1 / f.perUnit).c_str());
+        if (length)
+          SendDlgItemMessageW(dlg, IDC_CAL_UNIT, CB_SETCURSEL, kMicrometres, 0);
         CheckRadioButton(dlg, IDC_CAL_BYSIZE, IDC_CAL_BYDIST, IDC_CAL_BYSIZE);
         ShowPixel(dlg, st);
         return TRUE;
@@ -282,11 +300,14 @@ void Workbench::CalibrationDialog() {
     return;
   // "From the file" in micrometres keeps the file's exact figure.
   const OpenImage& o = images_[image];
+  double fromFile = 0;
   if (st.byDistance)
     CalibrateByDistance(image, st.object, st.value, st.unit);
-  else if (o.hasPixelSize && st.unit == kLengthUnits[kMicrometres].name &&
-           st.value == std::stod(FormatNumber(o.pixelMicrometres)))
-    SetPixelSize(image, o.pixelMicrometres, st.unit);
+  else if (o.fileSize.micrometres > 0 &&
+           st.unit == kLengthUnits[kMicrometres].name &&
+           ParseDouble(FormatNumber(o.fileSize.micrometres), &fromFile) &&
+           st.value == fromFile)
+    SetPixelSize(image, o.fileSize.micrometres, st.unit);
   else
     SetPixelSize(image, st.value, st.unit);
 }
@@ -302,15 +323,63 @@ void Workbench::FreeAngleDialog() {
 }
 
 namespace {
-// The README's "Measuring a picture, step by step", one step a line.
+// The README's lists for people at the workbench: the steps, the keys and
+// the mouse, the plug-in's captions in English.
 constexpr char kHowToMeasure[] =
 #include "how_to_measure.inc"
     ;
+
+// The help's text for an edit control: CRLF line ends, and micrometres
+// with the Greek small mu, which the face below has.
+std::wstring HelpText() {
+  std::wstring text;
+  for (wchar_t c : zarvek::ToWide(kHowToMeasure, CP_UTF8)) {
+    if (c == L'\n') text += L'\r';
+    text += c == L'\u00b5' ? L'\u03bc' : c;
+  }
+  return text;
+}
+
+INT_PTR OnHelp(HWND dlg, UINT msg, WPARAM wp, LPARAM lp) {
+  switch (msg) {
+    case WM_INITDIALOG: {
+      // The plug-in's own face: it has the Japanese captions and the mu.
+      auto* font = reinterpret_cast<zarvek::UniqueFont*>(lp);
+      LOGFONTW lf = {};
+      lf.lfHeight = -12;
+      lf.lfCharSet = DEFAULT_CHARSET;
+      wcscpy(lf.lfFaceName, L"\xFF2D\xFF33 \xFF30\x30B4\x30B7\x30C3\x30AF");
+      font->reset(CreateFontIndirectW(&lf));
+      HWND edit = GetDlgItem(dlg, IDC_HELP_TEXT);
+      if (font->get())
+        SendMessageW(edit, WM_SETFONT, reinterpret_cast<WPARAM>(font->get()),
+                     FALSE);
+      SetWindowTextW(dlg, kHowToTitle);
+      SetWindowTextW(edit, HelpText().c_str());
+      SetFocus(GetDlgItem(dlg, IDOK));
+      return FALSE;
+    }
+    case WM_COMMAND:
+      if (LOWORD(wp) == IDOK || LOWORD(wp) == IDCANCEL) {
+        EndDialog(dlg, LOWORD(wp));
+        return TRUE;
+      }
+      break;
+  }
+  return FALSE;
+}
+
+INT_PTR CALLBACK HelpProc(HWND dlg, UINT msg, WPARAM wp, LPARAM lp) noexcept {
+  return refhost::GuardedProc(
+      "workbench help", [&] { return OnHelp(dlg, msg, wp, lp); },
+      [] { return INT_PTR{FALSE}; });
+}
 }  // namespace
 
 void Workbench::HowToMeasure() {
-  MessageBoxW(main_, zarvek::ToWide(kHowToMeasure, CP_UTF8).c_str(),
-              kHowToTitle, MB_OK | MB_ICONINFORMATION);
+  zarvek::UniqueFont font;  // the help's face, for as long as it shows
+  DialogBoxParamW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDD_HELP), main_,
+                  &HelpProc, reinterpret_cast<LPARAM>(&font));
 }
 
 }  // namespace workbench

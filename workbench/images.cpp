@@ -67,25 +67,36 @@ void WriteStdError(const std::wstring& text) {
 
 // ---- images ----
 
+std::wstring PictureName(const OpenImage& o) {
+  if (o.pages <= 1) return o.path;
+  return o.path + L" [page " + std::to_wstring(o.page + 1) + L" of " +
+         std::to_wstring(o.pages) + L"]";
+}
+
 bool Workbench::AddImageFile(const std::wstring& path, std::wstring* error,
                              bool grow) {
   try {
-    return AddImage(path, error, grow);
+    int pages = 1;
+    if (!AddImage(path, 0, error, grow, &pages)) return false;
+    for (int page = 1; page < pages; ++page)
+      if (!AddImage(path, page, error, grow, &pages)) return false;
+    return true;
   } catch (const std::bad_alloc&) {
     *error = L"There is not enough memory for this picture.";
     return false;
   }
 }
 
-bool Workbench::AddImage(const std::wstring& path, std::wstring* error,
-                         bool grow) {
+bool Workbench::AddImage(const std::wstring& path, int page,
+                         std::wstring* error, bool grow, int* pages) {
   refhost::DecodedFile file;
-  if (!refhost::ReadImageFile(path, &file, error)) return false;
-  AddDecodedImage(path, file, grow);
+  if (!refhost::ReadImageFile(path, &file, error, page)) return false;
+  *pages = file.frames;
+  AddDecodedImage(path, page, file, grow);
   return true;
 }
 
-int Workbench::AddDecodedImage(const std::wstring& path,
+int Workbench::AddDecodedImage(const std::wstring& path, int page,
                                const refhost::DecodedFile& file, bool grow) {
   refhost::ImageSetup setup;
   setup.fileName = RecordFileName(path);
@@ -108,6 +119,12 @@ int Workbench::AddDecodedImage(const std::wstring& path,
   o.path = path;
   o.hasPixelSize = file.hasPixelSize;
   o.pixelMicrometres = file.pixelMicrometres;
+  o.fileSize = file.fileSize;
+  o.picture = file.picture;
+  o.grey = file.grey;
+  o.grey16 = file.grey16;
+  o.page = page;
+  o.pages = file.frames;
   o.unit = file.hasPixelSize ? kLengthUnits[kMicrometres].name : kPixelUnit;
   o.view = CentredView(*host_->Image(image));
   images_.push_back(o);
@@ -175,19 +192,39 @@ void Workbench::OpenFilesDialog() {
     if (!dir.empty() && dir.back() != L'\\') dir += L'\\';
     for (size_t i = 1; i < parts.size(); ++i) files.push_back(dir + parts[i]);
   }
+  OpenFiles(files);
+}
+
+void Workbench::OpenFiles(const std::vector<std::wstring>& files) {
   // One message for all that could not be read, however many.
   std::vector<std::wstring> unread;
-  for (const std::wstring& f : files) {
+  for (size_t k = 0; k < files.size(); ++k) {
+    if (files.size() > 1) {
+      // Where the opening is; Esc stops it after the picture at hand.
+      statusHead_ = L"Opening " + std::to_wstring(k + 1) + L" of " +
+                    std::to_wstring(files.size()) + L": " +
+                    BaseName(files[k]) + L"  (Esc stops)";
+      ShowStatusText();
+      MSG m;
+      bool stop = false;
+      while (PeekMessageW(&m, nullptr, WM_KEYDOWN, WM_KEYDOWN, PM_REMOVE))
+        stop = stop || m.wParam == VK_ESCAPE;
+      while (PeekMessageW(&m, nullptr, WM_PAINT, WM_PAINT, PM_REMOVE))
+        DispatchMessageW(&m);
+      if (stop) break;
+    }
     std::wstring error;
-    if (!AddImageFile(f, &error)) unread.push_back(f + L"\n    " + error);
+    if (!AddImageFile(files[k], &error))
+      unread.push_back(files[k] + L"\n    " + error);
   }
+  UpdateStatus();
   TellUnreadPictures(unread);
 }
 
 void Workbench::SavePanelDialog() {
   const int image = ActiveImage();
   if (image < 0) return;
-  std::wstring base = BaseName(images_[image].path);
+  std::wstring base = BaseName(PictureName(images_[image]));
   size_t dot = base.rfind(L'.');
   if (dot != std::wstring::npos) base.resize(dot);
   base += L"-panel" + std::to_wstring(active_ + 1) + L".png";

@@ -9,21 +9,26 @@
 //
 //   zarvek-measurements 2
 //   image "<path of the picture>"
-//   calibration <figure's 32 bits, hex> <magnification> <unit>
-//   two-point <letter> <sub id> <kind> x1 y1 x2 y2
-//   three-point <letter> <sub id> <kind> x1 y1 x2 y2 x3 y3
+//   page <k>   (only for a page of a multi-page file; 1 if absent)
+//   calibration <figure> <magnification> <unit>
+//   two-point <letter> <sub id> <kind> x1 y1 x2 y2 [label=<text>]
+//   three-point <letter> <sub id> <kind> x1 y1 x2 y2 x3 y3 [label=<text>]
 //   end <pictures> <measurements>
 //
 // Points are image pixels from the top left; the calibration line keeps
-// the record's figure to the bit. A picture in the file's folder or below
-// it is named relative to that folder, any other by its full path. The
-// end line's counts tell a whole file from one cut short. Files of
-// version 1 have no end line and name their pictures unquoted, the rest
-// of the line being the path.
+// the record's figure to the bit (its 32 bits in hex, "0x3e4ccccd"); a
+// figure written by hand as a decimal number may use "." or the user's
+// decimal separator. A label is UTF-8 with blanks, control characters,
+// "%", "#" and double quotes written as %20, %25, %23, %22 and the like.
+// A picture in the file's folder or below it is named relative to that
+// folder, any other by its full path. The end line's counts tell a whole
+// file from one cut short. Files of version 1 have no end line and name
+// their pictures unquoted, the rest of the line being the path.
 #include <windows.h>
 #include <commdlg.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -33,6 +38,7 @@
 
 #include "calibration_limits.h"
 #include "image_file.h"
+#include "measurement_records.h"
 #include "object_dump.h"
 #include "png_file.h"
 #include "support/code_page.h"
@@ -45,46 +51,36 @@ namespace {
 
 constexpr char kMagic[] = "zarvek-measurements";
 
-bool ReadableRegion(const MEMORY_BASIC_INFORMATION& m) {
-  const DWORD readable = PAGE_READONLY | PAGE_READWRITE | PAGE_WRITECOPY |
-                         PAGE_EXECUTE_READ | PAGE_EXECUTE_READWRITE |
-                         PAGE_EXECUTE_WRITECOPY;
-  return m.State == MEM_COMMIT && (m.Protect & readable) &&
-         !(m.Protect & PAGE_GUARD);
+std::string LabelField(const std::wstring& label) {
+  std::string out = " label=";
+  for (char c : Utf8(label)) {
+    const auto u = static_cast<unsigned char>(c);
+    if (u <= ' ' || c == '%' || c == '#' || c == '"') {
+      char esc[4];
+      std::snprintf(esc, sizeof esc, "%%%02X", u);
+      out += esc;
+    } else {
+      out += c;
+    }
+  }
+  return out;
 }
 
-// The class table of the given name in the plug-in's image: a class
-// pointer p whose SelfPtr entry holds p and whose ClassName entry points
-// at that name, as a host restoring a saved analysis looks a class up by
-// the name it saved. Null when there is none.
-const void* FindClass(HMODULE module, const std::string& name) {
-  if (!module) return nullptr;
-  const auto* base = reinterpret_cast<const uint8_t*>(module);
-  const auto* dos = reinterpret_cast<const IMAGE_DOS_HEADER*>(base);
-  const auto* nt =
-      reinterpret_cast<const IMAGE_NT_HEADERS*>(base + dos->e_lfanew);
-  const uint8_t* end = base + nt->OptionalHeader.SizeOfImage;
-  for (const uint8_t* at = base; at < end;) {
-    MEMORY_BASIC_INFORMATION m;
-    if (!VirtualQuery(at, &m, sizeof m)) break;
-    const uint8_t* regionEnd =
-        std::min(end, static_cast<const uint8_t*>(m.BaseAddress) + m.RegionSize);
-    if (ReadableRegion(m))
-      for (const uint8_t* p = at; p + 4 <= regionEnd; p += 4) {
-        uintptr_t self;
-        std::memcpy(&self, p, 4);
-        const auto* cls = p - zarvek::vcl::at::SelfPtr;
-        if (self != reinterpret_cast<uintptr_t>(cls) || cls >= end) continue;
-        uintptr_t text;
-        std::memcpy(&text, cls + zarvek::vcl::at::ClassName, 4);
-        const auto* s = reinterpret_cast<const uint8_t*>(text);
-        if (s < base || s + 1 + name.size() > end || s[0] != name.size())
-          continue;
-        if (std::memcmp(s + 1, name.data(), name.size()) == 0) return cls;
-      }
-    at = regionEnd;
+bool ReadLabel(const std::string& word, std::wstring* label) {
+  if (word.compare(0, 6, "label=") != 0) return false;
+  std::string text;
+  for (size_t i = 6; i < word.size(); ++i) {
+    if (word[i] == '%' && i + 2 < word.size() &&
+        std::isxdigit(static_cast<unsigned char>(word[i + 1])) &&
+        std::isxdigit(static_cast<unsigned char>(word[i + 2]))) {
+      text += static_cast<char>(std::stoi(word.substr(i + 1, 2), nullptr, 16));
+      i += 2;
+    } else {
+      text += word[i];
+    }
   }
-  return nullptr;
+  *label = zarvek::ToWide(text, CP_UTF8);
+  return true;
 }
 
 std::string HexBits(float f) {
@@ -95,27 +91,17 @@ std::string HexBits(float f) {
   return buf;
 }
 
-void Write32(void* obj, int offset, int32_t v) {
-  std::memcpy(static_cast<uint8_t*>(obj) + offset, &v, 4);
-}
-
-struct SavedMeasurement {
-  int points = 0;  // 2 or 3
-  int letter = -1;
-  int32_t subId = 0, kind = 0;
-  int32_t xy[6] = {};
-};
-
 struct SavedImage {
   int line = 0;         // of its image record
   std::wstring path;    // as written
   std::wstring full;    // resolved against the file's folder
+  int page = 0;         // of a multi-page file, 0 = the first
   bool calibrated = false;
   int calibrationLine = 0;
   float calibration = 0;
   int16_t magnification = 0;
   std::wstring unit;
-  std::vector<SavedMeasurement> measurements;
+  std::vector<MeasurementRecord> measurements;
 };
 
 struct SavedFile {
@@ -273,15 +259,32 @@ bool ParseFile(const std::string& text, const std::wstring& folder,
     }
     if (file->images.empty()) return bad("a record before the first image");
     SavedImage& img = file->images.back();
+    if (w[0] == "page") {
+      int32_t page = 0;
+      if (w.size() != 2 || !ParseInt32(w[1], &page) || page < 1)
+        return bad("a page needs its number");
+      img.page = page - 1;
+      continue;
+    }
     if (w[0] == "calibration") {
       int32_t mag = 0;
       if (w.size() != 4 || !ParseInt32(w[2], &mag) || mag < 1 || mag > 32767)
         return bad("a calibration needs its figure, magnification and unit");
-      char* end = nullptr;
-      const unsigned long u = std::strtoul(w[1].c_str(), &end, 16);
-      if (*end || w[1].empty())
-        return bad("the calibration figure is no hexadecimal number");
-      std::memcpy(&img.calibration, &u, 4);
+      // The record's bits in hex as written, or a decimal figure by hand.
+      const std::string& figure = w[1];
+      if (figure.compare(0, 2, "0x") == 0 || figure.compare(0, 2, "0X") == 0) {
+        char* end = nullptr;
+        const unsigned long u = std::strtoul(figure.c_str(), &end, 16);
+        if (*end || figure.size() == 2)
+          return bad("the calibration figure is no hexadecimal number");
+        std::memcpy(&img.calibration, &u, 4);
+      } else {
+        double typed = 0;
+        if (!ParseUserNumber(zarvek::ToWide(figure, CP_UTF8),
+                             UserDecimalSeparator(), &typed))
+          return bad("the calibration figure is no number");
+        img.calibration = static_cast<float>(typed);
+      }
       img.magnification = static_cast<int16_t>(mag);
       img.unit = zarvek::ToWide(w[3], CP_UTF8);
       img.calibrated = true;
@@ -289,7 +292,7 @@ bool ParseFile(const std::string& text, const std::wstring& folder,
       continue;
     }
     if (w[0] == "two-point" || w[0] == "three-point") {
-      SavedMeasurement m;
+      MeasurementRecord m;
       m.points = w[0] == "two-point" ? 2 : 3;
       const std::string& letter = w.size() > 1 ? w[1] : std::string();
       if (w.size() < 4 || letter.size() != 1 || letter[0] < 'A' ||
@@ -297,8 +300,10 @@ bool ParseFile(const std::string& text, const std::wstring& folder,
           !ParseInt32(w[3], &m.kind))
         return bad("a measurement needs a letter A to D, a sub id and a kind");
       m.letter = letter[0] - 'A';
-      if (w.size() < 4u + 2 * m.points) return bad("a measurement lacks points");
-      if (w.size() > 4u + 2 * m.points)
+      const size_t points = 4u + 2 * m.points;
+      if (w.size() < points) return bad("a measurement lacks points");
+      if (w.size() > points + 1 ||
+          (w.size() == points + 1 && !ReadLabel(w[points], &m.label)))
         return bad("a measurement has more than its points");
       for (int k = 0; k < 2 * m.points; ++k)
         if (!ParseInt32(w[4 + k], &m.xy[k]))
@@ -319,14 +324,20 @@ bool ParseFile(const std::string& text, const std::wstring& folder,
     number = std::max(number, 1);
     return bad("the file ends here without its end line: it was cut short");
   }
-  // A picture named twice would lose one entry's measurements.
+  // A picture (a page of a file) named twice would lose one entry's
+  // measurements.
   for (size_t i = 0; i < file->images.size(); ++i)
     for (size_t j = 0; j < i; ++j)
-      if (_wcsicmp(file->images[i].full.c_str(),
+      if (file->images[i].page == file->images[j].page &&
+          _wcsicmp(file->images[i].full.c_str(),
                    file->images[j].full.c_str()) == 0) {
         *error = L"Lines " + std::to_wstring(file->images[j].line) + L" and " +
                  std::to_wstring(file->images[i].line) +
-                 L" name the same picture, " + file->images[i].path + L".";
+                 L" name the same picture, " + file->images[i].path +
+                 (file->images[i].page > 0
+                      ? L" page " + std::to_wstring(file->images[i].page + 1)
+                      : std::wstring()) +
+                 L".";
         return false;
       }
   return true;
@@ -400,6 +411,8 @@ bool Workbench::SaveMeasurements(const std::wstring& path,
     for (int i = 0; i < ImageCount(); ++i) {
       const zarvek::ImageRecord& rec = *host_->Image(i);
       s += "image \"" + Utf8(PathInFile(images_[i].path, folder)) + "\"\r\n";
+      if (images_[i].pages > 1)
+        s += "page " + std::to_string(images_[i].page + 1) + "\r\n";
       ++pictures;
       char comment[96];
       std::snprintf(comment, sizeof comment, "  # one pixel is %.9g ",
@@ -427,6 +440,9 @@ bool Workbench::SaveMeasurements(const std::wstring& path,
              std::to_string(info.measureKind);
         for (int k = 0; k < 2 * info.measure; ++k)
           s += " " + std::to_string(info.points[k]);
+        const auto label = labels_.find(obj);
+        if (label != labels_.end() && !label->second.empty())
+          s += LabelField(label->second);
         s += "\r\n";
         ++measurements;
       }
@@ -468,41 +484,83 @@ bool Workbench::OpenMeasurementsChecked(const std::wstring& path,
   // Everything is read, checked and resolved before anything changes.
   SavedFile file;
   if (!ParseFile(text, FolderOf(FullPath(path)), &file, message)) return false;
-  const void* classes[2] = {FindClass(host_->Module(), "TDist2Info"),
-                            FindClass(host_->Module(), "TDist3Info")};
-  if (!classes[0] || !classes[1]) {
+  const MeasurementClasses classes = FindMeasurementClasses(host_->Module());
+  if (!classes.Found()) {
     *message = L"The plug-in offers no measurement classes.";
     return false;
   }
+  // A picture is a page of a file: the same full path and the same page.
+  // The pages to add are read here, before anything changes: a file not
+  // yet open comes with all its pages, a page missing from a file whose
+  // other pages are open comes alone.
+  struct Pending {
+    std::wstring full;
+    int page = 0;
+    refhost::DecodedFile decoded;
+    int image = -1;
+  };
+  auto samePath = [](const std::wstring& a, const std::wstring& b) {
+    return _wcsicmp(a.c_str(), b.c_str()) == 0;
+  };
+  std::vector<Pending> pending;
   std::vector<int> target(file.images.size(), -1);
-  std::vector<refhost::DecodedFile> decoded(file.images.size());
+  std::vector<int> fromPending(file.images.size(), -1);
   std::vector<std::wstring> problems;
   for (size_t n = 0; n < file.images.size(); ++n) {
     const SavedImage& s = file.images[n];
     const std::wstring where = L"Line " + std::to_wstring(s.line) + L": ";
-    for (int i = 0; i < ImageCount() && target[n] < 0; ++i)
-      if (_wcsicmp(FullPath(images_[i].path).c_str(), s.full.c_str()) == 0)
-        target[n] = i;
+    bool fileOpen = false;
+    for (int i = 0; i < ImageCount() && target[n] < 0; ++i) {
+      if (!samePath(FullPath(images_[i].path), s.full)) continue;
+      fileOpen = true;
+      if (images_[i].page == s.page) target[n] = i;
+    }
+    bool fileRead = false;
+    for (size_t k = 0; k < pending.size() && fromPending[n] < 0; ++k) {
+      if (!samePath(pending[k].full, s.full)) continue;
+      fileRead = true;
+      if (pending[k].page == s.page) fromPending[n] = static_cast<int>(k);
+    }
+    std::wstring why;
+    if (target[n] < 0 && fromPending[n] < 0 && (fileOpen || !fileRead)) {
+      const size_t first = pending.size();
+      const int from = fileOpen ? s.page : 0;
+      int frames = from + 1;
+      for (int page = from; page < frames; ++page) {
+        Pending p;
+        p.full = s.full;
+        p.page = page;
+        if (!refhost::ReadImageFile(s.full, &p.decoded, &why, page)) break;
+        if (!fileOpen) frames = p.decoded.frames;
+        pending.push_back(std::move(p));
+      }
+      if (!why.empty()) {
+        pending.resize(first);
+        problems.push_back(where + s.full + L": " + why);
+        continue;
+      }
+      for (size_t k = first; k < pending.size() && fromPending[n] < 0; ++k)
+        if (pending[k].page == s.page) fromPending[n] = static_cast<int>(k);
+    }
+    if (target[n] < 0 && fromPending[n] < 0) {
+      problems.push_back(where + s.full + L": the file has no page " +
+                         std::to_wstring(s.page + 1));
+      continue;
+    }
     int32_t w = 0, h = 0;
     if (target[n] >= 0) {
       w = host_->Image(target[n])->ImageHdr.Width;
       h = host_->Image(target[n])->ImageHdr.Height;
     } else {
-      std::wstring why;
-      if (!refhost::ReadImageFile(s.full, &decoded[n], &why)) {
-        problems.push_back(where + s.full + L": " + why);
-        continue;
-      }
-      w = decoded[n].picture->width;
-      h = decoded[n].picture->height;
+      w = pending[fromPending[n]].decoded.picture->width;
+      h = pending[fromPending[n]].decoded.picture->height;
     }
-    std::wstring why;
     if (s.calibrated &&
         !CalibrationUsable(s.calibration, s.magnification, w, &why))
       problems.push_back(L"Line " + std::to_wstring(s.calibrationLine) +
                          L": " + why);
     bool fits = true;
-    for (const SavedMeasurement& m : s.measurements)
+    for (const MeasurementRecord& m : s.measurements)
       for (int k = 0; k < 2 * m.points; ++k)
         fits = fits && m.xy[k] >= 0 && m.xy[k] < (k % 2 ? h : w);
     if (!fits)
@@ -520,7 +578,7 @@ bool Workbench::OpenMeasurementsChecked(const std::wstring& path,
   for (size_t n = 0; n < file.images.size(); ++n)
     if (target[n] >= 0 && ImageUnsaved(target[n])) {
       unsaved.push_back(n);
-      unsavedNames.push_back(BaseName(images_[target[n]].path));
+      unsavedNames.push_back(BaseName(PictureName(images_[target[n]])));
     }
   if (!unsaved.empty()) {
     const int answer = MessageBoxW(
@@ -539,54 +597,22 @@ bool Workbench::OpenMeasurementsChecked(const std::wstring& path,
   // The plug-in's controller keeps its own view of the lists while an
   // analysis is open; the lists change under it only once it is closed.
   CloseAnalysis();
+  for (Pending& p : pending) {
+    p.image = AddDecodedImage(p.full, p.page, p.decoded, true);
+    p.decoded = refhost::DecodedFile();
+  }
+  // The pages added hold what the file holds of them (nothing, for a
+  // page it does not name).
   std::vector<bool> heldByFile(images_.size(), false);
+  for (const Pending& p : pending) heldByFile[p.image] = true;
   for (size_t n = 0; n < file.images.size(); ++n) {
     const SavedImage& s = file.images[n];
-    int image = target[n];
-    if (image < 0) {
-      image = AddDecodedImage(s.full, decoded[n], true);
-      decoded[n] = refhost::DecodedFile();
-      heldByFile.push_back(false);
-    }
+    const int image =
+        target[n] >= 0 ? target[n] : pending[fromPending[n]].image;
     if (!replace[n]) continue;
     heldByFile[image] = true;
-    zarvek::ImageRecord* rec = host_->Image(image);
-    refhost::RefList* list = host_->Objects(image);
-    for (int32_t j = list->Count - 1; j >= 0; --j)
-      if (refhost::ReadObject(static_cast<zarvek::TAnaBase*>(list->At(j)))
-              .measure != 0)
-        list->Delete(j);
-    for (const SavedMeasurement& m : s.measurements) {
-      const void* cls = classes[m.points - 2];
-      const int first = m.points == 2 ? refhost::off::D2X1 : refhost::off::D3X1;
-      // The saved record in an object of its class, then the image's own
-      // object made from it as the host copies one: Create, then Assign.
-      void* record = zarvek::call::Create(cls);
-      Write32(record, refhost::off::MeasureKind, m.kind);
-      for (int k = 0; k < 2 * m.points; ++k)
-        Write32(record, first + 4 * k, m.xy[k]);
-      void* obj = zarvek::call::Create(cls);
-      zarvek::call::Assign(obj, record);
-      zarvek::vcl::FreeObject(record);
-      auto* c = static_cast<zarvek::TAnaCombiBase*>(obj);
-      c->KindId = zarvek::kKindDistance;
-      c->SubId = m.subId;
-      c->OwnerImage = rec;
-      c->Selected = 0;
-      c->LabelIndex = m.letter;
-      refhost::SetUpdateState(obj, zarvek::kRecalculate);
-      list->Add(obj);
-    }
-    // Ranks and the count follow the list as it now is.
-    int32_t combi = 0;
-    for (int32_t j = 0; j < list->Count; ++j) {
-      auto* obj = static_cast<zarvek::TAnaBase*>(list->At(j));
-      if (!refhost::ReadObject(obj).combi) continue;
-      if (refhost::ReadObject(obj).measure != 0)
-        static_cast<zarvek::TAnaCombiBase*>(obj)->TextPos = combi;
-      ++combi;
-    }
-    rec->CombiCount = combi;
+    RecreateMeasurements(classes, host_->Image(image), host_->Objects(image),
+                         s.measurements, &labels_);
     if (s.calibrated) {
       images_[image].unit = s.unit;
       SetCalibration(image, s.calibration, s.magnification);
@@ -620,6 +646,55 @@ void Workbench::MarkKept(const std::vector<bool>& images) {
                      return a.image < b.image;
                    });
   keptRows_ = std::move(kept);
+}
+
+bool Workbench::ClosePicture(int image, bool ask) {
+  if (image < 0 || image >= ImageCount() || locked_) return false;
+  if (ask && options_.results.empty() && ImageUnsaved(image)) {
+    const std::wstring text =
+        L"The measurements of " + BaseName(PictureName(images_[image])) +
+        L" are in no measurements file (an exported CSV or picture cannot "
+        L"be opened again).\n\nSave the measurements before closing the "
+        L"picture?";
+    const int answer = MessageBoxW(main_, text.c_str(), kTitle,
+                                   MB_YESNOCANCEL | MB_ICONQUESTION);
+    if (answer == IDCANCEL || (answer == IDYES && !SaveMeasurementsToFile()))
+      return false;
+  }
+  // The plug-in's controller keeps its own view of the lists while an
+  // analysis is open: it is closed for the change and opened again.
+  const bool open = AnalysisOpen();
+  if (open) {
+    CloseAnalysis();
+    // The closed analysis's window goes with its queued messages.
+    host_->Pump();
+  }
+  // Its objects go with it: no label may stay on their addresses.
+  refhost::RefList* list = host_->Objects(image);
+  for (int32_t j = 0; list && j < list->Count; ++j) labels_.erase(list->At(j));
+  host_->RemoveImage(image);
+  images_.erase(images_.begin() + image);
+  history_.ImageRemoved(image);
+  for (int p = 0; p < zarvek::kMaxPanels; ++p) {
+    if (panelImage_[p] == image) panelImage_[p] = -1;
+    if (panelImage_[p] > image) --panelImage_[p];
+  }
+  // The rows kept: the picture's go, the later pictures move up.
+  std::vector<ResultRow> kept;
+  for (ResultRow& r : keptRows_) {
+    if (r.image == image) continue;
+    if (r.image > image) --r.image;
+    kept.push_back(std::move(r));
+  }
+  keptRows_ = std::move(kept);
+  ApplyPanels();
+  UpdatePanelImageMenu();
+  UpdateMenuChecks();
+  RepaintAll();
+  if (open) OpenAnalysis();
+  RefreshResults();
+  UpdateStatus();
+  return true;
 }
 
 bool Workbench::Unsaved() { return Results() != keptRows_; }

@@ -4,9 +4,12 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <memory>
 
 #include "family/control_ids.h"
 #include "object_dump.h"
+#include "support/signed_text.h"
+#include "view_map.h"
 #include "window_driver.h"
 #include "calibration_limits.h"
 #include "workbench_internal.h"
@@ -57,7 +60,7 @@ void Workbench::SetLayout(int panels) {
 void Workbench::SetPanelSize(int w, int h) {
   int cols, rows;
   LayoutGrid(layout_, &cols, &rows);
-  RECT r = {0, 0, w * cols + kGap * (cols + 1) + kResultsW + kGap,
+  RECT r = {0, 0, w * cols + kGap * (cols + 1) + resultsW_ + kGap,
             h * rows + kGap * (rows + 1) + kToolbarH + kStatusH};
   AdjustWindowRectEx(&r, static_cast<DWORD>(GetWindowLongW(main_, GWL_STYLE)),
                      TRUE,
@@ -101,7 +104,7 @@ void Workbench::UpdatePanelImageMenu() {
       if (panelImage_[p] == i)
         where += (where.empty() ? L"panel " : L", ") + std::to_wstring(p + 1);
     AppendMenuW(menu, MF_STRING, cmd::PanelImage0 + i,
-                (std::to_wstring(i + 1) + L" " + BaseName(images_[i].path) +
+                (std::to_wstring(i + 1) + L" " + BaseName(PictureName(images_[i])) +
                  L"\t" + (where.empty() ? L"no panel" : where))
                     .c_str());
   }
@@ -131,7 +134,7 @@ void Workbench::LayoutChildren() {
   if (!main_) return;
   RECT c;
   GetClientRect(main_, &c);
-  const int areaW = std::max<int>(0, c.right - kResultsW - kGap);
+  const int areaW = std::max<int>(0, c.right - resultsW_ - kGap);
   const int areaH = std::max<int>(0, c.bottom - kToolbarH - kStatusH);
   MoveWindow(results_, areaW, kToolbarH, c.right - areaW - kGap, areaH, TRUE);
   MoveWindow(status_, kGap, c.bottom - kStatusH + 3, c.right - 2 * kGap,
@@ -163,9 +166,21 @@ void Workbench::LayoutChildren() {
   InvalidateRect(main_, nullptr, FALSE);
   RepaintAll();
   KeepToolOffResults();
+  // A fitted view's zoom follows the panel's size.
+  UpdateStatus();
 }
 
 int Workbench::ActiveImage() const { return PanelImage(active_); }
+
+// The gap left of the results pane, a little wider to be easy to take.
+bool Workbench::OnSplitter(int x) const {
+  if (!results_) return false;
+  RECT r;
+  GetWindowRect(results_, &r);
+  POINT left = {r.left, r.top};
+  ScreenToClient(main_, &left);
+  return x >= left.x - kGap - 2 && x < left.x;
+}
 
 void Workbench::ApplyImageView(int image) {
   zarvek::ImageRecord* rec = host_->Image(image);
@@ -228,8 +243,33 @@ void Workbench::Turn(int quarters) {
 }
 
 void Workbench::Mirror() {
-  ChangeView([](ImageView& v, const zarvek::ImageRecord&) {
-    v.orientation = Mirrored(v.orientation);
+  ChangeView([](ImageView& v, const zarvek::ImageRecord& rec) {
+    const int16_t plain = MirroredOnScreen(v.orientation);
+    if (v.freeAngle == 0) {
+      v.orientation = plain;
+      return;
+    }
+    // At a free angle the view's turn is the angle's own, read with the
+    // orientation: of the mirroring orientations and the angle or its
+    // opposite, the pair whose view turns the other way.
+    auto r = std::make_unique<zarvek::ImageRecord>(rec);
+    auto angleWith = [&](int16_t o, double g) {
+      r->ViewHdr.Orientation = o;
+      r->ViewHdr.FreeAngle = g;
+      return refhost::MapOf(*r).angle;
+    };
+    const double want = -angleWith(v.orientation, v.freeAngle);
+    for (double g : {v.freeAngle, 360 - v.freeAngle})
+      for (int16_t q = 0; q < 4; ++q) {
+        const int16_t o =
+            q == 0 ? plain : static_cast<int16_t>((plain & 4) | q);
+        if (std::fabs(std::remainder(angleWith(o, g) - want, 360.0)) < 1e-9) {
+          v.orientation = o;
+          v.freeAngle = g;
+          return;
+        }
+      }
+    v.orientation = plain;
   });
 }
 
@@ -389,34 +429,145 @@ void Workbench::UpdateStatus() {
     const double k =
         PixelLength(rec.ImageHdr.Calibration, rec.ImageHdr.Magnification,
                     rec.ImageHdr.Width);
-    s += BaseName(o.path) + L"  " + std::to_wstring(rec.ImageHdr.Width) +
+    s += BaseName(PictureName(o)) + L"  " +
+         std::to_wstring(rec.ImageHdr.Width) +
          L" x " + std::to_wstring(rec.ImageHdr.Height) + L"  zoom " +
          FormatNumber(static_cast<double>(rec.ViewHdr.Magnification) /
                       rec.ImageHdr.Magnification) +
          L"  one pixel = " + FormatNumber(k) + L" " + o.unit;
   }
-  s += L"   |   " + ToolStatus();
-  // Set only when it changes: the line is refreshed while a tool window
-  // is open, and a static control repaints on every setting.
-  wchar_t now[512] = {};
-  GetWindowTextW(status_, now, 512);
-  if (s != now) SetWindowTextW(status_, s.c_str());
+  statusHead_ = std::move(s);
+  statusTool_ = ToolStatus();
+  ShowStatusText();
+}
+
+namespace {
+
+// Appends text at *at, leaving room for the terminator.
+template <size_t N>
+void Put(wchar_t (&buf)[N], size_t* at, const wchar_t* text) {
+  while (*text && *at + 1 < N) buf[(*at)++] = *text++;
+  buf[*at] = L'\0';
+}
+
+template <size_t N>
+void PutSigned(wchar_t (&buf)[N], size_t* at, int64_t v) {
+  char digits[zarvek::kSignedTextMax + 1];
+  *zarvek::AppendSigned(digits, v) = '\0';
+  wchar_t wide[zarvek::kSignedTextMax + 1];
+  size_t n = 0;
+  for (const char* d = digits; *d; ++d) wide[n++] = static_cast<wchar_t>(*d);
+  wide[n] = L'\0';
+  Put(buf, at, wide);
+}
+
+}  // namespace
+
+void Workbench::ShowPointer(int panel, int x, int y) {
+  pointerText_[0] = L'\0';
+  const int image = PanelImage(panel);
+  if (image >= 0) {
+    const zarvek::ImageRecord& rec = *host_->Image(image);
+    const refhost::Pt p = refhost::ViewToImage(refhost::MapOf(rec), x, y);
+    const int32_t w = rec.ImageHdr.Width, h = rec.ImageHdr.Height;
+    size_t at = 0;
+    if (panel != active_) {
+      wchar_t which[24];
+      swprintf(which, 24, L"panel %d: ", panel + 1);
+      Put(pointerText_, &at, which);
+    }
+    if (p.x < 0 || p.y < 0 || p.x >= w || p.y >= h) {
+      Put(pointerText_, &at, L"outside the picture");
+    } else {
+      // As the tool window shows a point (from the centre, y up), then
+      // the pixel from the top left.
+      Put(pointerText_, &at, L"x ");
+      PutSigned(pointerText_, &at, static_cast<int64_t>(p.x) - w / 2);
+      Put(pointerText_, &at, L" y ");
+      PutSigned(pointerText_, &at, static_cast<int64_t>(h / 2) - p.y);
+      wchar_t rest[96];
+      const OpenImage& o = images_[image];
+      const size_t i = static_cast<size_t>(p.y) * w + p.x;
+      const uint32_t c =
+          o.picture && i < o.picture->pixels.size() ? o.picture->pixels[i] : 0;
+      if (o.grey16 && i < o.grey16->size())
+        swprintf(rest, 96, L"  (pixel %d, %d)  value %u", p.x, p.y,
+                 static_cast<unsigned>((*o.grey16)[i]));
+      else if (o.grey)
+        swprintf(rest, 96, L"  (pixel %d, %d)  grey %u", p.x, p.y,
+                 static_cast<unsigned>(c & 0xFF));
+      else
+        swprintf(rest, 96, L"  (pixel %d, %d)  RGB %u %u %u", p.x, p.y,
+                 static_cast<unsigned>((c >> 16) & 0xFF),
+                 static_cast<unsigned>((c >> 8) & 0xFF),
+                 static_cast<unsigned>(c & 0xFF));
+      Put(pointerText_, &at, rest);
+    }
+  }
+  ShowStatusText();
+}
+
+void Workbench::ShowStatusText() {
+  if (!status_) return;
+  wchar_t text[kStatusChars];
+  size_t at = 0;
+  text[0] = L'\0';
+  Put(text, &at, statusHead_.c_str());
+  if (pointerText_[0]) {
+    Put(text, &at, L"   |   ");
+    Put(text, &at, pointerText_);
+  }
+  Put(text, &at, L"   |   ");
+  Put(text, &at, statusTool_.c_str());
+  // Set only when it changes: a static control repaints on every setting.
+  if (wcscmp(text, statusShown_) == 0) return;
+  wcscpy(statusShown_, text);
+  SetWindowTextW(status_, text);
 }
 
 // The tool window's choice as the status line says it: the plug-in lets
 // its tool go after each measurement, so the line follows its buttons.
+int Workbench::ChosenTool() const {
+  if (!AnalysisOpen()) return 0;
+  using namespace zarvek::ctl;
+  if (refhost::SpeedButtonDown(host_->ToolControl(Dist2SpeedButton))) return 2;
+  if (refhost::SpeedButtonDown(host_->ToolControl(Dist3SpeedButton))) return 3;
+  return 0;
+}
+
+namespace {
+
+// The plug-in measures no picture whose file name ends in ".bmp", in any
+// case (the extension after the last dot of the name's last part).
+bool PluginMeasures(const zarvek::ImageRecord& rec) {
+  const std::string name(rec.FileName,
+                         strnlen(rec.FileName, sizeof rec.FileName));
+  const size_t dot = name.find_last_of(".\\:");
+  return dot == std::string::npos || name[dot] != '.' ||
+         _stricmp(name.c_str() + dot, ".bmp") != 0;
+}
+
+}  // namespace
+
 std::wstring Workbench::ToolStatus() const {
   if (!AnalysisOpen())
     return L"no analysis: drag pans, wheel zooms, Ctrl+click selects";
-  using namespace zarvek::ctl;
-  if (refhost::SpeedButtonDown(host_->ToolControl(Dist2SpeedButton)))
+  const int tool = ChosenTool();
+  const int image = ActiveImage();
+  if (tool != 0 && image >= 0 && !PluginMeasures(*host_->Image(image)))
+    return std::wstring(tool == 2 ? L"two" : L"three") +
+           L"-point tool chosen, but this picture cannot be measured: the "
+           L"plug-in takes no measurement on a \".bmp\" picture (open it "
+           L"saved as PNG or TIFF)";
+  if (tool == 2)
     return L"two-point tool chosen: drag from one point to the other; "
            L"right-drag pans";
-  if (refhost::SpeedButtonDown(host_->ToolControl(Dist3SpeedButton)))
+  if (tool == 3)
     return L"three-point tool chosen: drag the first leg from the vertex, "
            L"then click the third point; right-drag pans";
-  return L"no tool chosen: choose one in the tool window to measure; "
-         L"right-drag pans";
+  return L"select and move: click a measurement to select it, drag it or "
+         L"its points to move them, Delete deletes it; choose a tool in the "
+         L"tool window to measure; right-drag pans";
 }
 
 // The tool window stays off the results pane: with no room beside the

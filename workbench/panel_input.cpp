@@ -1,6 +1,8 @@
 // Panel input: the mouse and keys on a panel, given to the plug-in as
 // the host gives them (with the host's own Ctrl+click, panning and wheel
 // zoom), and the panel's cursor.
+#include <cstdlib>
+
 #include "view_map.h"
 #include "workbench_internal.h"
 
@@ -37,10 +39,15 @@ LRESULT Workbench::OnPanel(int panel, HWND h, UINT msg, WPARAM wp, LPARAM lp) {
     case WM_LBUTTONDBLCLK:
     case WM_RBUTTONDBLCLK:
     case WM_MBUTTONDBLCLK: {
+      const bool chooses = panel != active_;
       SetFocus(h);
       SetActivePanel(panel);
-      const bool twice = msg == WM_LBUTTONDBLCLK || msg == WM_RBUTTONDBLCLK ||
-                         msg == WM_MBUTTONDBLCLK;
+      bool twice = msg == WM_LBUTTONDBLCLK || msg == WM_RBUTTONDBLCLK ||
+                   msg == WM_MBUTTONDBLCLK;
+      // The first click of this double click only chose the panel: for
+      // the plug-in the second is a press of its own.
+      if (twice && chosenPanel_ == panel) twice = false;
+      chosenPanel_ = -1;
       const uint8_t button =
           msg == WM_LBUTTONDOWN || msg == WM_LBUTTONDBLCLK   ? 0
           : msg == WM_RBUTTONDOWN || msg == WM_RBUTTONDBLCLK ? 1
@@ -57,11 +64,16 @@ LRESULT Workbench::OnPanel(int panel, HWND h, UINT msg, WPARAM wp, LPARAM lp) {
         panPanel_ = panel;
         panFrom_ = {x, y};
       }
+      const uint8_t shift =
+          zarvek::shift::FromMouse(wp) | (twice ? zarvek::shift::Double : 0);
+      if (open && chooses) {
+        held_ = {panel, x, y, button, shift};
+        clickPanel_ = -1;
+        return 0;
+      }
       if (open) {
         // The second press of a double click: the double click first,
         // then the press with its double-click bit.
-        const uint8_t shift =
-            zarvek::shift::FromMouse(wp) | (twice ? zarvek::shift::Double : 0);
         if (twice && button == 0) host_->DblClick(panel, x, y, shift);
         host_->MouseDown(panel, x, y, button, shift);
       }
@@ -78,6 +90,16 @@ LRESULT Workbench::OnPanel(int panel, HWND h, UINT msg, WPARAM wp, LPARAM lp) {
         ctrlClick_ = false;
         return 0;
       }
+      if (held_.panel == panel && held_.button == button) {
+        // A click that chose the panel: the plug-in never saw its press.
+        held_.panel = -1;
+        chosenPanel_ = panel;
+        if (panPanel_ == panel && button == 1) panPanel_ = -1;
+        if (!(wp & (MK_LBUTTON | MK_RBUTTON | MK_MBUTTON)) &&
+            GetCapture() == h)
+          ReleaseCapture();
+        return 0;
+      }
       if (panPanel_ == panel && (button == 1 || (button == 0 && !open)))
         panPanel_ = -1;
       if (!(wp & (MK_LBUTTON | MK_RBUTTON | MK_MBUTTON)) && GetCapture() == h)
@@ -92,6 +114,7 @@ LRESULT Workbench::OnPanel(int panel, HWND h, UINT msg, WPARAM wp, LPARAM lp) {
       return 0;
     }
     case WM_MOUSEMOVE: {
+      ShowPointer(panel, x, y);
       if (panPanel_ == panel) {
         const int image = PanelImage(panel);
         zarvek::ImageRecord* rec = host_->Image(image);
@@ -108,11 +131,22 @@ LRESULT Workbench::OnPanel(int panel, HWND h, UINT msg, WPARAM wp, LPARAM lp) {
           RepaintImage(image);
         }
       }
+      if (open && held_.panel == panel) {
+        if (std::abs(x - held_.x) <= GetSystemMetrics(SM_CXDRAG) &&
+            std::abs(y - held_.y) <= GetSystemMetrics(SM_CYDRAG))
+          return 0;
+        // A drag after all: the press where it was, then this move.
+        const HeldPress press = held_;
+        held_.panel = -1;
+        host_->MouseDown(panel, press.x, press.y, press.button, press.shift);
+        clickPanel_ = press.button == 0 ? panel : -1;
+      }
       if (open) host_->MouseMove(panel, x, y, zarvek::shift::FromMouse(wp));
       return 0;
     }
     case WM_CAPTURECHANGED:
       panPanel_ = -1;
+      held_.panel = -1;
       return 0;
     case WM_MOUSEWHEEL: {
       // The plug-in has the first word: its flag says whether the host

@@ -35,6 +35,10 @@ LRESULT Workbench::OnQuery(WPARAM query) {
     }
     case query::Unsaved:
       return Unsaved() ? 1 : 0;
+    case query::ActivePanel:
+      return active_;
+    case query::Tool:
+      return ChosenTool();
   }
   return -1;
 }

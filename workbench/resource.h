@@ -16,3 +16,6 @@
 
 #define IDD_ANGLE 300
 #define IDC_ANGLE_VALUE 301
+
+#define IDD_HELP 400
+#define IDC_HELP_TEXT 401

@@ -2,7 +2,6 @@
 
 #include <windows.h>
 
-#include <cctype>
 #include <cstdio>
 #include <string_view>
 
@@ -21,27 +20,13 @@ std::string FormatDouble(double v) {
 }
 }  // namespace
 
-std::string ShownNumber(const std::string& line) {
-  const size_t at = line.rfind('=');
-  if (at == std::string::npos) return std::string();
-  size_t i = at + 1, end = i;
-  if (end < line.size() && (line[end] == '+' || line[end] == '-')) ++end;
-  bool digits = false;
-  while (end < line.size() &&
-         (std::isdigit(static_cast<unsigned char>(line[end])) ||
-          line[end] == '.')) {
-    digits = digits || line[end] != '.';
-    ++end;
-  }
-  return digits ? line.substr(i, end - i) : std::string();
-}
-
 int32_t CentredX(const ResultRow& r, int32_t x) { return x - r.width / 2; }
 int32_t CentredY(const ResultRow& r, int32_t y) { return r.height / 2 - y; }
 
 bool ResultRow::operator==(const ResultRow& o) const {
-  if (image != o.image || file != o.file || letter != o.letter ||
-      kind != o.kind || pointCount != o.pointCount ||
+  if (image != o.image || object != o.object || file != o.file ||
+      letter != o.letter ||
+      kind != o.kind || pointCount != o.pointCount || label != o.label ||
       valueCount != o.valueCount || lines != o.lines || unit != o.unit ||
       pixelSize != o.pixelSize || width != o.width || height != o.height)
     return false;
@@ -58,10 +43,11 @@ std::wstring Wide(const std::string& ansi) {
   return zarvek::ToWide(ansi, CP_ACP);
 }
 
-void AppendImageResults(int image, const std::wstring& file,
-                        const ImageFrame& frame,
-                        zarvek::vcl::ObjectList* objects,
-                        std::vector<ResultRow>* rows) {
+void AppendImageResults(
+    int image, const std::wstring& file, const ImageFrame& frame,
+    zarvek::vcl::ObjectList* objects,
+    const std::function<std::wstring(const void*)>& labels,
+    std::vector<ResultRow>* rows) {
   if (!objects) return;
   for (int32_t i = 0; i < objects->Count; ++i) {
     auto* obj = static_cast<zarvek::TAnaBase*>(objects->At(i));
@@ -69,6 +55,9 @@ void AppendImageResults(int image, const std::wstring& file,
     if (!info.combi) continue;
     ResultRow r;
     r.image = image;
+    r.object = i;
+    r.selected = info.selected != 0;
+    r.label = labels(obj);
     r.file = file;
     if (info.labelIndex >= 0 && info.labelIndex < 26)
       r.letter = static_cast<char>('A' + info.labelIndex);
@@ -83,17 +72,19 @@ void AppendImageResults(int image, const std::wstring& file,
       for (int k = 0; k < 2 * info.measure; ++k) r.points[k] = info.points[k];
       r.valueCount = info.resultCount;
       for (int k = 0; k < info.resultCount; ++k) r.values[k] = info.results[k];
+      // The lines are the plug-in's, in the system's ANSI page.
+      auto line = [&](int k) { return Utf8(Wide(info.lines[k])); };
       if (info.measure == 2) {
-        r.shown[0] = ShownNumber(info.lines[2]);  // A1-A2=...
-        r.shown[1] = ShownNumber(info.lines[3]);  // <=...
+        r.shown[0] = line(2);  // A1-A2=...
+        r.shown[1] = line(3);  // <=...
       } else if (info.points[4] == kAbsent) {
         // Still placing the first leg: one distance, nothing else yet.
         r.valueCount = 1;
-        r.shown[0] = ShownNumber(info.lines[2]);
+        r.shown[0] = line(2);
       } else {
-        r.shown[0] = ShownNumber(info.lines[3]);  // B1-B2=...
-        r.shown[1] = ShownNumber(info.lines[4]);  // B1-B3=...
-        r.shown[2] = ShownNumber(info.lines[5]);  // <B1=...
+        r.shown[0] = line(3);  // B1-B2=...
+        r.shown[1] = line(4);  // B1-B3=...
+        r.shown[2] = line(5);  // <B1=...
       }
     } else {
       r.kind = info.className;
@@ -135,6 +126,7 @@ std::vector<std::vector<std::string>> ResultsTable(
     head.push_back(v);
     head.push_back(std::string(v) + " shown");
   }
+  head.push_back("label");
   t.push_back(std::move(head));
   for (const ResultRow& r : rows) {
     std::vector<std::string> c = {SpreadsheetText(Utf8(r.file)),
@@ -164,8 +156,9 @@ std::vector<std::vector<std::string>> ResultsTable(
     }
     for (int k = 0; k < 3; ++k) {
       c.push_back(full[k]);
-      c.push_back(shown[k]);
+      c.push_back(SpreadsheetText(shown[k]));
     }
+    c.push_back(SpreadsheetText(Utf8(r.label)));
     t.push_back(std::move(c));
   }
   return t;

@@ -2,6 +2,7 @@
 // the clipboard and the CSV export write them.
 #pragma once
 #include <array>
+#include <functional>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -13,6 +14,8 @@ namespace workbench {
 
 struct ResultRow {
   int image = -1;
+  int object = -1;    // index in the image's object list
+  bool selected = false;  // the object's own flag (no part of ==)
   std::wstring file;  // the image's file as the user opened it
   char letter = '-';
   // "two-point", "three-point", or the class name of another plug-in's
@@ -24,13 +27,16 @@ struct ResultRow {
   // 1-3, angle at point 1; only the first while point 3 is absent.
   int valueCount = 0;
   long double values[3] = {};
-  std::string shown[3];  // each value as its result block shows it
+  // The result line of each value, whole, as the plug-in wrote it (in
+  // the user's decimal separator: "A1-A2=20,2").
+  std::string shown[3];
   std::array<std::string, zarvek::kLineCount> lines;
   // The image's frame: the unit of the distances, the length of one
   // pixel in it, and the size that places the blocks' origin (the centre).
   std::wstring unit;
   double pixelSize = 0;
   int32_t width = 0, height = 0;
+  std::wstring label;  // the user's, typed in the pane
 
   bool operator==(const ResultRow& o) const;
 };
@@ -44,10 +50,12 @@ struct ImageFrame {
 
 // The rows of one image's object list, in list order; objects that carry
 // no result block are left out.
-void AppendImageResults(int image, const std::wstring& file,
-                        const ImageFrame& frame,
-                        zarvek::vcl::ObjectList* objects,
-                        std::vector<ResultRow>* rows);
+// labels: the user's label of an object, "" for none.
+void AppendImageResults(
+    int image, const std::wstring& file, const ImageFrame& frame,
+    zarvek::vcl::ObjectList* objects,
+    const std::function<std::wstring(const void*)>& labels,
+    std::vector<ResultRow>* rows);
 
 // A point in the frame of the result blocks and the tool window: from the
 // image's centre (width / 2, height / 2), y upward.
@@ -62,8 +70,9 @@ std::string SpreadsheetText(const std::string& s);
 // The results as a table of UTF-8 cells, heading line first: image file,
 // letter, kind, unit, pixel size, each point from the centre (y up) and
 // as a pixel from the top left, each distance and the angle at full
-// precision and as shown. Every figure is a plain number; every text cell
-// (file, letter, kind, unit) goes through SpreadsheetText.
+// precision and the plug-in's line that shows it, whole; the label last.
+// Every figure is a plain number with "."; every text cell (file, letter,
+// kind, unit, the shown lines, the label) goes through SpreadsheetText.
 std::vector<std::vector<std::string>> ResultsTable(
     const std::vector<ResultRow>& rows);
 
@@ -74,10 +83,6 @@ std::wstring ResultsTsv(const std::vector<ResultRow>& rows);
 // The table as CSV: a UTF-8 byte-order mark, then comma-separated lines
 // (quoted where needed, CRLF line ends).
 std::string ResultsCsv(const std::vector<ResultRow>& rows);
-
-// The number in a result line's value as shown ("A1-A2=412.3" gives
-// "412.3", "<B1=+30.5" gives "+30.5"); "" when it holds none.
-std::string ShownNumber(const std::string& line);
 
 // A CSV field: quoted when it holds a comma, a quote or a line break.
 std::string CsvField(const std::string& s);

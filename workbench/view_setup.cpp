@@ -73,4 +73,11 @@ int16_t Mirrored(int16_t orientation) {
   return static_cast<int16_t>(orientation ^ 4);
 }
 
+int16_t MirroredOnScreen(int16_t orientation) {
+  // The mirror is the picture's own, taken before the turn: on the screen
+  // it flips left and right once the turn runs the other way.
+  const int q = (4 - (orientation & 3)) & 3;
+  return static_cast<int16_t>(((orientation & 4) ^ 4) | q);
+}
+
 }  // namespace workbench

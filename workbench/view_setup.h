@@ -61,5 +61,8 @@ void ApplyView(const ImageView& view, zarvek::ImageRecord* rec);
 // the turn.
 int16_t Turned(int16_t orientation, int quarters);
 int16_t Mirrored(int16_t orientation);
+// The orientation that shows the view flipped left and right on the
+// screen, whatever its turn.
+int16_t MirroredOnScreen(int16_t orientation);
 
 }  // namespace workbench

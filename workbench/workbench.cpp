@@ -117,6 +117,7 @@ bool Workbench::Create(bool show, std::wstring* error) {
     *error = L"" + plugin + L" is not a measurement plug-in of the family";
     return false;
   }
+  classes_ = FindMeasurementClasses(host_->Module());
   queryMessage_ = RegisterWindowMessageW(kQueryMessage);
   NONCLIENTMETRICSW ncm = {};
   ncm.cbSize = sizeof ncm;
@@ -133,13 +134,18 @@ bool Workbench::Create(bool show, std::wstring* error) {
   }
   bar.release();
   host_->UseAppWindow(main_);
+  // Zooming a large picture never waits for its reduced copy.
+  host_->SetBackgroundReduction(main_, kMsgReductionsReady);
   ACCEL keys[] = {
       {FCONTROL | FVIRTKEY, 'O', cmd::Open},
       {FCONTROL | FVIRTKEY, 'S', cmd::SaveMeasurements},
       {FCONTROL | FSHIFT | FVIRTKEY, 'S', cmd::SaveMeasurementsAs},
       {FCONTROL | FSHIFT | FVIRTKEY, 'P', cmd::SavePanel},
       {FCONTROL | FVIRTKEY, 'E', cmd::ExportResults},
+      {FCONTROL | FVIRTKEY, 'W', cmd::ClosePicture},
       {FCONTROL | FVIRTKEY, 'C', cmd::CopyResults},
+      {FCONTROL | FVIRTKEY, 'Z', cmd::Undo},
+      {FCONTROL | FVIRTKEY, 'Y', cmd::Redo},
       {FCONTROL | FVIRTKEY, VK_ADD, cmd::ZoomIn},
       {FCONTROL | FVIRTKEY, VK_OEM_PLUS, cmd::ZoomIn},
       {FCONTROL | FVIRTKEY, VK_SUBTRACT, cmd::ZoomOut},
@@ -167,10 +173,10 @@ bool Workbench::Create(bool show, std::wstring* error) {
   ListView_SetExtendedListViewStyle(results_,
                                     LVS_EX_FULLROWSELECT | LVS_EX_GRIDLINES |
                                         LVS_EX_LABELTIP);
-  const wchar_t* heads[kPaneColumns] = {L"Image",         L"Block",
-                                        L"Kind",          L"Distance 1-2",
-                                        L"Distance 1-3",  L"Angle"};
-  const int widths[kPaneColumns] = {90, 44, 70, 90, 90, 60};
+  const wchar_t* heads[kPaneColumns] = {
+      L"Image",        L"Block", L"Kind", L"Distance 1-2",
+      L"Distance 1-3", L"Angle", L"Label (F2 or double-click)"};
+  const int widths[kPaneColumns] = {90, 44, 70, 90, 90, 60, 150};
   for (int i = 0; i < kPaneColumns; ++i) {
     LVCOLUMNW c = {};
     c.mask = LVCF_TEXT | LVCF_WIDTH;
@@ -213,8 +219,13 @@ zarvek::UniqueMenu Workbench::BuildMenu() {
   AppendMenuW(file, MF_STRING, cmd::ExportResults,
               L"&Export results...\tCtrl+E");
   AppendMenuW(file, MF_SEPARATOR, 0, nullptr);
+  AppendMenuW(file, MF_STRING, cmd::ClosePicture,
+              L"&Close picture\tCtrl+W");
   AppendMenuW(file, MF_STRING, cmd::Exit, L"E&xit");
   HMENU edit = CreatePopupMenu();
+  AppendMenuW(edit, MF_STRING | MF_GRAYED, cmd::Undo, L"&Undo\tCtrl+Z");
+  AppendMenuW(edit, MF_STRING | MF_GRAYED, cmd::Redo, L"&Redo\tCtrl+Y");
+  AppendMenuW(edit, MF_SEPARATOR, 0, nullptr);
   AppendMenuW(edit, MF_STRING, cmd::CopyResults, L"&Copy results\tCtrl+C");
   HMENU layout = CreatePopupMenu();
   for (int i = 0; i < 6; ++i)
@@ -427,14 +438,38 @@ void Workbench::UpdateMenuChecks() {
                 MF_BYCOMMAND | (AnalysisOpen() ? MF_CHECKED : MF_UNCHECKED));
 }
 
+namespace {
+
+bool IsEdit(HWND h) {
+  wchar_t cls[16] = {};
+  GetClassNameW(h, cls, 16);
+  return _wcsicmp(cls, L"Edit") == 0;
+}
+
+// Ctrl+Z or Ctrl+Y pressed in a window that is no edit: Undo and Redo
+// are the host's there too (after a click on the tool window's Reset,
+// say), while an edit keeps its own undo.
+bool UndoKeyOutsideEdits(const MSG& m) {
+  return m.message == WM_KEYDOWN && (m.wParam == 'Z' || m.wParam == 'Y') &&
+         GetKeyState(VK_CONTROL) < 0 && !IsEdit(m.hwnd);
+}
+
+}  // namespace
+
 int Workbench::Run() {
   MSG m;
   while (GetMessageW(&m, nullptr, 0, 0) > 0) {
     // The host's keys are the host's windows' only: the plug-in's windows
     // keep theirs (Ctrl+C in an edit copies the edit's text).
-    const bool ours = m.hwnd == main_ || IsChild(main_, m.hwnd);
-    if (accel_ && ours && TranslateAcceleratorW(main_, accel_.get(), &m))
-      continue;
+    // Only keys are looked at (the mouse's messages go straight on); the
+    // results pane's label editor keeps its keys as any edit does.
+    if (accel_ && (m.message == WM_KEYDOWN || m.message == WM_SYSKEYDOWN)) {
+      const bool ours =
+          (m.hwnd == main_ || IsChild(main_, m.hwnd)) && !IsEdit(m.hwnd);
+      if ((ours || UndoKeyOutsideEdits(m)) &&
+          TranslateAcceleratorW(main_, accel_.get(), &m))
+        continue;
+    }
     TranslateMessage(&m);
     DispatchMessageW(&m);
   }

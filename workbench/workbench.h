@@ -16,7 +16,9 @@
 #include "image_file.h"
 #include "ref_host.h"
 #include "support/handles.h"
+#include "measurement_records.h"
 #include "results.h"
+#include "undo.h"
 #include "view_setup.h"
 
 namespace workbench {
@@ -30,8 +32,11 @@ constexpr int SaveMeasurements = 1004;
 constexpr int OpenMeasurements = 1005;
 constexpr int ExportPicture = 1006;
 constexpr int SaveMeasurementsAs = 1007;
+constexpr int ClosePicture = 1008;
 constexpr int Exit = 1009;
 constexpr int CopyResults = 1101;
+constexpr int Undo = 1102;
+constexpr int Redo = 1103;
 constexpr int Layout1 = 1201;  // 1201 to 1206: 1, 2, 4, 9, 16, 25 panels
 constexpr int NextLayout = 1207;
 constexpr int ZoomIn = 1210;
@@ -65,6 +70,8 @@ constexpr WPARAM Images = 3;
 constexpr WPARAM Layout = 4;
 constexpr WPARAM Calibration = 5;  // the active image's figure, its bits
 constexpr WPARAM Unsaved = 6;      // 1 when closing would ask first
+constexpr WPARAM ActivePanel = 7;  // its index
+constexpr WPARAM Tool = 8;         // 2 or 3 for the tool chosen, else 0
 constexpr LRESULT MenuAllEnabled = 1, MenuAllDisabled = 2, AnalysisOpen = 4,
                   ToolbarAllEnabled = 8, ToolbarAllDisabled = 16;
 }  // namespace query
@@ -88,10 +95,22 @@ void WriteStdError(const std::wstring& text);
 struct OpenImage {
   std::wstring path;
   ImageView view;
-  bool hasPixelSize = false;
+  bool hasPixelSize = false;  // the file's pixel size calibrates it
   double pixelMicrometres = 0;
+  refhost::FilePixelSize fileSize;  // all the file says of its pixels
+  // The pixels for the status line's value: those shown, and a 16-bit
+  // grey picture's raw values where they were kept.
+  std::shared_ptr<const refhost::PictureBuffer> picture;
+  bool grey = false;
+  std::shared_ptr<const std::vector<uint16_t>> grey16;
   std::wstring unit = kPixelUnit;  // of the results
+  // A page of a multi-page file: each page is a picture of its own.
+  int page = 0, pages = 1;
 };
+
+// The picture's name as the user sees it: its path, and for a page of a
+// multi-page file "[page k of n]" after it.
+std::wstring PictureName(const OpenImage& o);
 
 class Workbench {
  public:
@@ -104,13 +123,17 @@ class Workbench {
   bool Create(bool show, std::wstring* error);
   // Reads a picture and adds it as an image in the first free panel; when
   // all are taken, the layout grows if grow is set, else the image stays
-  // open without a panel. False with a reason.
+  // open without a panel. Each page of a multi-page file becomes a picture
+  // of its own. False with a reason.
   bool AddImageFile(const std::wstring& path, std::wstring* error,
                     bool grow = true);
   // One message box over the main window naming pictures that could not
   // be read, each with its reason (a list cut as ShortList cuts it; all of
   // them on standard error); none for an empty list.
   void TellUnreadPictures(const std::vector<std::wstring>& unread);
+  // Opens pictures one after the other, the status line saying which of
+  // how many; Esc stops it. The ones that cannot be read are named after.
+  void OpenFiles(const std::vector<std::wstring>& files);
   // The message loop until the main window is gone; the exit code.
   int Run();
 
@@ -177,6 +200,10 @@ class Workbench {
   bool WriteResults(const std::wstring& csvPath, std::wstring* error = nullptr);
   bool SavePanel(int panel, const std::wstring& pngPath,
                  std::wstring* error = nullptr);
+  // File > Close picture: the image goes with its measurements (asking
+  // first when they are not saved, unless ask is false); the panels and
+  // the history follow. False when it stays.
+  bool ClosePicture(int image, bool ask = true);
   void CopyResults();
 
   // The measurements of every open image as a text file (all or
@@ -199,6 +226,17 @@ class Workbench {
   // (closing asks first then); an exported CSV or picture holds none.
   bool Unsaved();
 
+  // Edit > Undo and Redo: the measurements of the pictures the last
+  // change touched as they were before it (after it), made again through
+  // their own Create and Assign. False when there is nothing to do or the
+  // plug-in holds the host's controls.
+  bool Undo();
+  bool Redo();
+  const UndoHistory& History() const { return history_; }
+  // The label of a result row's measurement (the pane's last column, the
+  // CSV's and the clipboard's, kept in measurement files).
+  void SetLabel(int image, int object, const std::wstring& label);
+
  private:
   static LRESULT CALLBACK MainProc(HWND, UINT, WPARAM, LPARAM) noexcept;
   static LRESULT CALLBACK PanelProc(HWND, UINT, WPARAM, LPARAM) noexcept;
@@ -208,9 +246,11 @@ class Workbench {
   void OnCommand(int id);
   // OnCommand, with any exception it ends in told to the user.
   void OnCommandReported(int id);
-  bool AddImage(const std::wstring& path, std::wstring* error, bool grow);
-  // A picture already read, added as AddImage adds it; its index.
-  int AddDecodedImage(const std::wstring& path,
+  // One page of a file; *pages says how many it has.
+  bool AddImage(const std::wstring& path, int page, std::wstring* error,
+                bool grow, int* pages);
+  // A page already read, added as AddImage adds it; its index.
+  int AddDecodedImage(const std::wstring& path, int page,
                       const refhost::DecodedFile& file, bool grow);
   bool OpenMeasurementsChecked(const std::wstring& path,
                                std::wstring* message);
@@ -232,9 +272,25 @@ class Workbench {
   void RepaintImage(int image);
   void BlitPanel(int panel);
   void RefreshResults();
+  // The pane's selection follows the pictures', and a row the user
+  // selects selects its measurement (and only it) in its picture.
+  void ShowPaneSelection(const std::vector<ResultRow>& rows);
+  void SelectFromPane(int row);
+  LRESULT OnPaneNotify(const NMHDR& n);
+  // Each change of the measurements becomes a step to undo once it is
+  // over (no placement under way, no button held on a panel).
+  void ObserveMeasurements();
+  bool PutBack(const UndoHistory::Step& step);
+  void UpdateUndoMenu();
   void ScheduleResults();
   void UpdateStatus();
+  // The picture pixel under the pointer on a panel, both frames, and its
+  // value; written into a buffer of its own (the mouse-move path makes
+  // no allocation) and shown when the line's text changes.
+  void ShowPointer(int panel, int x, int y);
+  void ShowStatusText();
   std::wstring ToolStatus() const;
+  int ChosenTool() const;  // 2 or 3: the tool window's tool; 0 none
   void KeepToolOffResults();
   void HowToMeasure();
   int ActiveImage() const;
@@ -275,6 +331,12 @@ class Workbench {
   HCURSOR cursor_ = nullptr;
   bool resultsPending_ = false;
   std::vector<ResultRow> shownRows_;
+  std::vector<bool> paneSelected_;  // as last set on the pane's rows
+  bool settingPane_ = false;        // the pane's changes are our own
+  // The splitter between the panels and the results pane.
+  int resultsW_ = 360;  // the results pane's width, moved by the splitter
+  bool splitting_ = false;
+  bool OnSplitter(int x) const;
   // The rows as the measurements files last saved or opened hold them.
   std::vector<ResultRow> keptRows_;
   std::wstring measurementsFile_;
@@ -282,10 +344,37 @@ class Workbench {
   int panPanel_ = -1;
   bool ctrlClick_ = false;  // a Ctrl+click's release is the host's too
   int clickPanel_ = -1;     // panel of the left press a release may click
+  // The status line: the active panel's picture, the pointer, the tool.
+  std::wstring statusHead_, statusTool_;
+  wchar_t pointerText_[128] = {};
+  static constexpr size_t kStatusChars = 1024;
+  wchar_t statusShown_[kStatusChars] = {};
+  // A press on a panel that was not the active one only makes it active;
+  // it reaches the plug-in, at its own position, once the mouse has moved
+  // beyond the system's drag distance before the release.
+  struct HeldPress {
+    int panel = -1;
+    int x = 0, y = 0;
+    uint8_t button = 0, shift = 0;
+  };
+  HeldPress held_;
+  int chosenPanel_ = -1;  // panel whose last click only chose it
   POINT panFrom_ = {};
   UINT queryMessage_ = 0;
   // Folder of the picture opened last: where the Open dialog starts.
   std::wstring openFolder_;
+  MeasurementClasses classes_;
+  UndoHistory history_;
+  // Labels of measurements, typed in the results pane; the objects that
+  // are gone take theirs with them at the next refresh.
+  LabelMap labels_;
+  HWND labelEdit_ = nullptr;  // the pane's label editor while it is open
+  int labelRow_ = -1;
+  void EditLabel(int row);
+  void EndLabelEdit(bool keep);
+  static LRESULT CALLBACK LabelEditProc(HWND, UINT, WPARAM, LPARAM, UINT_PTR,
+                                        DWORD_PTR) noexcept;
+
 };
 
 }  // namespace workbench

@@ -10,6 +10,7 @@
 #include "cursors.h"
 #include "host_guard.h"
 #include "support/window_binding.h"
+#include "user_numbers.h"
 #include "workbench.h"
 
 namespace workbench {
@@ -20,6 +21,8 @@ inline constexpr wchar_t kTitle[] = L"Zarvek workbench";
 // Posted to the main window: rebuild the results pane once the current
 // burst of redraws is over.
 constexpr UINT kMsgRefreshResults = WM_APP + 1;
+// Posted by the host's reducer: copies of large pictures are ready.
+constexpr UINT kMsgReductionsReady = WM_APP + 2;
 // While an analysis is open, the status line follows the tool window's
 // choice on this timer.
 constexpr UINT_PTR kToolStatusTimer = 1;
@@ -27,7 +30,8 @@ constexpr UINT kToolStatusMs = 200;
 
 constexpr int kToolbarH = 30;
 constexpr int kStatusH = 22;
-constexpr int kResultsW = 360;
+
+constexpr int kMinResultsW = 120, kMinPanelsW = 160;
 constexpr int kGap = 4;
 constexpr double kZoomStep = 1.25;
 
@@ -66,21 +70,23 @@ bool AskSavePath(HWND owner, const wchar_t* filter, const wchar_t* ext,
 std::wstring CannotWriteText(const std::wstring& path, DWORD code);
 
 // The results pane: image, block, kind, distance 1-2, distance 1-3 (or
-// nothing), angle (a two-point block's inclination); PaneCells gives a
-// row's cells, whole.
-constexpr int kPaneColumns = 6;
+// nothing), angle (a two-point block's inclination), label; PaneCells gives a
+// row's cells, whole, the values in the given decimal separator.
+constexpr int kPaneColumns = 7;
+constexpr int kLabelColumn = 6;
 constexpr int kCellPadding = 14;
-std::vector<std::wstring> PaneCells(const ResultRow& r);
+// The workbench's pictures are of a kind whose blocks show one decimal.
+constexpr int kPaneDecimals = 1;
+std::vector<std::wstring> PaneCells(const ResultRow& r, wchar_t decimal);
 
 inline std::wstring BaseName(const std::wstring& path) {
   size_t at = path.find_last_of(L"\\/");
   return at == std::wstring::npos ? path : path.substr(at + 1);
 }
 
+// A short figure in the user's decimal separator.
 inline std::wstring FormatNumber(double v) {
-  wchar_t buf[64];
-  swprintf(buf, 64, L"%.6g", v);
-  return buf;
+  return ShortNumber(v, UserDecimalSeparator());
 }
 
 }  // namespace workbench

@@ -4,6 +4,10 @@
 #include <wincodec.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "com_owner.h"
@@ -36,6 +40,8 @@ std::vector<uint8_t> ReadHead(const std::wstring& path, size_t limit) {
   return data;
 }
 
+constexpr size_t kKeepRawPixels = 40u << 20;
+
 std::wstring HrText(const wchar_t* what, HRESULT hr) {
   // Running out of memory says nothing about the file.
   if (hr == E_OUTOFMEMORY ||
@@ -48,7 +54,16 @@ std::wstring HrText(const wchar_t* what, HRESULT hr) {
 
 }  // namespace
 
-bool TiffPixelMicrometres(const uint8_t* data, size_t size, double* um) {
+namespace {
+
+// The first directory's resolution, its unit and the description.
+struct TiffTags {
+  double xres = 0;
+  uint32_t unit = 2;  // inch unless the file says otherwise
+  std::string description;
+};
+
+bool ReadTiffTags(const uint8_t* data, size_t size, TiffTags* t) {
   if (!data || size < 8) return false;
   bool little;
   if (data[0] == 'I' && data[1] == 'I' && data[2] == 42 && data[3] == 0)
@@ -69,8 +84,6 @@ bool TiffPixelMicrometres(const uint8_t* data, size_t size, double* um) {
   if (ifd > size || size - ifd < 2) return false;
   const uint32_t count = u16(ifd);
   if ((size - ifd - 2) / 12 < count) return false;
-  double xres = 0;
-  uint32_t unit = 2;  // inch unless the file says otherwise
   for (uint32_t i = 0; i < count; ++i) {
     const size_t e = ifd + 2 + 12 * static_cast<size_t>(i);
     const uint32_t tag = u16(e), type = u16(e + 2), n = u32(e + 4);
@@ -78,23 +91,108 @@ bool TiffPixelMicrometres(const uint8_t* data, size_t size, double* um) {
       const uint32_t at = u32(e + 8);
       if (at > size || size - at < 8) return false;
       const uint32_t num = u32(at), den = u32(at + 4);
-      if (den != 0) xres = static_cast<double>(num) / den;
+      if (den != 0) t->xres = static_cast<double>(num) / den;
     } else if (tag == 296 && type == 3 && n >= 1) {  // ResolutionUnit, SHORT
-      unit = u16(e + 8);
+      t->unit = u16(e + 8);
+    } else if (tag == 270 && type == 2 && n >= 1) {  // ImageDescription
+      const size_t at = n <= 4 ? e + 8 : u32(e + 8);
+      // A description past the bytes read is left unread.
+      if (at <= size && size - at >= n) {
+        const char* text = reinterpret_cast<const char*>(data + at);
+        t->description.assign(text, strnlen(text, n));
+      }
     }
   }
-  if (!(xres > 0)) return false;
-  if (unit == 2)
-    *um = 25400.0 / xres;
-  else if (unit == 3)
-    *um = 10000.0 / xres;
+  return true;
+}
+
+// Micrometres in one of the units ImageJ and OME write; 0 for another.
+double UnitMicrometres(const std::string& unit) {
+  const std::pair<const char*, double> units[] = {
+      {"micron", 1},       {"microns", 1}, {"um", 1},    {"\xC2\xB5m", 1},
+      {"\xCE\xBCm", 1},  {"\xB5m", 1},   {"nm", 1e-3}, {"mm", 1e3},
+      {"cm", 1e4},         {"m", 1e6},     {"inch", 25400}, {"in", 25400}};
+  for (const auto& [name, um] : units)
+    if (unit == name) return um;
+  return 0;
+}
+
+// The value of key=... on a line of its own (ImageJ) or of key="..."
+// (an XML attribute, OME); "" when absent.
+std::string DescriptionValue(const std::string& text, const std::string& key,
+                             bool attribute) {
+  const std::string look = attribute ? " " + key + "=\"" : key + "=";
+  size_t at = 0;
+  while ((at = text.find(look, at)) != std::string::npos) {
+    if (attribute || at == 0 || text[at - 1] == '\n') break;
+    at += look.size();
+  }
+  if (at == std::string::npos) return std::string();
+  at += look.size();
+  const size_t end = text.find_first_of(attribute ? "\"" : "\r\n", at);
+  return text.substr(at, end == std::string::npos ? end : end - at);
+}
+
+}  // namespace
+
+bool TiffPixelMicrometres(const uint8_t* data, size_t size, double* um) {
+  TiffTags t;
+  if (!ReadTiffTags(data, size, &t) || !(t.xres > 0)) return false;
+  if (t.unit == 2)
+    *um = 25400.0 / t.xres;
+  else if (t.unit == 3)
+    *um = 10000.0 / t.xres;
   else
     return false;
   return true;
 }
 
+FilePixelSize TiffPixelSize(const uint8_t* data, size_t size) {
+  FilePixelSize p;
+  TiffTags t;
+  if (!ReadTiffTags(data, size, &t)) return p;
+  const std::string& d = t.description;
+  if (d.compare(0, 7, "ImageJ=") == 0 && t.xres > 0) {
+    const double um = UnitMicrometres(DescriptionValue(d, "unit", false));
+    if (um > 0) {
+      p.kind = FilePixelSize::Calibrated;
+      p.micrometres = um / t.xres;
+      p.perUnit = t.xres;
+      p.from = "ImageJ";
+      return p;
+    }
+  }
+  if (d.find("<OME") != std::string::npos) {
+    const std::string v = DescriptionValue(d, "PhysicalSizeX", true);
+    const std::string unit = DescriptionValue(d, "PhysicalSizeXUnit", true);
+    const double um = unit.empty() ? 1 : UnitMicrometres(unit);
+    char* end = nullptr;
+    const double length = std::strtod(v.c_str(), &end);
+    if (!v.empty() && *end == '\0' && length > 0 && um > 0) {
+      p.kind = FilePixelSize::Calibrated;
+      p.micrometres = length * um;
+      p.from = "OME";
+      return p;
+    }
+  }
+  if (!(t.xres > 0)) return p;
+  p.perUnit = t.xres;
+  p.from = "resolution";
+  if (t.unit == 2) {
+    p.micrometres = 25400.0 / t.xres;
+    p.kind = t.xres == 72 || t.xres == 96 ? FilePixelSize::Default
+                                          : FilePixelSize::Calibrated;
+  } else if (t.unit == 3) {
+    p.micrometres = 10000.0 / t.xres;
+    p.kind = FilePixelSize::Calibrated;
+  } else {
+    p.kind = FilePixelSize::NoUnit;
+  }
+  return p;
+}
+
 bool ReadImageFile(const std::wstring& path, DecodedFile* out,
-                   std::wstring* error) {
+                   std::wstring* error, int frame) {
   std::wstring dummy;
   if (!error) error = &dummy;
   *out = DecodedFile();
@@ -123,10 +221,17 @@ bool ReadImageFile(const std::wstring& path, DecodedFile* out,
     *error = HrText(L"The file is not a picture this system can read.", hr);
     return false;
   }
-  ComPtr<IWICBitmapFrameDecode> frame;
+  UINT frames = 1;
+  if (FAILED(decoder->GetFrameCount(&frames)) || frames < 1) frames = 1;
+  out->frames = static_cast<int>(frames);
+  if (frame < 0 || static_cast<UINT>(frame) >= frames) {
+    *error = L"The file has no such page.";
+    return false;
+  }
+  ComPtr<IWICBitmapFrameDecode> page;
   UINT w = 0, h = 0;
-  hr = decoder->GetFrame(0, frame.out());
-  if (SUCCEEDED(hr)) hr = frame->GetSize(&w, &h);
+  hr = decoder->GetFrame(static_cast<UINT>(frame), page.out());
+  if (SUCCEEDED(hr)) hr = page->GetSize(&w, &h);
   if (FAILED(hr)) {
     *error = HrText(L"The picture in the file cannot be read.", hr);
     return false;
@@ -140,10 +245,17 @@ bool ReadImageFile(const std::wstring& path, DecodedFile* out,
   pic->height = static_cast<int>(h);
   pic->pixels.resize(static_cast<size_t>(w) * h);
   WICPixelFormatGUID format{};
-  frame->GetPixelFormat(&format);
+  page->GetPixelFormat(&format);
+  out->grey = IsEqualGUID(format, GUID_WICPixelFormat16bppGray) ||
+              IsEqualGUID(format, GUID_WICPixelFormat8bppGray) ||
+              IsEqualGUID(format, GUID_WICPixelFormat4bppGray) ||
+              IsEqualGUID(format, GUID_WICPixelFormat2bppGray) ||
+              IsEqualGUID(format, GUID_WICPixelFormatBlackWhite);
   if (IsEqualGUID(format, GUID_WICPixelFormat16bppGray)) {
-    std::vector<uint16_t> grey(static_cast<size_t>(w) * h);
-    hr = frame->CopyPixels(nullptr, w * 2, static_cast<UINT>(grey.size() * 2),
+    auto raw = std::make_shared<std::vector<uint16_t>>(static_cast<size_t>(w) *
+                                                       h);
+    std::vector<uint16_t>& grey = *raw;
+    hr = page->CopyPixels(nullptr, w * 2, static_cast<UINT>(grey.size() * 2),
                            reinterpret_cast<BYTE*>(grey.data()));
     if (FAILED(hr)) {
       *error = HrText(L"The picture in the file cannot be read.", hr);
@@ -155,11 +267,14 @@ bool ReadImageFile(const std::wstring& path, DecodedFile* out,
       const uint32_t g = (static_cast<uint32_t>(grey[i] - base) * 255) / span;
       pic->pixels[i] = (g << 16) | (g << 8) | g;
     }
+    // The raw values stay beside the display's copy unless that would
+    // crowd a 32-bit process (a picture of more than 40 million pixels).
+    if (grey.size() <= kKeepRawPixels) out->grey16 = std::move(raw);
   } else {
     ComPtr<IWICFormatConverter> converter;
     hr = factory->CreateFormatConverter(converter.out());
     if (SUCCEEDED(hr))
-      hr = converter->Initialize(frame.get(), GUID_WICPixelFormat32bppBGR,
+      hr = converter->Initialize(page.get(), GUID_WICPixelFormat32bppBGR,
                                  WICBitmapDitherTypeNone, nullptr, 0,
                                  WICBitmapPaletteTypeCustom);
     if (SUCCEEDED(hr))
@@ -175,10 +290,10 @@ bool ReadImageFile(const std::wstring& path, DecodedFile* out,
   out->picture = std::move(pic);
   // Only a TIFF answers; other containers are not asked.
   std::vector<uint8_t> head = ReadHead(path, 1 << 20);
-  double um = 0;
-  if (TiffPixelMicrometres(head.data(), head.size(), &um)) {
+  out->fileSize = TiffPixelSize(head.data(), head.size());
+  if (out->fileSize.kind == FilePixelSize::Calibrated) {
     out->hasPixelSize = true;
-    out->pixelMicrometres = um;
+    out->pixelMicrometres = out->fileSize.micrometres;
   }
   return true;
 }

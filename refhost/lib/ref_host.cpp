@@ -1,8 +1,13 @@
 #include "ref_host.h"
 
 #include <algorithm>
+#include <condition_variable>
 #include <cstdio>
 #include <cstring>
+#include <deque>
+#include <mutex>
+#include <set>
+#include <thread>
 
 #include "foreign_object.h"
 #include "host_guard.h"
@@ -57,6 +62,108 @@ void CopyCode(char (&dst)[4], const char (&src)[4]) {
   std::memcpy(dst, src, 4);
 }
 
+using Halvings = std::vector<std::shared_ptr<const PictureBuffer>>;
+
+// The copy reduced by area to scale (< 1): made from the smallest halving
+// still at least as large as the scale (each halving the mean of 2 x 2
+// pixels, made once and added to halvings), so that zooming on a large
+// picture does not go through all of its pixels each time.
+std::shared_ptr<ReducedPicture> MakeReduced(const PictureBuffer& picture,
+                                            Halvings* halvings, double scale) {
+  const PictureBuffer* from = &picture;
+  double fromFactor = 1;
+  for (size_t k = 0; fromFactor / 2 >= scale; ++k) {
+    if (k == halvings->size()) {
+      if (from->width < 2 || from->height < 2) break;
+      halvings->push_back(std::make_shared<const PictureBuffer>(
+          ReducePicture(*from, 0.5).pixels));
+    }
+    from = (*halvings)[k].get();
+    fromFactor /= 2;
+  }
+  auto r = std::make_shared<ReducedPicture>(
+      ReducePicture(*from, scale / fromFactor));
+  r->factor = scale;
+  return r;
+}
+
+// Reduced copies of large pictures made on a worker thread of the host's
+// own: the pictures are never changed once made, so the worker reads them
+// while the window goes on; the results are taken on the window's thread.
+class Reducer {
+ public:
+  struct Job {
+    const void* key = nullptr;  // the image entry
+    std::shared_ptr<const PictureBuffer> picture;
+    Halvings halvings;  // those made so far, and after the job its own too
+    size_t halvingsBefore = 0;
+    double scale = 1;
+    std::shared_ptr<ReducedPicture> reduced;
+  };
+  ~Reducer() {
+    {
+      std::lock_guard<std::mutex> lock(mu_);
+      stop_ = true;
+    }
+    cv_.notify_all();
+    if (worker_.joinable()) worker_.join();
+  }
+  void Start(HWND notify, UINT msg) {
+    notify_ = notify;
+    msg_ = msg;
+    if (!worker_.joinable()) worker_ = std::thread([this] { Run(); });
+  }
+  bool Enabled() const { return notify_ != nullptr; }
+  // Queues the copy unless it is on its way; true either way.
+  void Request(Job job) {
+    std::lock_guard<std::mutex> lock(mu_);
+    if (!pending_.insert({job.key, job.scale}).second) return;
+    queue_.push_back(std::move(job));
+    cv_.notify_one();
+  }
+  std::vector<Job> TakeDone() {
+    std::lock_guard<std::mutex> lock(mu_);
+    std::vector<Job> out = std::move(done_);
+    done_.clear();
+    for (const Job& j : out) pending_.erase({j.key, j.scale});
+    return out;
+  }
+
+ private:
+  void Run() {
+    for (;;) {
+      Job job;
+      {
+        std::unique_lock<std::mutex> lock(mu_);
+        cv_.wait(lock, [&] { return stop_ || !queue_.empty(); });
+        if (stop_) return;
+        job = std::move(queue_.front());
+        queue_.pop_front();
+      }
+      job.halvingsBefore = job.halvings.size();
+      job.reduced = MakeReduced(*job.picture, &job.halvings, job.scale);
+      {
+        std::lock_guard<std::mutex> lock(mu_);
+        done_.push_back(std::move(job));
+      }
+      PostMessageW(notify_, msg_, 0, 0);
+    }
+  }
+
+  HWND notify_ = nullptr;
+  UINT msg_ = 0;
+  std::mutex mu_;
+  std::condition_variable cv_;
+  std::deque<Job> queue_;
+  std::vector<Job> done_;
+  std::set<std::pair<const void*, double>> pending_;
+  bool stop_ = false;
+  std::thread worker_;
+};
+
+// Pictures of more pixels than this are reduced on the worker when it runs.
+constexpr size_t kBackgroundPixels = 4u << 20;
+
 struct ImageEntry {
   std::unique_ptr<ImageRecord> rec;
   std::unique_ptr<RefList> objects;
@@ -76,19 +183,33 @@ struct ImageEntry {
 
   // The picture through the view headers into the bitmap: pixel by pixel
   // (nearest) at and above 1:1, and below it, with area set, from a copy
-  // reduced by area to the view's scale.
-  void Render(bool area) {
+  // reduced by area to the view's scale. A large picture's copy not made
+  // yet is asked of the reducer when it runs, and the view is drawn pixel
+  // by pixel until it is there.
+  void Render(bool area, Reducer* reducer = nullptr) {
     const int w = bitmap->Width(), h = bitmap->Height();
     const double scale = MapOf(*rec).scale;
     if (!area || !(scale < 1)) {
       RenderPicture(*rec, *picture, bitmap->Bits(), w, h, outside);
       return;
     }
-    RenderReduced(*rec, *picture, *ReducedFor(scale), bitmap->Bits(), w, h,
-                  outside);
+    std::shared_ptr<const ReducedPicture> copy = Kept(scale);
+    if (!copy && reducer && reducer->Enabled() &&
+        picture->pixels.size() > kBackgroundPixels) {
+      Reducer::Job job;
+      job.key = this;
+      job.picture = picture;
+      job.halvings = halvings;
+      job.scale = scale;
+      reducer->Request(std::move(job));
+      RenderPicture(*rec, *picture, bitmap->Bits(), w, h, outside);
+      return;
+    }
+    if (!copy) copy = Keep(MakeReduced(*picture, &halvings, scale));
+    RenderReduced(*rec, *picture, *copy, bitmap->Bits(), w, h, outside);
   }
-  std::shared_ptr<const ReducedPicture> ReducedFor(double scale) {
-    constexpr size_t kKept = 4;
+  // The copy for scale among those kept, now the latest; null if none.
+  std::shared_ptr<const ReducedPicture> Kept(double scale) {
     for (size_t i = 0; i < reduced.size(); ++i)
       if (reduced[i]->factor == scale) {
         auto hit = reduced[i];
@@ -96,34 +217,29 @@ struct ImageEntry {
         reduced.push_back(hit);
         return hit;
       }
+    return nullptr;
+  }
+  std::shared_ptr<const ReducedPicture> Keep(
+      std::shared_ptr<const ReducedPicture> r) {
+    constexpr size_t kKept = 4;
     if (reduced.size() >= kKept) reduced.erase(reduced.begin());
-    // A new step is reduced from the smallest halving still at least as
-    // large as the step (each halving the mean of 2 x 2 pixels, made once),
-    // so that zooming on a large picture does not go through all of its
-    // pixels each time.
-    const PictureBuffer* from = picture.get();
-    double fromFactor = 1;
-    for (size_t k = 0; fromFactor / 2 >= scale; ++k) {
-      if (k == halvings.size()) {
-        if (from->width < 2 || from->height < 2) break;
-        halvings.push_back(std::make_shared<const PictureBuffer>(
-            ReducePicture(*from, 0.5).pixels));
-      }
-      from = halvings[k].get();
-      fromFactor /= 2;
-    }
-    auto r = std::make_shared<ReducedPicture>(
-        ReducePicture(*from, scale / fromFactor));
-    r->factor = scale;
     reduced.push_back(r);
     return r;
   }
+  // A copy the reducer made: kept, with its halvings if none were made
+  // here meanwhile; the view is drawn anew at the next repaint.
+  void Adopt(Reducer::Job& job) {
+    if (halvings.size() == job.halvingsBefore)
+      halvings = std::move(job.halvings);
+    if (!Kept(job.scale)) Keep(job.reduced);
+    rendered.clear();
+  }
 
-  void RenderView(bool cache, bool area) {
+  void RenderView(bool cache, bool area, Reducer* reducer) {
     const int w = bitmap->Width(), h = bitmap->Height();
     if (!cache) {
       rendered.clear();
-      Render(area);
+      Render(area, reducer);
       return;
     }
     const ViewMap m = MapOf(*rec);
@@ -132,7 +248,7 @@ struct ImageEntry {
       std::memcpy(bitmap->Bits(), rendered.data(), n * sizeof(uint32_t));
       return;
     }
-    Render(area);
+    Render(area, reducer);
     rendered.assign(bitmap->Bits(), bitmap->Bits() + n);
     renderedWith = m;
   }
@@ -184,6 +300,8 @@ struct Host::Impl {
   int repaints = 0;
   int64_t hostTicks = 0;  // performance counter ticks in OnHostMessage
   CanvasDefaults defaults;
+  // Declared last: it goes first, its worker stopped before the images.
+  Reducer reducer;
 
   static LRESULT CALLBACK WndProc(HWND h, UINT msg, WPARAM wp,
                                   LPARAM lp) noexcept;
@@ -317,7 +435,7 @@ void Host::Impl::Repaint(int panel, bool objects) {
   GdiFlush();
   {
     HostFpu fpu;
-    e->RenderView(renderCache, areaDownscale);
+    e->RenderView(renderCache, areaDownscale, &reducer);
   }
   if (!objects) return;
   RefList& list = *e->objects;
@@ -513,10 +631,19 @@ int Host::AddImage(const ImageSetup& setup) {
       break;
   }
   HostFpu fpu;
-  if (e->bitmap->Valid()) e->Render(d.areaDownscale);
+  if (e->bitmap->Valid()) e->Render(d.areaDownscale, &d.reducer);
   d.entries.push_back(std::move(e));
   d.images.Add(&r);
   return static_cast<int>(d.entries.size()) - 1;
+}
+
+bool Host::RemoveImage(int image) {
+  Impl& d = *impl_;
+  if (!d.EntryOf(image)) return false;
+  d.entries[image]->objects->Clear();
+  d.images.Delete(image);
+  d.entries.erase(d.entries.begin() + image);
+  return true;
 }
 
 int Host::ImageCount() const { return static_cast<int>(impl_->entries.size()); }
@@ -566,7 +693,7 @@ bool Host::ResizeView(int image, int viewWidth, int viewHeight) {
   r.DisplayBitmap = bitmap->AsObject();
   e->bitmap = std::move(bitmap);
   HostFpu fpu;
-  e->Render(impl_->areaDownscale);
+  e->Render(impl_->areaDownscale, &impl_->reducer);
   return true;
 }
 
@@ -855,6 +982,23 @@ void Host::SetLogging(bool on) {
 }
 void Host::SetRenderCache(bool on) { impl_->renderCache = on; }
 void Host::SetAreaDownscale(bool on) { impl_->areaDownscale = on; }
+void Host::SetBackgroundReduction(HWND notify, UINT msg) {
+  impl_->reducer.Start(notify, msg);
+}
+std::vector<int> Host::AdoptReductions() {
+  Impl& d = *impl_;
+  std::vector<int> images;
+  for (Reducer::Job& job : d.reducer.TakeDone())
+    for (size_t i = 0; i < d.entries.size(); ++i)
+      if (d.entries[i].get() == job.key &&
+          d.entries[i]->picture == job.picture) {
+        d.entries[i]->Adopt(job);
+        if (std::find(images.begin(), images.end(), static_cast<int>(i)) ==
+            images.end())
+          images.push_back(static_cast<int>(i));
+      }
+  return images;
+}
 void Host::SetMessageObserver(
     std::function<void(const LoggedMessage&)> observer) {
   impl_->observer = std::move(observer);

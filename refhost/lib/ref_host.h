@@ -179,6 +179,11 @@ class Host {
   // The bitmap keeps the view size given here; header fields changed
   // later are used by the next repaint.
   int AddImage(const ImageSetup& setup);
+  // Takes an image away as the host closes a picture: its objects are
+  // destroyed through their own classes, its record leaves the image
+  // list (the later images move up) and its bitmap goes. Panels and slots
+  // are the caller's to set again. False for no such image.
+  bool RemoveImage(int image);
   int ImageCount() const;
   zarvek::ImageRecord* Image(int image);
   // The host's lists (VCL-shaped; the host adds and deletes through
@@ -350,6 +355,12 @@ class Host {
   // pixels stay as they are. The reduced copy of each zoom step is kept
   // for the next repaints. Off by default.
   void SetAreaDownscale(bool on);
+  // Reduced copies of large pictures (over 4 Mi pixels) made on a worker
+  // thread: until a zoom step's copy is ready its view is drawn pixel by
+  // pixel, and msg is posted to notify when copies are ready, which
+  // AdoptReductions then takes, giving the images to repaint.
+  void SetBackgroundReduction(HWND notify, UINT msg);
+  std::vector<int> AdoptReductions();
   // Redraw requests handled so far (one per repainted panel).
   int RepaintCount() const;
   // Seconds spent so far in the host window's handling of the five host

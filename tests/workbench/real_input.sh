@@ -44,10 +44,33 @@ read -r L T R B < <(probe panel 0) || fail "no panel 0"
 X=$(((L + R) / 2))
 Y=$(((T + B) / 2))
 
-# Two-point: choose the three-point tool, then the two-point one, as a
-# user changing their mind would; press, drag, release on the PNG.
+read -r L1 T1 R1 B1 < <(probe panel 1) || fail "no panel 1"
+X1=$(((L1 + R1) / 2)); Y1=$(((T1 + B1) / 2))
+
+# Choose the three-point tool, then the two-point one, as a user changing
+# their mind would.
 click_tool 1012
 click_tool 1011
+expect_state tool=2
+# Clicks that only choose a panel place nothing: a click on the ".bmp"
+# picture's panel makes it the active one, a click back on the PNG's
+# makes that one active; a press that wobbles within the drag distance
+# is such a click too. None reaches the plug-in: nothing is placed and
+# the tool stays chosen.
+xdotool mousemove "$X1" "$Y1" click 1
+expect_state active=1
+xdotool mousemove "$X" "$Y" click 1
+expect_state active=0 results=0 tool=2 menu=enabled
+xdotool mousemove "$X1" "$Y1" click 1
+expect_state active=1
+xdotool mousemove "$X" "$Y" mousedown 1 mousemove $((X + 1)) $((Y + 1)) mouseup 1
+expect_state active=0 results=0 tool=2 menu=enabled
+xdotool mousemove "$X1" "$Y1" click 1
+expect_state active=1
+
+# Two-point: press, drag, release on the PNG, whose panel is not the
+# active one: beyond the drag distance the press reaches the plug-in
+# where it was.
 xdotool mousemove $((X - 100)) $((Y - 60)) mousedown 1
 for i in 1 2 3 4 5 6; do xdotool mousemove $((X - 100 + 25 * i)) $((Y - 60 + 15 * i)); done
 expect_state menu=disabled toolbar=disabled buttons=disabled results=1
@@ -82,13 +105,27 @@ expect_state menu=disabled results=2
 xdotool click 1
 expect_state menu=enabled toolbar=enabled results=2
 
+# Reset in the tool window takes every measurement; Ctrl+Z, pressed with
+# the tool window still active, brings them back, Ctrl+Y takes them
+# again, and Ctrl+Z once more keeps them.
+click_tool 1032
+expect_state results=0
+xdotool key ctrl+z
+expect_state results=2
+xdotool key ctrl+y
+expect_state results=0
+xdotool key ctrl+z
+expect_state results=2 menu=enabled
+
 # The ".bmp" image takes no measurement and locks nothing.
-read -r L1 T1 R1 B1 < <(probe panel 1) || fail "no panel 1"
 click_tool 1011
-X1=$(((L1 + R1) / 2)); Y1=$(((T1 + B1) / 2))
 xdotool mousemove $((X1 - 60)) $((Y1 - 20)) mousedown 1
 for i in 1 2 3 4; do xdotool mousemove $((X1 - 60 + 30 * i)) $((Y1 - 20 + 10 * i)); done
 xdotool mouseup 1
+# The status line says why nothing was placed.
+expect_state active=1 tool=2
+probe text "$MAIN" 91 | grep -q "cannot be measured" ||
+  fail "the status line does not say why: $(probe text "$MAIN" 91)"
 
 # File > Save panel with the keyboard: Ctrl+Shift+P on the first panel,
 # the file name typed into the dialog.
@@ -125,15 +162,20 @@ head -n1 "$WORK/results.txt" | grep -q '^image,letter,kind,unit,pixel size,x1 (f
 # Columns: 4 unit, 5 pixel size, 6-9 point 1 (centre x, y; pixel x, y),
 # 10-13 point 2, 14-17 point 3, 18/19 distance 1-2, 20/21 distance 1-3,
 # 22/23 angle (full, shown).
-awk -F, 'function centred(c, p) { return $c == $p - 200 && $(c + 1) == 150 - $(p + 1) }
+# The drag covered 150 x 90 view pixels from its press, at the zoom that
+# fits the 400 x 300 picture to the panel.
+ZOOM="$(awk -v w=$((R - L)) -v h=$((B - T)) 'BEGIN { z = w / 400; if (h / 300 < z) z = h / 300; print z }')"
+awk -F, -v zoom="$ZOOM" 'function centred(c, p) { return $c == $p - 200 && $(c + 1) == 150 - $(p + 1) }
 NR == 2 {
   if ($1 !~ /cells\.png$/ || $2 != "A" || $3 != "two-point" || $4 != "mm") { print "row 1: " $0; exit 1 }
   if (($5 - 2) ^ 2 > 1e-12) { print "pixel size " $5; exit 1 }
   if (!centred(6, 8) || !centred(10, 12)) { print "frames: " $0; exit 1 }
   d = $5 * sqrt(($12 - $8) ^ 2 + ($13 - $9) ^ 2)
   if (d < 200 || (d - $18) ^ 2 > 1e-12 * d * d) { print "distance " $18 " vs " d; exit 1 }
-  if ($19 != sprintf("%.1f", $18)) { print "shown " $19 " vs " $18; exit 1 }
-  if ($16 != "" || $20 != "" || $22 == "" || $23 !~ /^[-+]?[0-9.]+$/) { print "two-point columns: " $0; exit 1 }
+  p = sqrt(($12 - $8) ^ 2 + ($13 - $9) ^ 2); want = sqrt(150 ^ 2 + 90 ^ 2) / zoom
+  if ((p - want) ^ 2 > 4) { print "pixel length " p " where the drag covered " want; exit 1 }
+  if ($19 != "A1-A2=" sprintf("%.1f", $18)) { print "shown " $19 " vs " $18; exit 1 }
+  if ($16 != "" || $20 != "" || $22 == "" || $23 !~ /^<=[-+][0-9.]+$/) { print "two-point columns: " $0; exit 1 }
 }
 NR == 3 {
   if ($2 != "B" || $3 != "three-point") { print "row 2: " $0; exit 1 }

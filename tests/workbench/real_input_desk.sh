@@ -121,12 +121,12 @@ xdotool mousemove $((X - 60)) $((Y - 30)) mousedown 1
 for i in 1 2 3 4; do xdotool mousemove $((X - 60 + 25 * i)) $((Y - 30 + 10 * i)); done
 xdotool mouseup 1
 expect_state menu=enabled results=1
-expect_status "no tool chosen"
+expect_status "select and move"
 case "$(probe text "$MAIN" "$STATUS_ID")" in *measuring*) fail "the status line still says measuring" ;; esac
 click_tool 1012
 expect_status "three-point tool chosen"
 click_tool 1012
-expect_status "no tool chosen"
+expect_status "select and move"
 
 # ---- the working folder stays where it started ----
 [ "$(probe checked "$TOOL" "$BKSTS_ID")" = 0 ] || fail "the check box does not show the starting folder's setting"
@@ -162,6 +162,16 @@ open_named() {
 open_named fourth.png 2
 open_named "$(win "$WORK/more/second.png")" 3
 open_named third.png 4
+# File > Export results starts beside the active panel's picture.
+focus_main
+xdotool key ctrl+e
+probe wait-window "Export results" 15000 >/dev/null || fail "the export dialog never appeared"
+xdotool key ctrl+a
+xdotool type --delay 20 "beside.csv"
+xdotool key Return
+probe wait-gone "Export results" 15000 || fail "the export dialog stayed"
+for _ in $(seq 1 100); do [ -s "$WORK/pics/beside.csv" ] && break; sleep 0.1; done
+[ -s "$WORK/pics/beside.csv" ] || fail "the export did not start in the pictures' folder"
 [ -e "$WORK/more/AnaCombiInfo.ini" ] && fail "a settings file was written beside the opened pictures"
 
 # ---- maximised, the tool window keeps off the results pane ----
@@ -188,21 +198,24 @@ done
 [ "$TL" -ge 0 ] && [ "$TT" -ge 0 ] || fail "the tool window left the screen: $TL $TT"
 
 # ---- Help > How to measure ----
+# The README's three lists for people, as the README words them: each
+# heading, then its items one a line (continuation lines joined, code
+# marks out), micrometres with the Greek mu; no shell command in them.
 focus_main
 xdotool key alt+h h
 probe wait-window "$HOWTO" 15000 >/dev/null || fail "Help > How to measure showed nothing"
-HELP="$(probe text "$HOWTO" 65535)"
-# Every numbered step of the README's list, as the README words it.
-STEPS="$(awk '/^Measuring a picture, step by step:/ { f = 1; next }
-  f && /^[0-9]+\. / { print; n++ } f && n && /^$/ { exit }' "$ROOT/README.md")"
-n=0
-while IFS= read -r line; do
-  case "$line" in [0-9]*.\ *) ;; *) continue ;; esac
-  want="$(printf '%s' "$line" | tr -d '`' | cut -c1-40)"
-  printf '%s\n' "$HELP" | grep -qF -- "$want" || fail "the help lacks the README's step \"$want\": $HELP"
-  n=$((n + 1))
-done <<<"$STEPS"
-[ "$n" -ge 3 ] || fail "found only $n steps in the README"
+HELP="$(probe text "$HOWTO" 401 | tr -d '\r')"
+WANT="$(awk '
+  function flush() { if (item != "") { print item; item = "" } }
+  /^(Measuring a picture, step by step|Keys and the mouse on the pictures|The tool window.s and the paste window.s captions, in English):$/ {
+    if (n++) print ""; print; print ""; f = 1; started = 0; next }
+  f && /^([0-9]+\.|-) / { flush(); item = $0; started = 1; next }
+  f && started && /^[ \t]+/ { sub(/^[ \t]+/, " "); item = item $0; next }
+  f && started && /^$/ { flush(); f = 0 }
+  END { flush() }' "$ROOT/README.md" | tr -d '`' | sed 's/\xc2\xb5/\xce\xbc/g')"
+[ "$(printf '%s\n' "$WANT" | grep -c '^[0-9-]')" -ge 15 ] || fail "the README's lists were not found: $WANT"
+[ "$HELP" = "$WANT" ] || fail "the help is not the README's lists: $(diff <(printf '%s\n' "$WANT") <(printf '%s\n' "$HELP"))"
+case "$HELP" in *bash*|*scripts/*) fail "the help holds a shell command" ;; esac
 xdotool key Return
 probe wait-gone "$HOWTO" 15000 || fail "the help stayed"
 

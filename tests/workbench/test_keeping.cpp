@@ -481,6 +481,13 @@ TEST_F(Keeping, ExportsAreNotSavesAndSaveKnowsItsFile) {
   ASSERT_TRUE(bench_->ExportPicture(0, dir_ + L"\\p.png", &error));
   EXPECT_TRUE(bench_->Unsaved());
   EXPECT_EQ(bench_->MeasurementsFile(), L"");
+  {
+    // Closing the picture asks too; Cancel keeps it.
+    refhost::MessageBoxAnswer answer(bench_->Window(), IDCANCEL);
+    EXPECT_FALSE(bench_->ClosePicture(0));
+    EXPECT_EQ(answer.Boxes(), 1);
+    EXPECT_EQ(bench_->ImageCount(), 1);
+  }
   const std::wstring file = dir_ + L"\\work.txt";
   ASSERT_TRUE(bench_->SaveMeasurements(file, &error));
   EXPECT_EQ(bench_->MeasurementsFile(), file);
@@ -532,6 +539,7 @@ TEST(KeepingExports, TextCellsCannotBecomeFormulas) {
     r.values[1] = -45.25L;
     r.shown[0] = "211.5";
     r.shown[1] = "-45.3";
+    r.label = c.unit;
     rows.push_back(r);
   }
   std::string csv = workbench::ResultsCsv(rows);
@@ -579,7 +587,9 @@ TEST(KeepingExports, TextCellsCannotBecomeFormulas) {
     EXPECT_TRUE(IsNumber(row[4]));
     EXPECT_TRUE(IsNumber(row[21])) << row[21];
     EXPECT_EQ(row[21].substr(0, 3), "-45");
-    EXPECT_EQ(row[22], "-45.3");
+    // The shown column carries the plug-in's line as text: a text cell.
+    EXPECT_EQ(row[22], "'-45.3");
+    EXPECT_EQ(row[23], WouldBeFormula(unit) ? "'" + unit : unit) << "label";
   }
 }
 

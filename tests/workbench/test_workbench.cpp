@@ -308,6 +308,49 @@ TEST(WorkbenchAreaDownscale, TurnedViewsCoverWhatTheMappingCovers) {
 
 // At and above 1:1 every picture pixel stays as it is: the same pixels as
 // without area downscaling, turned and mirrored too.
+// A large picture's zoom step is drawn pixel by pixel at once while its
+// reduced copy is made by the worker; once the copy is taken the view is
+// the one made at once without the worker.
+TEST(WorkbenchAreaDownscale, LargePicturesAreReducedByTheWorker) {
+  refhost::ImageSetup setup;
+  setup.width = 2400;
+  setup.height = 2000;  // 4.8 million pixels: the worker's
+  setup.viewWidth = 300;
+  setup.viewHeight = 250;
+  setup.viewMagnification = 100;
+  refhost::Host worker, atOnce, nearest;
+  worker.SetAreaDownscale(true);
+  atOnce.SetAreaDownscale(true);
+  HWND notify = CreateWindowExW(0, L"STATIC", L"", 0, 0, 0, 0, 0, HWND_MESSAGE,
+                                nullptr, nullptr, nullptr);
+  ASSERT_NE(notify, nullptr);
+  constexpr UINT kReady = WM_APP + 9;
+  worker.SetBackgroundReduction(notify, kReady);
+  for (refhost::Host* h : {&worker, &atOnce, &nearest}) {
+    h->AddImage(setup);
+    h->SetPanels({0});
+    h->Repaint(0);
+  }
+  const size_t n = 300 * 250;
+  auto pixels = [&](refhost::Host& h) {
+    return std::vector<uint32_t>(h.Pixels(0), h.Pixels(0) + n);
+  };
+  EXPECT_EQ(pixels(worker), pixels(nearest)) << "drawn at once, pixel by pixel";
+  EXPECT_NE(pixels(atOnce), pixels(nearest));
+  bool ready = false;
+  for (int i = 0; i < 1000 && !ready; ++i) {
+    MSG m;
+    while (PeekMessageW(&m, notify, 0, 0, PM_REMOVE))
+      ready = ready || m.message == kReady;
+    if (!ready) Sleep(10);
+  }
+  ASSERT_TRUE(ready) << "the worker's copy never came";
+  EXPECT_EQ(worker.AdoptReductions(), std::vector<int>{0});
+  worker.Repaint(0);
+  EXPECT_EQ(pixels(worker), pixels(atOnce));
+  DestroyWindow(notify);
+}
+
 TEST(WorkbenchAreaDownscale, OneToOneAndAboveStayNearest) {
   for (int mag : {1000, 1250, 2000, 4000}) {
     for (int orientation : {0, 1, 6}) {
@@ -354,10 +397,11 @@ void Put32(std::vector<uint8_t>& b, uint32_t v, bool little) {
 }
 
 // An uncompressed 16-bit grey TIFF, w x h, pixel (x, y) = base + 100 * x
-// + 1000 * y; with XResolution xres / 1 when xres > 0 and ResolutionUnit
-// unit when unit > 0.
+// + 1000 * y; with XResolution xres / 1 when xres > 0, ResolutionUnit
+// unit when unit > 0 and an ImageDescription when one is given.
 std::vector<uint8_t> Tiff16(int w, int h, uint32_t base, uint32_t xres,
-                            uint32_t unit, bool little = true) {
+                            uint32_t unit, bool little = true,
+                            const std::string& description = "") {
   std::vector<uint8_t> b;
   b.push_back(little ? 'I' : 'M');
   b.push_back(little ? 'I' : 'M');
@@ -383,14 +427,21 @@ std::vector<uint8_t> Tiff16(int w, int h, uint32_t base, uint32_t xres,
     e.push_back({283, 5, 1, 0});
   }
   if (unit) e.push_back({296, 3, 1, unit});
+  const uint32_t text = static_cast<uint32_t>(description.size()) + 1;
+  if (!description.empty()) e.push_back({270, 2, text, 0});  // set below
+  // Tags in ascending order, as the format asks.
+  std::sort(e.begin(), e.end(),
+            [](const Entry& x, const Entry& y) { return x.tag < y.tag; });
   const uint32_t ifdSize = 2 + 12 * static_cast<uint32_t>(e.size()) + 4;
   const uint32_t rational = 8 + ifdSize;
-  const uint32_t pixels = rational + (xres ? 16 : 0);
+  const uint32_t descriptionAt = rational + (xres ? 16 : 0);
+  const uint32_t pixels = descriptionAt + (description.empty() ? 0 : text);
   Put16(b, static_cast<uint32_t>(e.size()), little);
   for (Entry& x : e) {
     if (x.tag == 273) x.value = pixels;
     if (x.tag == 282) x.value = rational;
     if (x.tag == 283) x.value = rational + 8;
+    if (x.tag == 270) x.value = descriptionAt;
     Put16(b, x.tag, little);
     Put16(b, x.type, little);
     Put32(b, x.count, little);
@@ -408,8 +459,46 @@ std::vector<uint8_t> Tiff16(int w, int h, uint32_t base, uint32_t xres,
     Put32(b, xres, little);
     Put32(b, 1, little);
   }
+  if (!description.empty()) b.insert(b.end(), description.c_str(),
+                                     description.c_str() + text);
   for (int y = 0; y < h; ++y)
     for (int x = 0; x < w; ++x) Put16(b, base + 100 * x + 1000 * y, little);
+  return b;
+}
+
+// An uncompressed 16-bit grey TIFF of the given pages, w x h each, page
+// p's pixels all 1000 * (p + 1).
+std::vector<uint8_t> Tiff16Pages(int w, int h, int pages) {
+  std::vector<uint8_t> b = {'I', 'I', 42, 0};
+  Put32(b, 8, true);
+  const uint32_t ifdSize = 2 + 12 * 8 + 4;
+  for (int p = 0; p < pages; ++p) {
+    const uint32_t at = static_cast<uint32_t>(b.size());
+    const uint32_t pixels = at + ifdSize;
+    const uint32_t bytes = static_cast<uint32_t>(w * h * 2);
+    const uint32_t e[8][4] = {{256, 3, 1, static_cast<uint32_t>(w)},
+                              {257, 3, 1, static_cast<uint32_t>(h)},
+                              {258, 3, 1, 16},
+                              {259, 3, 1, 1},
+                              {262, 3, 1, 1},
+                              {273, 4, 1, pixels},
+                              {278, 3, 1, static_cast<uint32_t>(h)},
+                              {279, 4, 1, bytes}};
+    Put16(b, 8, true);
+    for (const auto& x : e) {
+      Put16(b, x[0], true);
+      Put16(b, x[1], true);
+      Put32(b, x[2], true);
+      if (x[1] == 3) {
+        Put16(b, x[3], true);
+        Put16(b, 0, true);
+      } else {
+        Put32(b, x[3], true);
+      }
+    }
+    Put32(b, p + 1 < pages ? pixels + bytes : 0, true);
+    for (int i = 0; i < w * h; ++i) Put16(b, 1000 * (p + 1), true);
+  }
   return b;
 }
 
@@ -450,6 +539,84 @@ TEST(WorkbenchImageFile, TiffPixelSize) {
   std::vector<uint8_t> cut = Tiff16(4, 3, 0, 300, 2);
   cut.resize(20);
   EXPECT_FALSE(refhost::TiffPixelMicrometres(cut.data(), cut.size(), &um));
+}
+
+// What a TIFF says of its pixels, taken as a calibration or not: the
+// 72 and 96 per inch programs write for a screen and a resolution without
+// a unit are none; ImageJ's and OME's descriptions are.
+TEST(WorkbenchImageFile, TiffCalibrationOrNot) {
+  using K = refhost::FilePixelSize;
+  const std::string ome =
+      "<?xml version=\"1.0\"?><OME xmlns=\"x\"><Image><Pixels "
+      "DimensionOrder=\"XYZCT\" PhysicalSizeX=\"0.65\" ";
+  struct Case {
+    const char* what;
+    uint32_t xres, unit;
+    std::string description;
+    K::Kind kind;
+    double um;
+  } cases[] = {
+      {"72 per inch", 72, 2, "", K::Default, 25400.0 / 72},
+      {"96 per inch", 96, 2, "", K::Default, 25400.0 / 96},
+      {"72, the unit left out (inch)", 72, 0, "", K::Default, 25400.0 / 72},
+      {"300 per inch", 300, 2, "", K::Calibrated, 25400.0 / 300},
+      {"200 per centimetre", 200, 3, "", K::Calibrated, 50},
+      {"72 per centimetre", 72, 3, "", K::Calibrated, 10000.0 / 72},
+      {"no unit", 200, 1, "", K::NoUnit, 0},
+      {"no resolution", 0, 2, "", K::None, 0},
+      {"ImageJ in microns", 4, 1, "ImageJ=1.53t\nunit=micron\n",
+       K::Calibrated, 0.25},
+      {"ImageJ in mm", 10, 1, "ImageJ=1.53t\nimages=1\nunit=mm\n",
+       K::Calibrated, 100},
+      {"ImageJ in pixels", 1, 1, "ImageJ=1.53t\nunit=pixel\n", K::NoUnit, 0},
+      {"OME in micrometres", 72, 2, ome + "PhysicalSizeXUnit=\"\xC2\xB5m\"/>",
+       K::Calibrated, 0.65},
+      {"OME in nanometres", 0, 0, ome + "PhysicalSizeXUnit=\"nm\"/>",
+       K::Calibrated, 0.65e-3},
+      {"OME without a unit", 0, 0, ome + "/>", K::Calibrated, 0.65},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::vector<uint8_t> b =
+        Tiff16(4, 3, 0, c.xres, c.unit, true, c.description);
+    const refhost::FilePixelSize p = refhost::TiffPixelSize(b.data(), b.size());
+    EXPECT_EQ(p.kind, c.kind);
+    if (c.um > 0) {
+      EXPECT_NEAR(p.micrometres, c.um, 1e-9 * c.um);
+    }
+  }
+}
+
+// A 72 dpi TIFF opens uncalibrated, offering its figure; one at 200 per
+// centimetre opens at 50 micrometres a pixel.
+TEST(WorkbenchImageFile, ScreenResolutionsOpenUncalibrated) {
+  const std::wstring screen = TempPath(L"zarvek_wb_72dpi.tif");
+  const std::wstring cm = TempPath(L"zarvek_wb_200cm.tif");
+  ASSERT_TRUE(WriteBytes(screen, Tiff16(40, 30, 0, 72, 2)));
+  ASSERT_TRUE(WriteBytes(cm, Tiff16(40, 30, 0, 200, 3)));
+  Options o;
+  workbench::Workbench bench(o);
+  std::wstring error;
+  ASSERT_TRUE(bench.Create(false, &error)) << workbench::Utf8(error);
+  ASSERT_TRUE(bench.AddImageFile(screen, &error));
+  ASSERT_TRUE(bench.AddImageFile(cm, &error));
+  EXPECT_FALSE(bench.Image(0).hasPixelSize);
+  EXPECT_EQ(bench.Image(0).unit, workbench::kPixelUnit);
+  EXPECT_EQ(bench.Image(0).fileSize.kind, refhost::FilePixelSize::Default);
+  const zarvek::ImageRecord& rec = *bench.Host().Image(0);
+  EXPECT_NEAR(workbench::PixelLength(rec.ImageHdr.Calibration,
+                                     rec.ImageHdr.Magnification,
+                                     rec.ImageHdr.Width),
+              1.0, 1e-6);
+  EXPECT_TRUE(bench.Image(1).hasPixelSize);
+  EXPECT_EQ(bench.Image(1).unit, L"\u03bcm");
+  const zarvek::ImageRecord& rec1 = *bench.Host().Image(1);
+  EXPECT_NEAR(workbench::PixelLength(rec1.ImageHdr.Calibration,
+                                     rec1.ImageHdr.Magnification,
+                                     rec1.ImageHdr.Width),
+              50.0, 1e-5);
+  DeleteFileW(screen.c_str());
+  DeleteFileW(cm.c_str());
 }
 
 TEST(WorkbenchImageFile, SixteenBitGreyIsStretchedAndCarriesItsPixelSize) {
@@ -600,7 +767,7 @@ TEST_F(WorkbenchWithPlugin, PlacesThroughThePanelsLocksTheHostAndExports) {
   char expect[240];
   std::snprintf(
       expect, sizeof expect,
-      ",A,two-point,pixel,,%d,%d,%d,%d,%d,%d,%d,%d,,,,,%s,%s,,,%s,%s"
+      ",A,two-point,pixel,,%d,%d,%d,%d,%d,%d,%d,%d,,,,,%s,%s,,,%s,%s,"
       "\r\n",
       a.x - w / 2, h / 2 - a.y, a.x, a.y, b.x - w / 2, h / 2 - b.y, b.x, b.y,
       refhost::FormatExtended(r.values[0]).c_str(), r.shown[0].c_str(),
@@ -612,11 +779,10 @@ TEST_F(WorkbenchWithPlugin, PlacesThroughThePanelsLocksTheHostAndExports) {
   EXPECT_NEAR(std::stod(size), 1.0, 1e-6);
   want.insert(at, size);
   EXPECT_EQ(row, want);
-  for (const std::string& v : {r.shown[0], r.shown[1]}) {
-    char* end = nullptr;
-    std::strtod(v.c_str(), &end);
-    EXPECT_TRUE(!v.empty() && *end == 0) << "not a number: " << v;
-  }
+  // The shown columns carry the plug-in's lines whole.
+  EXPECT_EQ(r.shown[0], r.lines[2]);
+  EXPECT_EQ(r.shown[1], r.lines[3]);
+  EXPECT_EQ(r.shown[0].substr(0, 6), "A1-A2=");
   // The clipboard's text is the same table, tab-separated.
   const std::wstring tsv = workbench::ResultsTsv(rows);
   EXPECT_EQ(tsv.substr(0, 22), L"image\tletter\tkind\tunit");
@@ -764,10 +930,10 @@ TEST_F(WorkbenchWithPlugin, ViewCommandsWriteTheViewHeader) {
   EXPECT_NEAR(c.y, 150, 1);
   bench_->Turn(1);
   EXPECT_EQ(rec.ViewHdr.Orientation, 1);
-  bench_->Mirror();
-  EXPECT_EQ(rec.ViewHdr.Orientation, 5);
-  bench_->Turn(-2);
+  bench_->Mirror();  // left and right on the screen: the turn reversed
   EXPECT_EQ(rec.ViewHdr.Orientation, 7);
+  bench_->Turn(-2);
+  EXPECT_EQ(rec.ViewHdr.Orientation, 5);
   bench_->SetFreeAngle(-30);
   EXPECT_DOUBLE_EQ(rec.ViewHdr.FreeAngle, 330);
   EXPECT_EQ(rec.ImageHdr.Orientation, 0);
@@ -799,6 +965,206 @@ TEST_F(WorkbenchWithPlugin, ViewCommandsWriteTheViewHeader) {
   EXPECT_EQ(bench_->Host().PanelImage(5), 0);
 }
 
+// The status line names the picture pixel under the pointer in both
+// frames and its value: RGB for a colour picture, the raw value for a
+// 16-bit grey one; and the zoom as it is after a resize.
+TEST_F(WorkbenchWithPlugin, TheStatusLineShowsThePointerAndTheZoom) {
+  const std::wstring tif = TempPath(L"zarvek_wb_status16.tif");
+  ASSERT_TRUE(WriteBytes(tif, Tiff16(40, 30, 1000, 0, 0)));
+  std::wstring error;
+  ASSERT_TRUE(bench_->AddImageFile(tif, &error)) << workbench::Utf8(error);
+  bench_->ShowInPanel(1, 2);
+  auto status = [&] {
+    wchar_t text[1024] = {};
+    GetDlgItemTextW(bench_->Window(), workbench::kStatusId, text, 1024);
+    return workbench::Utf8(text);
+  };
+  RECT r;
+  GetClientRect(bench_->Panel(0), &r);
+  const int vx = r.right / 2 + 7, vy = r.bottom / 2 - 5;
+  const refhost::Pt p = ImagePoint(0, vx, vy);
+  Mouse(0, WM_MOUSEMOVE, vx, vy, 0);
+  const refhost::PictureBuffer pic = refhost::MakeSamplePicture(400, 300);
+  const uint32_t c = pic.pixels[p.y * 400 + p.x] & 0xFFFFFF;
+  char want[128];
+  std::snprintf(want, sizeof want, "x %+04d y %+04d  (pixel %d, %d)  RGB %u %u %u",
+                p.x - 200, 150 - p.y, p.x, p.y, c >> 16, (c >> 8) & 0xFF,
+                c & 0xFF);
+  EXPECT_NE(status().find(want), std::string::npos) << status() << "\n" << want;
+  // The 16-bit picture on the other panel: its raw value.
+  GetClientRect(bench_->Panel(1), &r);
+  const refhost::Pt q = ImagePoint(2, r.right / 2, r.bottom / 2);
+  Mouse(1, WM_MOUSEMOVE, r.right / 2, r.bottom / 2, 0);
+  std::snprintf(want, sizeof want, "panel 2: x %+04d y %+04d  (pixel %d, %d)  value %u",
+                q.x - 20, 15 - q.y, q.x, q.y, 1000 + 100 * q.x + 1000 * q.y);
+  EXPECT_NE(status().find(want), std::string::npos) << status() << "\n" << want;
+  Mouse(1, WM_MOUSEMOVE, 0, 0, 0);
+  EXPECT_NE(status().find("outside the picture"), std::string::npos) << status();
+
+  // A larger window: the fitted view's zoom, as the header has it now.
+  RECT w;
+  GetWindowRect(bench_->Window(), &w);
+  MoveWindow(bench_->Window(), w.left, w.top, (w.right - w.left) * 3 / 2,
+             (w.bottom - w.top) * 3 / 2, TRUE);
+  Pump();
+  const zarvek::ImageRecord& rec = *bench_->Host().Image(0);
+  char zoom[64];
+  std::snprintf(zoom, sizeof zoom, "zoom %.6g ",
+                static_cast<double>(rec.ViewHdr.Magnification) /
+                    rec.ImageHdr.Magnification);
+  EXPECT_NE(status().find(zoom), std::string::npos) << status() << "\n" << zoom;
+  DeleteFileW(tif.c_str());
+}
+
+// View > Mirror flips the view left and right on the screen in every
+// turn and at a free angle: a picture point right of the view's centre
+// comes as far left of it, at the same height.
+TEST_F(WorkbenchWithPlugin, MirrorFlipsLeftAndRightOnTheScreen) {
+  const int16_t turns[] = {0, 1, 2, 3, 4, 5, 6, 7};
+  for (double angle : {0.0, 30.0}) {
+    for (int16_t o : turns) {
+      SCOPED_TRACE(std::to_string(o) + " at " + std::to_string(angle));
+      bench_->SetActivePanel(0);
+      bench_->SetFreeAngle(0);
+      while (bench_->Host().Image(0)->ViewHdr.Orientation != o) {
+        if ((bench_->Host().Image(0)->ViewHdr.Orientation ^ o) & 4)
+          bench_->Mirror();
+        else
+          bench_->Turn(1);
+      }
+      bench_->SetFreeAngle(angle);
+      const zarvek::ImageRecord& rec = *bench_->Host().Image(0);
+      const refhost::Pt c = refhost::ImageToView(refhost::MapOf(rec), 200, 150);
+      const refhost::Pt before = refhost::ImageToView(refhost::MapOf(rec), 260, 110);
+      bench_->Mirror();
+      const refhost::Pt after = refhost::ImageToView(refhost::MapOf(rec), 260, 110);
+      const refhost::Pt c2 = refhost::ImageToView(refhost::MapOf(rec), 200, 150);
+      EXPECT_NEAR(after.x - c2.x, -(before.x - c.x), 1);
+      EXPECT_NEAR(after.y - c2.y, before.y - c.y, 1);
+      bench_->Mirror();  // and back
+      const refhost::Pt again = refhost::ImageToView(refhost::MapOf(rec), 260, 110);
+      EXPECT_NEAR(again.x, before.x, 1);
+      EXPECT_NEAR(again.y, before.y, 1);
+    }
+  }
+}
+
+// A multi-page TIFF opens each page as a picture named with its page
+// number; a measurement on a page is kept and found again on that page.
+TEST_F(WorkbenchWithPlugin, EachPageOfATiffIsAPicture) {
+  const std::wstring tif = TempPath(L"zarvek_wb_pages.tif");
+  ASSERT_TRUE(WriteBytes(tif, Tiff16Pages(40, 30, 3)));
+  std::wstring error;
+  ASSERT_TRUE(bench_->AddImageFile(tif, &error)) << workbench::Utf8(error);
+  ASSERT_EQ(bench_->ImageCount(), 5);
+  for (int p = 0; p < 3; ++p) {
+    SCOPED_TRACE(p);
+    const workbench::OpenImage& o = bench_->Image(2 + p);
+    EXPECT_EQ(o.page, p);
+    EXPECT_EQ(o.pages, 3);
+    EXPECT_EQ(workbench::PictureName(o),
+              tif + L" [page " + std::to_wstring(p + 1) + L" of 3]");
+    ASSERT_TRUE(o.grey16);
+    EXPECT_EQ((*o.grey16)[0], 1000 * (p + 1)) << "the page's own pixels";
+  }
+  const std::wstring file = TempPath(L"zarvek_wb_pages.txt");
+  {
+    std::ofstream out(workbench::Utf8(file), std::ios::binary);
+    out << "zarvek-measurements 1\nimage " << workbench::Utf8(tif)
+        << "\npage 2\ntwo-point A 0 10 1 2 30 20\n";
+  }
+  ASSERT_TRUE(bench_->OpenMeasurements(file, &error)) << workbench::Utf8(error);
+  EXPECT_EQ(bench_->Host().Objects(2)->Count, 0);
+  EXPECT_EQ(bench_->Host().Objects(3)->Count, 1) << "on page 2";
+  const std::vector<workbench::ResultRow> rows = bench_->Results();
+  ASSERT_EQ(rows.size(), 1u);
+  EXPECT_EQ(rows[0].file, tif + L" [page 2 of 3]");
+  // Saved and opened by another workbench: the page is found again.
+  const std::wstring saved = TempPath(L"zarvek_wb_pages_saved.txt");
+  ASSERT_TRUE(bench_->SaveMeasurements(saved, &error));
+  Options o;
+  workbench::Workbench other(o);
+  ASSERT_TRUE(other.Create(false, &error));
+  ASSERT_TRUE(other.OpenMeasurements(saved, &error)) << workbench::Utf8(error);
+  std::vector<workbench::ResultRow> back = other.Results();
+  ASSERT_EQ(back.size(), 1u);
+  EXPECT_EQ(back[0].file, tif + L" [page 2 of 3]");
+  DeleteFileW(tif.c_str());
+  DeleteFileW(file.c_str());
+  DeleteFileW(saved.c_str());
+}
+
+// In a measurements file a picture is a file and a page: two pages of one
+// file are two pictures, one page named twice is an error naming both
+// lines, a page the file lacks is an error naming its line, and an error
+// opens nothing. A file not yet open comes with all its pages, each with
+// its own measurements and labels, and one Undo takes the opening back.
+TEST_F(WorkbenchWithPlugin, MeasurementFilesNamePagesThatExist) {
+  const std::wstring tif = TempPath(L"zarvek_wb_pages_named.tif");
+  ASSERT_TRUE(WriteBytes(tif, Tiff16Pages(40, 30, 3)));
+  const std::wstring file = TempPath(L"zarvek_wb_pages_named.txt");
+  const std::string image = "image \"" + workbench::Utf8(tif) + "\"\r\n";
+  const std::string two = "two-point A 0 10 1 2 30 20\r\n";
+  const std::string head = "zarvek-measurements 2\r\n" + image;
+  auto open = [&](const std::string& text, std::wstring* message) {
+    std::ofstream(workbench::Utf8(file), std::ios::binary) << text;
+    return bench_->OpenMeasurements(file, message);
+  };
+  const struct {
+    const char* what;
+    std::string text;
+    const wchar_t* why;
+  } bad[] = {
+      {"a page the file lacks", head + "page 4\r\n" + two + "end 1 1\r\n",
+       L"Line 2: "},
+      {"one page twice",
+       head + "page 2\r\n" + two + image + "page 2\r\nend 2 1\r\n",
+       L"Lines 2 and 5 name the same picture"},
+      {"no page line is the first page",
+       head + two + image + "page 1\r\nend 2 1\r\n",
+       L"Lines 2 and 4 name the same picture"},
+      {"page 0", head + "page 0\r\nend 1 0\r\n",
+       L"Line 3: a page needs its number"},
+  };
+  const int before = bench_->ImageCount();
+  for (const auto& c : bad) {
+    SCOPED_TRACE(c.what);
+    std::wstring message;
+    EXPECT_FALSE(open(c.text, &message));
+    EXPECT_NE(message.find(c.why), std::wstring::npos)
+        << workbench::Utf8(message);
+    EXPECT_EQ(bench_->ImageCount(), before) << "nothing opened";
+  }
+  std::wstring message;
+  ASSERT_TRUE(open(head + "page 3\r\n" + two + image +
+                       "two-point A 0 10 5 5 20 20 label=first%20page\r\n"
+                       "end 2 2\r\n",
+                   &message))
+      << workbench::Utf8(message);
+  ASSERT_EQ(bench_->ImageCount(), before + 3) << "every page of the file";
+  EXPECT_EQ(bench_->Host().Objects(before)->Count, 1);
+  EXPECT_EQ(bench_->Host().Objects(before + 1)->Count, 0);
+  EXPECT_EQ(bench_->Host().Objects(before + 2)->Count, 1);
+  std::vector<workbench::ResultRow> rows = bench_->Results();
+  ASSERT_EQ(rows.size(), 2u);
+  EXPECT_EQ(rows[0].file, tif + L" [page 1 of 3]");
+  EXPECT_EQ(rows[0].label, L"first page");
+  EXPECT_EQ(rows[1].file, tif + L" [page 3 of 3]");
+  EXPECT_FALSE(bench_->Unsaved()) << "the pages hold what the file holds";
+  // The same file again names the pages now open: nothing more opens.
+  ASSERT_TRUE(open(head + "page 3\r\nend 1 0\r\n", &message));
+  EXPECT_EQ(bench_->ImageCount(), before + 3);
+  EXPECT_EQ(bench_->Host().Objects(before + 2)->Count, 0);
+  // Each opening is one step back.
+  ASSERT_TRUE(bench_->Undo());
+  EXPECT_EQ(bench_->Host().Objects(before + 2)->Count, 1);
+  ASSERT_TRUE(bench_->Undo());
+  EXPECT_EQ(bench_->Host().Objects(before)->Count, 0);
+  EXPECT_EQ(bench_->Host().Objects(before + 2)->Count, 0);
+  DeleteFileW(tif.c_str());
+  DeleteFileW(file.c_str());
+}
+
 // ---- calibration figures ----
 
 // The figure for a pixel size is the 32-bit one closest to it: none of
@@ -828,14 +1194,6 @@ TEST(WorkbenchCalibration, NearestFigureForPixelSizes) {
     std::snprintf(want, sizeof want, "%.1f", 1000 * c.size);
     EXPECT_STREQ(shown, want);
   }
-}
-
-TEST(WorkbenchResults, ShownNumbersAreTheNumbersAlone) {
-  const std::pair<const char*, const char*> cases[] = {
-      {"A1-A2=412.3", "412.3"}, {"<B1=+30.5", "+30.5"}, {"<=-0.4", "-0.4"},
-      {"B1-B3=", ""},           {"no value", ""},       {"x=-", ""}};
-  for (const auto& [line, number] : cases)
-    EXPECT_EQ(workbench::ShownNumber(line), number) << line;
 }
 
 // ---- keeping the work ----
@@ -982,7 +1340,7 @@ TEST_F(WorkbenchKeeping, AThousandPixelsAtFiftyMicrometres) {
   ASSERT_TRUE(bench_->SetPixelSize(2, 50, L"\u00b5m"));
   const std::vector<workbench::ResultRow> rows = bench_->Results();
   ASSERT_EQ(rows.size(), 1u);
-  EXPECT_EQ(rows[0].shown[0], "50000.0");
+  EXPECT_EQ(rows[0].shown[0], "A1-A2=50000.0");
   EXPECT_EQ(rows[0].unit, L"\u00b5m");
   EXPECT_NEAR(static_cast<double>(rows[0].values[0]), 50000.0, 0.01);
 }
@@ -995,7 +1353,7 @@ TEST_F(WorkbenchKeeping, KnownDistanceCalibrates) {
   ASSERT_TRUE(bench_->CalibrateByDistance(0, known[0].first, 12.5, L"mm"));
   const std::vector<workbench::ResultRow> rows = bench_->Results();
   EXPECT_NEAR(static_cast<double>(rows[0].values[0]), 12.5, 1e-5);
-  EXPECT_EQ(rows[0].shown[0].substr(0, 4), "12.5");
+  EXPECT_EQ(rows[0].shown[0].substr(0, 10), "A1-A2=12.5");
   EXPECT_EQ(rows[1].unit, L"mm");
   // As closely as the 32-bit figure carries it.
   EXPECT_NEAR(rows[1].pixelSize, 12.5 / known[0].second,

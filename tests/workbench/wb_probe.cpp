@@ -74,15 +74,18 @@ std::string State() {
     else
       allOn = false;
   }
-  DWORD_PTR cal = 0, unsaved = 0;
+  DWORD_PTR cal = 0, unsaved = 0, active = 0, tool = 0;
   SendMessageTimeoutW(w, q, workbench::query::Calibration, 0, SMTO_BLOCK, 5000,
                       &cal);
   SendMessageTimeoutW(w, q, workbench::query::Unsaved, 0, SMTO_BLOCK, 5000,
                       &unsaved);
+  SendMessageTimeoutW(w, q, workbench::query::ActivePanel, 0, SMTO_BLOCK, 5000,
+                      &active);
+  SendMessageTimeoutW(w, q, workbench::query::Tool, 0, SMTO_BLOCK, 5000, &tool);
   char buf[256];
   std::snprintf(buf, sizeof buf,
                 "menu=%s toolbar=%s buttons=%s analysis=%s results=%u "
-                "calibration=%08lx unsaved=%u",
+                "calibration=%08lx unsaved=%u active=%u tool=%u",
                 three(bits & workbench::query::MenuAllEnabled,
                       bits & workbench::query::MenuAllDisabled),
                 three(bits & workbench::query::ToolbarAllEnabled,
@@ -90,7 +93,8 @@ std::string State() {
                 three(allOn, allOff),
                 (bits & workbench::query::AnalysisOpen) ? "open" : "closed",
                 static_cast<unsigned>(rows), static_cast<unsigned long>(cal),
-                static_cast<unsigned>(unsaved));
+                static_cast<unsigned>(unsaved), static_cast<unsigned>(active),
+                static_cast<unsigned>(tool));
   return buf;
 }
 
@@ -222,9 +226,16 @@ int wmain(int argc, wchar_t** wargv) {
       std::printf("%d\n", refhost::Checked(ctl) ? 1 : 0);
     else
     {
-      // The whole text, however long (a message box's is).
-      std::vector<wchar_t> text(GetWindowTextLengthW(ctl) + 1, L'\0');
-      GetWindowTextW(ctl, text.data(), static_cast<int>(text.size()));
+      // The whole text, however long (a message box's is), asked of the
+      // control itself: an edit's text is its own, not the window name.
+      DWORD_PTR length = 0;
+      SendMessageTimeoutW(ctl, WM_GETTEXTLENGTH, 0, 0, SMTO_BLOCK, 5000,
+                          &length);
+      std::vector<wchar_t> text(length + 1, L'\0');
+      DWORD_PTR got = 0;
+      SendMessageTimeoutW(ctl, WM_GETTEXT, text.size(),
+                          reinterpret_cast<LPARAM>(text.data()), SMTO_BLOCK,
+                          5000, &got);
       std::printf("%s\n", workbench::Utf8(text.data()).c_str());
     }
     return 0;
