@@ -666,8 +666,6 @@ bool Workbench::ClosePicture(int image, bool ask) {
   const bool open = AnalysisOpen();
   if (open) {
     CloseAnalysis();
-    // The closed analysis's window goes with its queued messages.
-    host_->Pump();
   }
   // Its objects go with it: no label may stay on their addresses.
   refhost::RefList* list = host_->Objects(image);

@@ -357,6 +357,9 @@ void Workbench::OnHostMessage(const refhost::LoggedMessage& m) {
       return;
     }
     case kMsgAnalysisEnded:
+      // The end of an analysis closed here arrives after the next one
+      // opened (a picture closed, say): that one goes on.
+      if (AnalysisOpen()) break;
       // The analysis is over (closed here or by its own window); a
       // placement cut short leaves nothing locked.
       if (locked_) SetControlsEnabled(true);
