@@ -1,5 +1,5 @@
 // The workbench's dialogs: an image's calibration, the view's free
-// angle, and the README's steps for measuring.
+// angle, and the manual's steps for measuring (docs/workbench.md).
 #include <cmath>
 #include <cwchar>
 #include <string>
@@ -323,8 +323,8 @@ void Workbench::FreeAngleDialog() {
 }
 
 namespace {
-// The README's lists for people at the workbench: the steps, the keys and
-// the mouse, the plug-in's captions in English.
+// The manual's lists for people at the workbench (docs/workbench.md):
+// the steps, the keys and the mouse, the plug-in's captions in English.
 constexpr char kHowToMeasure[] =
 #include "how_to_measure.inc"
     ;

@@ -192,26 +192,24 @@ TEST(Sessions, AnImageThatCannotBeHadIsRefused) {
   EXPECT_FALSE(outOfMemory);
 }
 
-// The README's "Session scripts" section shows every command of the
-// runner's table with the table's syntax, and no other; its example uses
-// only commands of the table.
-TEST(Sessions, ReadmeShowsTheCommandTable) {
-  const std::string path = PathFromEnvironment("ZARVEK_README");
-  if (path.empty()) GTEST_SKIP() << "ZARVEK_README is not set";
+// The page on session scripts (docs/sessions.md) shows every command of
+// the runner's table with the table's syntax, and no other; its example
+// uses only commands of the table.
+TEST(Sessions, DocumentShowsTheCommandTable) {
+  const std::string path = PathFromEnvironment("ZARVEK_SESSIONS_DOC");
+  if (path.empty()) GTEST_SKIP() << "ZARVEK_SESSIONS_DOC is not set";
   std::string readme;
   ASSERT_TRUE(ReadText(path, &readme)) << path;
   std::map<std::string, std::string> shown;  // command -> syntax
   std::vector<std::string> example;
   std::istringstream in(readme);
   std::string line;
-  bool inSection = false, inExample = false;
+  bool inExample = false;
   while (std::getline(in, line)) {
     if (line.rfind("## ", 0) == 0) {
-      inSection = line == "## Session scripts";
+      inExample = line == "## Example";
       continue;
     }
-    if (!inSection) continue;
-    if (line.rfind("### ", 0) == 0) inExample = line == "### Example";
     // Syntax lines are indented by four blanks; their comments follow '#'.
     if (line.rfind("    ", 0) != 0) continue;
     std::string syntax = line.substr(0, line.find('#'));
@@ -231,13 +229,13 @@ TEST(Sessions, ReadmeShowsTheCommandTable) {
   for (const auto& [name, syntax] : table) {
     const auto it = shown.find(name);
     if (it == shown.end())
-      ADD_FAILURE() << "the README does not show " << name;
+      ADD_FAILURE() << "the page does not show " << name;
     else
       EXPECT_EQ(it->second, syntax) << name;
   }
   for (const auto& entry : shown)
     EXPECT_EQ(table.count(entry.first), 1u)
-        << "the README shows " << entry.first << ", the runner has none";
+        << "the page shows " << entry.first << ", the runner has none";
   for (const std::string& name : example)
     EXPECT_EQ(table.count(name), 1u) << "the example uses " << name;
 }

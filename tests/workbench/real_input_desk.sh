@@ -8,7 +8,7 @@
 #     window reads and writes the settings file of that folder;
 #   - the Open dialog starts in the folder used last;
 #   - maximised, the tool window keeps off the results pane;
-#   - Help > How to measure shows the README's steps.
+#   - Help > How to measure shows the manual's steps (docs/workbench.md).
 #
 #   real_input_desk.sh BIN_DIR WORK_DIR
 #
@@ -198,7 +198,7 @@ done
 [ "$TL" -ge 0 ] && [ "$TT" -ge 0 ] || fail "the tool window left the screen: $TL $TT"
 
 # ---- Help > How to measure ----
-# The README's three lists for people, as the README words them: each
+# The manual's three lists for people (docs/workbench.md), as it words them: each
 # heading, then its items one a line (continuation lines joined, code
 # marks out), micrometres with the Greek mu; no shell command in them.
 focus_main
@@ -212,9 +212,9 @@ WANT="$(awk '
   f && /^([0-9]+\.|-) / { flush(); item = $0; started = 1; next }
   f && started && /^[ \t]+/ { sub(/^[ \t]+/, " "); item = item $0; next }
   f && started && /^$/ { flush(); f = 0 }
-  END { flush() }' "$ROOT/README.md" | tr -d '`' | sed 's/\xc2\xb5/\xce\xbc/g')"
-[ "$(printf '%s\n' "$WANT" | grep -c '^[0-9-]')" -ge 15 ] || fail "the README's lists were not found: $WANT"
-[ "$HELP" = "$WANT" ] || fail "the help is not the README's lists: $(diff <(printf '%s\n' "$WANT") <(printf '%s\n' "$HELP"))"
+  END { flush() }' "$ROOT/docs/workbench.md" | tr -d '`' | sed 's/\xc2\xb5/\xce\xbc/g')"
+[ "$(printf '%s\n' "$WANT" | grep -c '^[0-9-]')" -ge 15 ] || fail "the manual's lists were not found: $WANT"
+[ "$HELP" = "$WANT" ] || fail "the help is not the manual's lists: $(diff <(printf '%s\n' "$WANT") <(printf '%s\n' "$HELP"))"
 case "$HELP" in *bash*|*scripts/*) fail "the help holds a shell command" ;; esac
 xdotool key Return
 probe wait-gone "$HOWTO" 15000 || fail "the help stayed"
