@@ -1,5 +1,6 @@
 #include "ui/static_controls.h"
 
+#include "support/handles.h"
 #include "ui/form.h"
 
 namespace zarvek {
