@@ -93,7 +93,10 @@ class RefBitmap final {
   int width_, height_;
   uint32_t* bits_ = nullptr;
   OwnedDc dc_;
-  OwnedGdi dib_, pen_, brush_, font_;
+  OwnedBitmap dib_;
+  OwnedPen pen_;
+  OwnedBrush brush_;
+  OwnedFont font_;
   Selection selDib_, selPen_, selBrush_, selFont_;
   CanvasDefaults defaults_;
   zarvek::vcl::BitmapStandIn shape_{nullptr, 0, 0};

@@ -5,7 +5,10 @@
 namespace refhost {
 
 using OwnedWindow = zarvek::UniqueWindow;
-using OwnedGdi = zarvek::UniqueGdiObject;
+using OwnedBitmap = zarvek::UniqueBitmap;
+using OwnedPen = zarvek::UniquePen;
+using OwnedBrush = zarvek::UniqueBrush;
+using OwnedFont = zarvek::UniqueFont;
 using OwnedDc = zarvek::UniqueMemoryDc;
 using OwnedModule = zarvek::UniqueModule;
 // Keeps an object selected into a DC and puts the previous one back.

@@ -44,7 +44,7 @@ class Surface {
 
  private:
   OwnedDc dc_;
-  OwnedGdi dib_;
+  OwnedBitmap dib_;
   Selection select_;  // goes first: the DIB is deselected before it is deleted
   const uint32_t* bits_ = nullptr;
 };

@@ -50,7 +50,7 @@ class CanvasText {
   HDC dc_;
   bool measured_ = false;
   SIZE w_ = {}, ww_ = {};
-  UniqueGdiObject brush_;
+  UniqueBrush brush_;
   SelectGuard select_;
 };
 

@@ -27,6 +27,14 @@ inline void Unbind(HWND h) {
   if (h) SetWindowLongPtrW(h, GWLP_USERDATA, 0);
 }
 
+// Unbinds a subclassed standard control: its class's own procedure,
+// restored, takes the messages that are left.
+inline void Unbind(HWND h, WNDPROC restored) {
+  if (!h) return;
+  SetWindowLongPtrW(h, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(restored));
+  Unbind(h);
+}
+
 namespace detail {
 struct FindState {
   int id;

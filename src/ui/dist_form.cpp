@@ -28,7 +28,7 @@ class PenScope {
       : pen_(CreatePen(PS_SOLID, width, c)), select_(dc, pen_.get()) {}
 
  private:
-  UniqueGdiObject pen_;
+  UniquePen pen_;
   SelectGuard select_;
 };
 
@@ -62,7 +62,7 @@ void PaintResetGlyph(HDC dc, int, int) {
   }
   static const POINT kHead[] = {{10, 8}, {15, 8}, {13, 4}};
   PenScope pen(dc, 1, green);
-  UniqueGdiObject fill(CreateSolidBrush(green));
+  UniqueBrush fill(CreateSolidBrush(green));
   SelectGuard brush(dc, fill.get());
   Polygon(dc, kHead, 3);
 }

@@ -87,7 +87,9 @@ class DrawTest : public ::testing::Test {
   }
 
   TestImage image_{320, 240};
-  UniqueGdiObject pen_, brush_, font_;
+  UniquePen pen_;
+  UniqueBrush brush_;
+  UniqueFont font_;
   SelectGuard selPen_, selBrush_, selFont_;
 };
 

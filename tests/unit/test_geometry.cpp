@@ -403,7 +403,7 @@ TEST(Geometry, DrawHandleOutlinesSevenBySevenWithTheDcPen) {
   ASSERT_TRUE(bmp.Valid());
   bmp.Fill(RGB(255, 255, 255));
   HDC dc = bmp.Canvas();
-  UniqueGdiObject pen(CreatePen(PS_SOLID, 1, RGB(255, 0, 0)));
+  UniquePen pen(CreatePen(PS_SOLID, 1, RGB(255, 0, 0)));
   SelectGuard selPen(dc, pen.get());
   MoveToEx(dc, 1, 1, nullptr);
 

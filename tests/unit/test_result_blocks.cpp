@@ -315,7 +315,7 @@ class TextBlock : public ::testing::Test {
   static constexpr int kY = 30;
   TestImage image_{240, 160};
   HDC dc_ = nullptr;
-  UniqueGdiObject brush_;
+  UniqueBrush brush_;
   HGDIOBJ oldBrush_ = nullptr;
   int w_ = 0, h_ = 0;
   FakeFamilyObject* block_ = nullptr;

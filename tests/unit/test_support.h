@@ -65,7 +65,7 @@ class DibBitmap final {
   }
 
  private:
-  static HGDIOBJ MakeSection(HDC dc, int width, int height, uint32_t** bits) {
+  static HBITMAP MakeSection(HDC dc, int width, int height, uint32_t** bits) {
     return CreateTopDownDib(dc, width, height, bits);
   }
 
@@ -73,7 +73,7 @@ class DibBitmap final {
   int height_;
   uint32_t* bits_ = nullptr;
   UniqueMemoryDc dc_;
-  UniqueGdiObject bitmap_;
+  UniqueBitmap bitmap_;
   SelectGuard select_;
   vcl::BitmapStandIn shape_;
 };

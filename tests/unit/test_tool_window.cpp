@@ -716,7 +716,7 @@ TEST(ToolWindow, ActivationDropsTextNotAppliedAndTakesTheFocus) {
 
 TEST(ToolWindow, TheUiFontHasEveryCaptionGlyph) {
   UniqueMemoryDc dc(CreateCompatibleDC(nullptr));
-  UniqueGdiObject font(CreateUiFont());
+  UniqueFont font(CreateUiFont());
   SelectGuard sel(dc.get(), font.get());
   const wchar_t text[] =
       L"距離・角度計測点１２３貼り付け...文字の背景を透過削除ﾘｾｯﾄ閉じる方法"

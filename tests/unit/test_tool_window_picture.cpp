@@ -66,7 +66,7 @@ Picture PrintWindowPicture(HWND hwnd) {
   pic.h = wr.bottom - wr.top;
   uint32_t* raw = nullptr;
   UniqueMemoryDc dc(CreateCompatibleDC(nullptr));
-  UniqueGdiObject dib(CreateTopDownDib(dc.get(), pic.w, pic.h, &raw));
+  UniqueBitmap dib(CreateTopDownDib(dc.get(), pic.w, pic.h, &raw));
   if (!dib || !raw) return {};
   {
     SelectGuard sel(dc.get(), dib.get());
