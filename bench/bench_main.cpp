@@ -124,9 +124,9 @@ std::vector<TextCall> RecordTextCalls(HMODULE plugin,
   std::vector<std::pair<uintptr_t*, uintptr_t>> saved;
   for (refhost::ImportSlot& s : refhost::ImportSlots(plugin, "gdi32.dll"))
     if (s.name == "TextOutA")
-      saved.push_back({s.slot, refhost::SetImportSlot(
-                                   s.slot, reinterpret_cast<uintptr_t>(
-                                               &RecordTextOut))});
+      saved.push_back(
+          {s.slot, refhost::SetImportSlot(
+                       s.slot, reinterpret_cast<uintptr_t>(&RecordTextOut))});
   draw();
   for (auto& s : saved) refhost::SetImportSlot(s.first, s.second);
   return g_textCalls;
@@ -630,7 +630,8 @@ int LargePictureTable() {
       refhost::MakeSamplePicture(setup.width, setup.height));
   setup.picture = refhost::Picture::Decoded;
   setup.decoded = picture;
-  std::printf("large picture, 12000 x 10000 in a 1000 x 800 panel, zoom steps:\n");
+  std::printf(
+      "large picture, 12000 x 10000 in a 1000 x 800 panel, zoom steps:\n");
   for (bool background : {false, true}) {
     refhost::Host host;
     host.SetAreaDownscale(true);
@@ -662,9 +663,10 @@ int LargePictureTable() {
         DispatchMessageW(&m);
       }
     }
-    std::printf("  %-34s first view %8.1f ms, longest zoom step %8.1f ms\n",
-                background ? "copies made by the worker:" : "copies made at once:",
-                first / 1e3, worst / 1e3);
+    std::printf(
+        "  %-34s first view %8.1f ms, longest zoom step %8.1f ms\n",
+        background ? "copies made by the worker:" : "copies made at once:",
+        first / 1e3, worst / 1e3);
     DestroyWindow(notify);
   }
   return 0;
@@ -720,8 +722,7 @@ std::vector<MoveKind> MoveKinds() {
        [](refhost::Host& h, int i) {
          h.MouseMove(1, 100 + (i % 200), 300 + (i % 50));
        }},
-      {"readout",
-       [](refhost::Host& h) { h.ClickTool(tc::NoSetSpeedButton); },
+      {"readout", [](refhost::Host& h) { h.ClickTool(tc::NoSetSpeedButton); },
        [](refhost::Host&) {},
        [](refhost::Host& h, int i) {
          h.MouseMove(1, 480 - (i % 20), 500 - (i % 3));
@@ -740,8 +741,9 @@ int RoundTripMoves() {
     for (int i = 0; i < 5; ++i) k.move(host, i);
     host.Pump();
     host.TakeLog();
-    const std::wstring mark = L"zarvek-rt:" + std::wstring(k.name, k.name +
-                              std::strlen(k.name)) + L":" + std::to_wstring(n);
+    const std::wstring mark =
+        L"zarvek-rt:" + std::wstring(k.name, k.name + std::strlen(k.name)) +
+        L":" + std::to_wstring(n);
     const ATOM a = GlobalAddAtomW((mark + L":begin").c_str());
     for (int i = 0; i < n; ++i) k.move(host, i);
     const ATOM b = GlobalAddAtomW((mark + L":end").c_str());
@@ -771,8 +773,7 @@ int main(int argc, char** argv) {
   if (roundTrips) return RoundTripMoves();
   if (table && std::strcmp(table, "--scale") == 0) return ScaleTable();
   if (table && std::strcmp(table, "--large") == 0) return LargePictureTable();
-  if (table && std::strcmp(table, "--zoomed-out") == 0)
-    return ZoomedOutTable();
+  if (table && std::strcmp(table, "--zoomed-out") == 0) return ZoomedOutTable();
   refhost::Host host;
   if (!SetUpFourPanels(host)) return 1;
   const int kRuns = 400;
@@ -794,8 +795,8 @@ int main(int argc, char** argv) {
   };
 
   Stats bare, overlay, floorA, overlayB;
-  Interleaved(kRuns, [&](int) { host.RepaintBare(0); }, overlayDraws, &bare,
-              &overlay);
+  Interleaved(
+      kRuns, [&](int) { host.RepaintBare(0); }, overlayDraws, &bare, &overlay);
   Interleaved(kRuns, textFloor, overlayDraws, &floorA, &overlayB);
   const Stats drawTwo = Measure(kRuns, [&](int) { CallDraw(two); });
   const Stats drawThree = Measure(kRuns, [&](int) { CallDraw(three); });

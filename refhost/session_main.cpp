@@ -38,8 +38,8 @@ int main(int argc, char** argv) {
   options.outDir = Wide(argv[2]);
   std::string error;
   bool outOfMemory = false;
-  bool ok = refhost::RunSession(text.str(), options, std::cout, &error,
-                                &outOfMemory);
+  bool ok =
+      refhost::RunSession(text.str(), options, std::cout, &error, &outOfMemory);
   std::cout.flush();
   if (!ok) {
     std::cerr << "zarvek_session: " << argv[1] << ": " << error << "\n";

@@ -9,7 +9,7 @@ ROOT="$(cd "$(dirname "$0")/.." && pwd)"
 
 PACKAGES=(cmake make g++-mingw-w64-i686-posix mingw-w64-i686-dev googletest
           wine wine32:i386 xvfb xauth fonts-ipafont-gothic xdotool zip unzip
-          fp-compiler-3.2.2 fp-utils-3.2.2 fpc-source-3.2.2)
+          fp-compiler-3.2.2 fp-utils-3.2.2 fpc-source-3.2.2 clang-format)
 
 missing=()
 for p in "${PACKAGES[@]}"; do

@@ -197,9 +197,9 @@ LRESULT Workbench::OnMain(UINT msg, WPARAM wp, LPARAM lp) {
         RECT c;
         GetClientRect(main_, &c);
         const int x = static_cast<short>(LOWORD(lp));
-        const int w = std::clamp<int>(c.right - x - kGap / 2, kMinResultsW,
-                                      std::max<int>(kMinResultsW,
-                                                    c.right - kMinPanelsW));
+        const int w =
+            std::clamp<int>(c.right - x - kGap / 2, kMinResultsW,
+                            std::max<int>(kMinResultsW, c.right - kMinPanelsW));
         if (w != resultsW_) {
           resultsW_ = w;
           LayoutChildren();

@@ -126,8 +126,8 @@ void ShowPixel(HWND dlg, CalibrationState* st) {
     if (st->byDistance)
       for (const auto& [index, pixels] : st->distances)
         if (index == st->object) size = st->value / pixels;
-    const float c =
-        NearestCalibration(size, rec.ImageHdr.Magnification, rec.ImageHdr.Width);
+    const float c = NearestCalibration(size, rec.ImageHdr.Magnification,
+                                       rec.ImageHdr.Width);
     std::wstring why;
     usable = CalibrationUsable(c, rec.ImageHdr.Magnification,
                                rec.ImageHdr.Width, &why);
@@ -163,9 +163,9 @@ INT_PTR OnCalibration(HWND dlg, UINT msg, WPARAM wp, LPARAM lp) {
       st->unitShown = o.unit;
       SetDlgItemTextW(dlg, IDC_CAL_SIZE, st->sizeShown.c_str());
       FillUnits(dlg, IDC_CAL_UNIT, o.unit);
-      FillUnits(dlg, IDC_CAL_LENGTH_UNIT,
-                o.unit == kPixelUnit ? kLengthUnits[kMicrometres].name
-                                     : o.unit);
+      FillUnits(
+          dlg, IDC_CAL_LENGTH_UNIT,
+          o.unit == kPixelUnit ? kLengthUnits[kMicrometres].name : o.unit);
       // The length unit offers no "pixel": a known distance is a length.
       if (o.unit == kPixelUnit)
         SendDlgItemMessageW(dlg, IDC_CAL_LENGTH_UNIT, CB_DELETESTRING,
@@ -174,10 +174,10 @@ INT_PTR OnCalibration(HWND dlg, UINT msg, WPARAM wp, LPARAM lp) {
       for (const auto& [index, pixels] : st->distances) {
         auto* obj = static_cast<zarvek::TAnaCombiBase*>(
             st->bench->Host().Objects(st->image)->At(index));
-        std::wstring item = obj->LabelIndex >= 0 && obj->LabelIndex < 26
-                                ? std::wstring(1, static_cast<wchar_t>(
-                                                      L'A' + obj->LabelIndex))
-                                : L"-";
+        std::wstring item =
+            obj->LabelIndex >= 0 && obj->LabelIndex < 26
+                ? std::wstring(1, static_cast<wchar_t>(L'A' + obj->LabelIndex))
+                : L"-";
         item += L": " + FormatNumber(pixels) + L" pixels";
         SendDlgItemMessageW(dlg, IDC_CAL_MEASURE, CB_ADDSTRING, 0,
                             reinterpret_cast<LPARAM>(item.c_str()));
@@ -292,10 +292,9 @@ void Workbench::CalibrationDialog() {
   CalibrationState st;
   st.bench = this;
   st.image = image;
-  if (DialogBoxParamW(GetModuleHandleW(nullptr),
-                      MAKEINTRESOURCEW(IDD_CALIBRATION), main_,
-                      &CalibrationProc,
-                      reinterpret_cast<LPARAM>(&st)) != IDOK ||
+  if (DialogBoxParamW(
+          GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDD_CALIBRATION), main_,
+          &CalibrationProc, reinterpret_cast<LPARAM>(&st)) != IDOK ||
       !st.changed)
     return;
   // "From the file" in micrometres keeps the file's exact figure.

@@ -159,10 +159,10 @@ bool Workbench::SavePanel(int panel, const std::wstring& pngPath,
 
 void Workbench::TellUnreadPictures(const std::vector<std::wstring>& unread) {
   if (unread.empty()) return;
-  MessageBoxW(main_,
-              (L"These pictures could not be opened:\n\n" + FileList(unread))
-                  .c_str(),
-              kUnreadTitle, MB_OK | MB_ICONWARNING);
+  MessageBoxW(
+      main_,
+      (L"These pictures could not be opened:\n\n" + FileList(unread)).c_str(),
+      kUnreadTitle, MB_OK | MB_ICONWARNING);
 }
 
 void Workbench::OpenFilesDialog() {
@@ -202,8 +202,8 @@ void Workbench::OpenFiles(const std::vector<std::wstring>& files) {
     if (files.size() > 1) {
       // Where the opening is; Esc stops it after the picture at hand.
       statusHead_ = L"Opening " + std::to_wstring(k + 1) + L" of " +
-                    std::to_wstring(files.size()) + L": " +
-                    BaseName(files[k]) + L"  (Esc stops)";
+                    std::to_wstring(files.size()) + L": " + BaseName(files[k]) +
+                    L"  (Esc stops)";
       ShowStatusText();
       MSG m;
       bool stop = false;

@@ -103,10 +103,11 @@ void Workbench::UpdatePanelImageMenu() {
     for (int p = 0; p < layout_; ++p)
       if (panelImage_[p] == i)
         where += (where.empty() ? L"panel " : L", ") + std::to_wstring(p + 1);
-    AppendMenuW(menu, MF_STRING, cmd::PanelImage0 + i,
-                (std::to_wstring(i + 1) + L" " + BaseName(PictureName(images_[i])) +
-                 L"\t" + (where.empty() ? L"no panel" : where))
-                    .c_str());
+    AppendMenuW(
+        menu, MF_STRING, cmd::PanelImage0 + i,
+        (std::to_wstring(i + 1) + L" " + BaseName(PictureName(images_[i])) +
+         L"\t" + (where.empty() ? L"no panel" : where))
+            .c_str());
   }
 }
 
@@ -299,8 +300,7 @@ void Workbench::SetCalibration(int image, float calibration,
   UpdateStatus();
 }
 
-bool Workbench::SetPixelSize(int image, double size,
-                             const std::wstring& unit) {
+bool Workbench::SetPixelSize(int image, double size, const std::wstring& unit) {
   zarvek::ImageRecord* rec = host_->Image(image);
   if (!rec || !(size > 0) || !std::isfinite(size)) return false;
   const int16_t mag = rec->ImageHdr.Magnification > 0
@@ -313,8 +313,7 @@ bool Workbench::SetPixelSize(int image, double size,
   return true;
 }
 
-std::vector<std::pair<int, double>> Workbench::KnownDistances(
-    int image) const {
+std::vector<std::pair<int, double>> Workbench::KnownDistances(int image) const {
   std::vector<std::pair<int, double>> out;
   refhost::RefList* list = host_->Objects(image);
   for (int32_t i = 0; list && i < list->Count; ++i) {
@@ -430,8 +429,8 @@ void Workbench::UpdateStatus() {
         PixelLength(rec.ImageHdr.Calibration, rec.ImageHdr.Magnification,
                     rec.ImageHdr.Width);
     s += BaseName(PictureName(o)) + L"  " +
-         std::to_wstring(rec.ImageHdr.Width) +
-         L" x " + std::to_wstring(rec.ImageHdr.Height) + L"  zoom " +
+         std::to_wstring(rec.ImageHdr.Width) + L" x " +
+         std::to_wstring(rec.ImageHdr.Height) + L"  zoom " +
          FormatNumber(static_cast<double>(rec.ViewHdr.Magnification) /
                       rec.ImageHdr.Magnification) +
          L"  one pixel = " + FormatNumber(k) + L" " + o.unit;

@@ -72,7 +72,8 @@ int RunWorkbench() {
   bench.TellUnreadPictures(unread);
   if (options.openAnalysis) bench.OpenAnalysis();
   int code = bench.Run();
-  if (!options.results.empty() && !bench.WriteResults(options.results, &error)) {
+  if (!options.results.empty() &&
+      !bench.WriteResults(options.results, &error)) {
     Tell(L"zarvek_host: " + error + L"\n", true);
     code = 1;
   }

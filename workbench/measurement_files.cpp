@@ -92,10 +92,10 @@ std::string HexBits(float f) {
 }
 
 struct SavedImage {
-  int line = 0;         // of its image record
-  std::wstring path;    // as written
-  std::wstring full;    // resolved against the file's folder
-  int page = 0;         // of a multi-page file, 0 = the first
+  int line = 0;       // of its image record
+  std::wstring path;  // as written
+  std::wstring full;  // resolved against the file's folder
+  int page = 0;       // of a multi-page file, 0 = the first
   bool calibrated = false;
   int calibrationLine = 0;
   float calibration = 0;
@@ -171,7 +171,8 @@ bool ParseInt32(const std::string& w, int32_t* v) {
 // The folder of a file's full path, with its trailing separator.
 std::wstring FolderOf(const std::wstring& full) {
   const size_t slash = full.find_last_of(L"\\/");
-  return slash == std::wstring::npos ? std::wstring() : full.substr(0, slash + 1);
+  return slash == std::wstring::npos ? std::wstring()
+                                     : full.substr(0, slash + 1);
 }
 
 bool IsAbsolute(const std::wstring& p) {
@@ -245,8 +246,9 @@ bool ParseFile(const std::string& text, const std::wstring& folder,
       int32_t pictures = 0, count = 0;
       if (w.size() != 3 || !ParseInt32(w[1], &pictures) ||
           !ParseInt32(w[2], &count))
-        return bad("the end line needs the numbers of pictures and "
-                   "measurements");
+        return bad(
+            "the end line needs the numbers of pictures and "
+            "measurements");
       if (pictures != static_cast<int32_t>(file->images.size()) ||
           count != measurements)
         return bad("the end line counts " + std::to_string(pictures) +
@@ -354,8 +356,9 @@ DWORD ReadWhole(const std::wstring& path, std::string* out) {
   if (size.QuadPart > (64 << 20)) return ERROR_FILE_TOO_LARGE;
   out->resize(static_cast<size_t>(size.QuadPart));
   DWORD got = 0;
-  if (!out->empty() && !ReadFile(file.get(), out->data(),
-                                 static_cast<DWORD>(out->size()), &got, nullptr))
+  if (!out->empty() &&
+      !ReadFile(file.get(), out->data(), static_cast<DWORD>(out->size()), &got,
+                nullptr))
     return GetLastError();
   out->resize(out->empty() ? 0 : got);
   return ERROR_SUCCESS;
@@ -369,7 +372,8 @@ std::wstring FullPath(const std::wstring& path) {
 
 // How the file names a picture: relative to the file's folder when the
 // picture lies in it or below, else its full path.
-std::wstring PathInFile(const std::wstring& picture, const std::wstring& folder) {
+std::wstring PathInFile(const std::wstring& picture,
+                        const std::wstring& folder) {
   const std::wstring full = FullPath(picture);
   if (!folder.empty() && full.size() > folder.size() &&
       _wcsnicmp(full.c_str(), folder.c_str(), folder.size()) == 0)
@@ -390,8 +394,7 @@ std::wstring ShortList(const std::vector<std::wstring>& items) {
   const size_t shown = std::min(items.size(), kListedFiles);
   for (size_t i = 0; i < shown; ++i) text += items[i] + L"\n";
   if (items.size() > shown)
-    text += L"... and " + std::to_wstring(items.size() - shown) +
-            L" more\n";
+    text += L"... and " + std::to_wstring(items.size() - shown) + L" more\n";
   return text;
 }
 
@@ -415,9 +418,10 @@ bool Workbench::SaveMeasurements(const std::wstring& path,
         s += "page " + std::to_string(images_[i].page + 1) + "\r\n";
       ++pictures;
       char comment[96];
-      std::snprintf(comment, sizeof comment, "  # one pixel is %.9g ",
-                    PixelLength(rec.ImageHdr.Calibration,
-                                rec.ImageHdr.Magnification, rec.ImageHdr.Width));
+      std::snprintf(
+          comment, sizeof comment, "  # one pixel is %.9g ",
+          PixelLength(rec.ImageHdr.Calibration, rec.ImageHdr.Magnification,
+                      rec.ImageHdr.Width));
       // A unit read from a file may hold blanks or "#": quoted then.
       const std::string unit = Utf8(images_[i].unit);
       const bool plain =
@@ -477,8 +481,8 @@ bool Workbench::OpenMeasurementsChecked(const std::wstring& path,
                                         std::wstring* message) {
   std::string text;
   if (DWORD code = ReadWhole(path, &text)) {
-    *message = L"Cannot read " + path + L": " + zarvek::WriteErrorText(code) +
-               L".";
+    *message =
+        L"Cannot read " + path + L": " + zarvek::WriteErrorText(code) + L".";
     return false;
   }
   // Everything is read, checked and resolved before anything changes.
@@ -557,14 +561,15 @@ bool Workbench::OpenMeasurementsChecked(const std::wstring& path,
     }
     if (s.calibrated &&
         !CalibrationUsable(s.calibration, s.magnification, w, &why))
-      problems.push_back(L"Line " + std::to_wstring(s.calibrationLine) +
-                         L": " + why);
+      problems.push_back(L"Line " + std::to_wstring(s.calibrationLine) + L": " +
+                         why);
     bool fits = true;
     for (const MeasurementRecord& m : s.measurements)
       for (int k = 0; k < 2 * m.points; ++k)
         fits = fits && m.xy[k] >= 0 && m.xy[k] < (k % 2 ? h : w);
     if (!fits)
-      problems.push_back(where + s.path + L": a point lies outside the picture");
+      problems.push_back(where + s.path +
+                         L": a point lies outside the picture");
   }
   if (!problems.empty()) {
     *message = L"Nothing was opened:\n\n" + FileList(problems);
@@ -624,8 +629,9 @@ bool Workbench::OpenMeasurementsChecked(const std::wstring& path,
   MarkKept(heldByFile);
   measurementsFile_ = path;
   if (file.version < 2)
-    *message = L"This file was saved by an earlier version, which marks no "
-               L"end: its completeness cannot be checked.";
+    *message =
+        L"This file was saved by an earlier version, which marks no "
+        L"end: its completeness cannot be checked.";
   return true;
 }
 
@@ -641,10 +647,9 @@ void Workbench::MarkKept(const std::vector<bool>& images) {
   for (const ResultRow& r : keptRows_)
     if (r.image >= static_cast<int>(images.size()) || !images[r.image])
       kept.push_back(r);
-  std::stable_sort(kept.begin(), kept.end(),
-                   [](const ResultRow& a, const ResultRow& b) {
-                     return a.image < b.image;
-                   });
+  std::stable_sort(
+      kept.begin(), kept.end(),
+      [](const ResultRow& a, const ResultRow& b) { return a.image < b.image; });
   keptRows_ = std::move(kept);
 }
 
@@ -770,13 +775,13 @@ void Workbench::OpenMeasurementsDialog() {
   const bool opened = OpenMeasurements(name, &message);
   if (message.empty()) return;  // opened whole, or the user cancelled
   if (opened)
-    MessageBoxW(main_, (std::wstring(name) + L"\n\n" + message).c_str(),
-                kTitle, MB_OK | MB_ICONINFORMATION);
+    MessageBoxW(main_, (std::wstring(name) + L"\n\n" + message).c_str(), kTitle,
+                MB_OK | MB_ICONINFORMATION);
   else
-    MessageBoxW(main_, (L"Cannot open " + std::wstring(name) + L"\n\n" +
-                        message)
-                           .c_str(),
-                kTitle, MB_OK | MB_ICONWARNING);
+    MessageBoxW(
+        main_,
+        (L"Cannot open " + std::wstring(name) + L"\n\n" + message).c_str(),
+        kTitle, MB_OK | MB_ICONWARNING);
 }
 
 // ---- the whole picture ----

@@ -33,8 +33,8 @@ const void* FindClass(HMODULE module, const std::string& name) {
   for (const uint8_t* at = base; at < end;) {
     MEMORY_BASIC_INFORMATION m;
     if (!VirtualQuery(at, &m, sizeof m)) break;
-    const uint8_t* regionEnd =
-        std::min(end, static_cast<const uint8_t*>(m.BaseAddress) + m.RegionSize);
+    const uint8_t* regionEnd = std::min(
+        end, static_cast<const uint8_t*>(m.BaseAddress) + m.RegionSize);
     if (ReadableRegion(m))
       for (const uint8_t* p = at; p + 4 <= regionEnd; p += 4) {
         uintptr_t self;
@@ -62,8 +62,7 @@ void Write32(void* obj, int offset, int32_t v) {
 // A label is no change of the measurement: the history keeps it along.
 bool MeasurementRecord::SameAs(const MeasurementRecord& o) const {
   return points == o.points && letter == o.letter && subId == o.subId &&
-         kind == o.kind &&
-         std::equal(xy, xy + 2 * points, o.xy);
+         kind == o.kind && std::equal(xy, xy + 2 * points, o.xy);
 }
 
 std::vector<MeasurementRecord> ReadMeasurements(refhost::RefList* list,

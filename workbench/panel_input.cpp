@@ -95,8 +95,7 @@ LRESULT Workbench::OnPanel(int panel, HWND h, UINT msg, WPARAM wp, LPARAM lp) {
         held_.panel = -1;
         chosenPanel_ = panel;
         if (panPanel_ == panel && button == 1) panPanel_ = -1;
-        if (!(wp & (MK_LBUTTON | MK_RBUTTON | MK_MBUTTON)) &&
-            GetCapture() == h)
+        if (!(wp & (MK_LBUTTON | MK_RBUTTON | MK_MBUTTON)) && GetCapture() == h)
           ReleaseCapture();
         return 0;
       }

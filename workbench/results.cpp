@@ -25,10 +25,10 @@ int32_t CentredY(const ResultRow& r, int32_t y) { return r.height / 2 - y; }
 
 bool ResultRow::operator==(const ResultRow& o) const {
   if (image != o.image || object != o.object || file != o.file ||
-      letter != o.letter ||
-      kind != o.kind || pointCount != o.pointCount || label != o.label ||
-      valueCount != o.valueCount || lines != o.lines || unit != o.unit ||
-      pixelSize != o.pixelSize || width != o.width || height != o.height)
+      letter != o.letter || kind != o.kind || pointCount != o.pointCount ||
+      label != o.label || valueCount != o.valueCount || lines != o.lines ||
+      unit != o.unit || pixelSize != o.pixelSize || width != o.width ||
+      height != o.height)
     return false;
   for (int i = 0; i < 2 * pointCount; ++i)
     if (points[i] != o.points[i]) return false;
@@ -43,11 +43,11 @@ std::wstring Wide(const std::string& ansi) {
   return zarvek::ToWide(ansi, CP_ACP);
 }
 
-void AppendImageResults(
-    int image, const std::wstring& file, const ImageFrame& frame,
-    zarvek::vcl::ObjectList* objects,
-    const std::function<std::wstring(const void*)>& labels,
-    std::vector<ResultRow>* rows) {
+void AppendImageResults(int image, const std::wstring& file,
+                        const ImageFrame& frame,
+                        zarvek::vcl::ObjectList* objects,
+                        const std::function<std::wstring(const void*)>& labels,
+                        std::vector<ResultRow>* rows) {
   if (!objects) return;
   for (int32_t i = 0; i < objects->Count; ++i) {
     auto* obj = static_cast<zarvek::TAnaBase*>(objects->At(i));
@@ -104,8 +104,8 @@ std::string CsvField(const std::string& s) {
 }
 
 std::string SpreadsheetText(const std::string& s) {
-  if (!s.empty() && std::string_view("=+-@\t\r").find(s[0]) !=
-                        std::string_view::npos)
+  if (!s.empty() &&
+      std::string_view("=+-@\t\r").find(s[0]) != std::string_view::npos)
     return "'" + s;
   return s;
 }
@@ -129,12 +129,11 @@ std::vector<std::vector<std::string>> ResultsTable(
   head.push_back("label");
   t.push_back(std::move(head));
   for (const ResultRow& r : rows) {
-    std::vector<std::string> c = {SpreadsheetText(Utf8(r.file)),
-                                  SpreadsheetText(std::string(1, r.letter)),
-                                  SpreadsheetText(r.kind),
-                                  SpreadsheetText(Utf8(r.unit)),
-                                  r.pixelSize > 0 ? FormatDouble(r.pixelSize)
-                                                  : std::string()};
+    std::vector<std::string> c = {
+        SpreadsheetText(Utf8(r.file)),
+        SpreadsheetText(std::string(1, r.letter)), SpreadsheetText(r.kind),
+        SpreadsheetText(Utf8(r.unit)),
+        r.pixelSize > 0 ? FormatDouble(r.pixelSize) : std::string()};
     for (int k = 0; k < 3; ++k) {
       const bool there = k < r.pointCount && r.points[2 * k] != kAbsent &&
                          r.points[2 * k + 1] != kAbsent;

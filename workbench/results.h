@@ -14,9 +14,9 @@ namespace workbench {
 
 struct ResultRow {
   int image = -1;
-  int object = -1;    // index in the image's object list
+  int object = -1;        // index in the image's object list
   bool selected = false;  // the object's own flag (no part of ==)
-  std::wstring file;  // the image's file as the user opened it
+  std::wstring file;      // the image's file as the user opened it
   char letter = '-';
   // "two-point", "three-point", or the class name of another plug-in's
   // result block.
@@ -51,11 +51,11 @@ struct ImageFrame {
 // The rows of one image's object list, in list order; objects that carry
 // no result block are left out.
 // labels: the user's label of an object, "" for none.
-void AppendImageResults(
-    int image, const std::wstring& file, const ImageFrame& frame,
-    zarvek::vcl::ObjectList* objects,
-    const std::function<std::wstring(const void*)>& labels,
-    std::vector<ResultRow>* rows);
+void AppendImageResults(int image, const std::wstring& file,
+                        const ImageFrame& frame,
+                        zarvek::vcl::ObjectList* objects,
+                        const std::function<std::wstring(const void*)>& labels,
+                        std::vector<ResultRow>* rows);
 
 // A point in the frame of the result blocks and the tool window: from the
 // image's centre (width / 2, height / 2), y upward.

@@ -110,8 +110,8 @@ void Workbench::RefreshResults() {
       settingPane_ = false;
       // A column grows to its widest value, so none is cut; the pane
       // scrolls sideways instead.
-      const int want = ListView_GetStringWidth(results_, cells[c].c_str()) +
-                       kCellPadding;
+      const int want =
+          ListView_GetStringWidth(results_, cells[c].c_str()) + kCellPadding;
       if (ListView_GetColumnWidth(results_, c) < want)
         ListView_SetColumnWidth(results_, c, want);
     }
@@ -187,8 +187,8 @@ void Workbench::EditLabel(int row) {
       results_, nullptr, GetModuleHandleW(nullptr), nullptr);
   if (!labelEdit_) return;
   if (font_)
-    SendMessageW(labelEdit_, WM_SETFONT,
-                 reinterpret_cast<WPARAM>(font_.get()), FALSE);
+    SendMessageW(labelEdit_, WM_SETFONT, reinterpret_cast<WPARAM>(font_.get()),
+                 FALSE);
   SetWindowSubclass(labelEdit_, &Workbench::LabelEditProc, 1,
                     reinterpret_cast<DWORD_PTR>(this));
   SendMessageW(labelEdit_, EM_SETSEL, 0, -1);
@@ -199,7 +199,8 @@ void Workbench::EndLabelEdit(bool keep) {
   HWND edit = labelEdit_;
   if (!edit) return;
   labelEdit_ = nullptr;  // leaving the edit below ends nothing twice
-  if (keep && labelRow_ >= 0 && labelRow_ < static_cast<int>(shownRows_.size())) {
+  if (keep && labelRow_ >= 0 &&
+      labelRow_ < static_cast<int>(shownRows_.size())) {
     std::vector<wchar_t> text(GetWindowTextLengthW(edit) + 1, L'\0');
     GetWindowTextW(edit, text.data(), static_cast<int>(text.size()));
     const ResultRow& r = shownRows_[labelRow_];
@@ -254,8 +255,7 @@ LRESULT Workbench::OnPaneNotify(const NMHDR& n) {
   return 0;
 }
 
-bool Workbench::WriteResults(const std::wstring& csvPath,
-                             std::wstring* error) {
+bool Workbench::WriteResults(const std::wstring& csvPath, std::wstring* error) {
   DWORD code = ERROR_SUCCESS;
   try {
     code = zarvek::WriteWholeFile(csvPath, ResultsCsv(Results()));

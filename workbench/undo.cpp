@@ -88,9 +88,10 @@ void UndoHistory::ImageRemoved(int image) {
   for (std::deque<Step>* list : {&undo_, &redo_}) {
     for (Step& step : *list) {
       bytes_ -= BytesOf(step);
-      step.erase(std::remove_if(step.begin(), step.end(),
-                                [&](const auto& s) { return s.first == image; }),
-                 step.end());
+      step.erase(
+          std::remove_if(step.begin(), step.end(),
+                         [&](const auto& s) { return s.first == image; }),
+          step.end());
       for (auto& s : step)
         if (s.first > image) --s.first;
       bytes_ += BytesOf(step);

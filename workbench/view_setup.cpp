@@ -18,8 +18,7 @@ float CalibrationFor(double pixelLength, int16_t magnification, int width) {
                             (1000.0 * width));
 }
 
-float NearestCalibration(double pixelLength, int16_t magnification,
-                         int width) {
+float NearestCalibration(double pixelLength, int16_t magnification, int width) {
   float best = CalibrationFor(pixelLength, magnification, width);
   if (!(best > 0) || !std::isfinite(best)) return best;
   auto miss = [&](float c) {

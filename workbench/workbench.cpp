@@ -170,12 +170,15 @@ bool Workbench::Create(bool show, std::wstring* error) {
       WS_CHILD | WS_VISIBLE | LVS_REPORT | LVS_NOSORTHEADER | LVS_SHOWSELALWAYS,
       0, 0, 10, 10, main_,
       reinterpret_cast<HMENU>(static_cast<INT_PTR>(kResultsId)), inst, nullptr);
-  ListView_SetExtendedListViewStyle(results_,
-                                    LVS_EX_FULLROWSELECT | LVS_EX_GRIDLINES |
-                                        LVS_EX_LABELTIP);
-  const wchar_t* heads[kPaneColumns] = {
-      L"Image",        L"Block", L"Kind", L"Distance 1-2",
-      L"Distance 1-3", L"Angle", L"Label (F2 or double-click)"};
+  ListView_SetExtendedListViewStyle(
+      results_, LVS_EX_FULLROWSELECT | LVS_EX_GRIDLINES | LVS_EX_LABELTIP);
+  const wchar_t* heads[kPaneColumns] = {L"Image",
+                                        L"Block",
+                                        L"Kind",
+                                        L"Distance 1-2",
+                                        L"Distance 1-3",
+                                        L"Angle",
+                                        L"Label (F2 or double-click)"};
   const int widths[kPaneColumns] = {90, 44, 70, 90, 90, 60, 150};
   for (int i = 0; i < kPaneColumns; ++i) {
     LVCOLUMNW c = {};
@@ -205,22 +208,18 @@ bool Workbench::Create(bool show, std::wstring* error) {
 zarvek::UniqueMenu Workbench::BuildMenu() {
   HMENU file = CreatePopupMenu();
   AppendMenuW(file, MF_STRING, cmd::Open, L"&Open...\tCtrl+O");
-  AppendMenuW(file, MF_STRING, cmd::OpenMeasurements,
-              L"Open &measurements...");
+  AppendMenuW(file, MF_STRING, cmd::OpenMeasurements, L"Open &measurements...");
   AppendMenuW(file, MF_STRING, cmd::SaveMeasurements,
               L"&Save measurements\tCtrl+S");
   AppendMenuW(file, MF_STRING, cmd::SaveMeasurementsAs,
               L"Save measurements &as...\tCtrl+Shift+S");
   AppendMenuW(file, MF_SEPARATOR, 0, nullptr);
-  AppendMenuW(file, MF_STRING, cmd::SavePanel,
-              L"Save pa&nel...\tCtrl+Shift+P");
-  AppendMenuW(file, MF_STRING, cmd::ExportPicture,
-              L"Export &picture...");
+  AppendMenuW(file, MF_STRING, cmd::SavePanel, L"Save pa&nel...\tCtrl+Shift+P");
+  AppendMenuW(file, MF_STRING, cmd::ExportPicture, L"Export &picture...");
   AppendMenuW(file, MF_STRING, cmd::ExportResults,
               L"&Export results...\tCtrl+E");
   AppendMenuW(file, MF_SEPARATOR, 0, nullptr);
-  AppendMenuW(file, MF_STRING, cmd::ClosePicture,
-              L"&Close picture\tCtrl+W");
+  AppendMenuW(file, MF_STRING, cmd::ClosePicture, L"&Close picture\tCtrl+W");
   AppendMenuW(file, MF_STRING, cmd::Exit, L"E&xit");
   HMENU edit = CreatePopupMenu();
   AppendMenuW(edit, MF_STRING | MF_GRAYED, cmd::Undo, L"&Undo\tCtrl+Z");

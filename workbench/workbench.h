@@ -252,8 +252,7 @@ class Workbench {
   // A page already read, added as AddImage adds it; its index.
   int AddDecodedImage(const std::wstring& path, int page,
                       const refhost::DecodedFile& file, bool grow);
-  bool OpenMeasurementsChecked(const std::wstring& path,
-                               std::wstring* message);
+  bool OpenMeasurementsChecked(const std::wstring& path, std::wstring* message);
   // The image shows measurements that no saved file holds.
   bool ImageUnsaved(int image);
   void OnHostMessage(const refhost::LoggedMessage& m);
@@ -374,7 +373,6 @@ class Workbench {
   void EndLabelEdit(bool keep);
   static LRESULT CALLBACK LabelEditProc(HWND, UINT, WPARAM, LPARAM, UINT_PTR,
                                         DWORD_PTR) noexcept;
-
 };
 
 }  // namespace workbench

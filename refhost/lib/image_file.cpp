@@ -44,8 +44,7 @@ constexpr size_t kKeepRawPixels = 40u << 20;
 
 std::wstring HrText(const wchar_t* what, HRESULT hr) {
   // Running out of memory says nothing about the file.
-  if (hr == E_OUTOFMEMORY ||
-      hr == HRESULT_FROM_WIN32(ERROR_NOT_ENOUGH_MEMORY))
+  if (hr == E_OUTOFMEMORY || hr == HRESULT_FROM_WIN32(ERROR_NOT_ENOUGH_MEMORY))
     return L"There is not enough memory for this picture.";
   wchar_t buf[64];
   swprintf(buf, 64, L" (error 0x%08lX)", static_cast<unsigned long>(hr));
@@ -109,9 +108,9 @@ bool ReadTiffTags(const uint8_t* data, size_t size, TiffTags* t) {
 // Micrometres in one of the units ImageJ and OME write; 0 for another.
 double UnitMicrometres(const std::string& unit) {
   const std::pair<const char*, double> units[] = {
-      {"micron", 1},       {"microns", 1}, {"um", 1},    {"\xC2\xB5m", 1},
-      {"\xCE\xBCm", 1},  {"\xB5m", 1},   {"nm", 1e-3}, {"mm", 1e3},
-      {"cm", 1e4},         {"m", 1e6},     {"inch", 25400}, {"in", 25400}};
+      {"micron", 1},    {"microns", 1}, {"um", 1},       {"\xC2\xB5m", 1},
+      {"\xCE\xBCm", 1}, {"\xB5m", 1},   {"nm", 1e-3},    {"mm", 1e3},
+      {"cm", 1e4},      {"m", 1e6},     {"inch", 25400}, {"in", 25400}};
   for (const auto& [name, um] : units)
     if (unit == name) return um;
   return 0;
@@ -252,11 +251,11 @@ bool ReadImageFile(const std::wstring& path, DecodedFile* out,
               IsEqualGUID(format, GUID_WICPixelFormat2bppGray) ||
               IsEqualGUID(format, GUID_WICPixelFormatBlackWhite);
   if (IsEqualGUID(format, GUID_WICPixelFormat16bppGray)) {
-    auto raw = std::make_shared<std::vector<uint16_t>>(static_cast<size_t>(w) *
-                                                       h);
+    auto raw =
+        std::make_shared<std::vector<uint16_t>>(static_cast<size_t>(w) * h);
     std::vector<uint16_t>& grey = *raw;
     hr = page->CopyPixels(nullptr, w * 2, static_cast<UINT>(grey.size() * 2),
-                           reinterpret_cast<BYTE*>(grey.data()));
+                          reinterpret_cast<BYTE*>(grey.data()));
     if (FAILED(hr)) {
       *error = HrText(L"The picture in the file cannot be read.", hr);
       return false;

@@ -67,10 +67,10 @@ ImportCounter::ImportCounter(HMODULE module,
     counts_[i] = 0;
     targets_[i] = entries_[i].original;
     uint8_t* t = code_ + i * kThunkSize;
-    const auto counter = static_cast<uint32_t>(
-        reinterpret_cast<uintptr_t>(&counts_[i]));
-    const auto target = static_cast<uint32_t>(
-        reinterpret_cast<uintptr_t>(&targets_[i]));
+    const auto counter =
+        static_cast<uint32_t>(reinterpret_cast<uintptr_t>(&counts_[i]));
+    const auto target =
+        static_cast<uint32_t>(reinterpret_cast<uintptr_t>(&targets_[i]));
     t[0] = 0xFF;
     t[1] = 0x05;
     std::memcpy(t + 2, &counter, 4);

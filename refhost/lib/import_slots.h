@@ -11,8 +11,8 @@
 namespace refhost {
 
 struct ImportSlot {
-  std::string name;   // the imported function's name
-  uintptr_t* slot;    // its entry in the module's import address table
+  std::string name;  // the imported function's name
+  uintptr_t* slot;   // its entry in the module's import address table
 };
 
 // The slots of module's imports by name from dll (case ignored).
@@ -47,8 +47,8 @@ class ImportCounter {
     uintptr_t original;
   };
   std::vector<Entry> entries_;
-  uint32_t* counts_ = nullptr;     // one per entry, in the thunks' page
-  uintptr_t* targets_ = nullptr;   // the functions the thunks jump to
+  uint32_t* counts_ = nullptr;    // one per entry, in the thunks' page
+  uintptr_t* targets_ = nullptr;  // the functions the thunks jump to
   uint8_t* code_ = nullptr;
 };
 

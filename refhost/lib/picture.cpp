@@ -143,8 +143,8 @@ namespace {
 // axis: pixel i covers [i, i + 1), reduced pixel k covers
 // [k / factor, (k + 1) / factor); a picture pixel overlaps one or two.
 struct AxisShare {
-  int first;       // the reduced pixel holding the pixel's start
-  float toFirst;   // the part of the pixel inside it (the rest: first + 1)
+  int first;      // the reduced pixel holding the pixel's start
+  float toFirst;  // the part of the pixel inside it (the rest: first + 1)
 };
 
 std::vector<AxisShare> Shares(int n, double factor, int reducedN) {
@@ -288,9 +288,9 @@ void RenderReduced(const zarvek::ImageRecord& rec, const PictureBuffer& pic,
         ViewToImageReal(m, X, Y, &x, &y);
         const bool in =
             pt.x >= 0 && pt.y >= 0 && pt.x < pic.width && pt.y < pic.height;
-        row[X] = in ? rp.pixels[static_cast<size_t>(line(y)) * rp.width +
-                                column(x)]
-                    : outside;
+        row[X] =
+            in ? rp.pixels[static_cast<size_t>(line(y)) * rp.width + column(x)]
+               : outside;
       }
       continue;
     }
@@ -304,9 +304,9 @@ void RenderReduced(const zarvek::ImageRecord& rec, const PictureBuffer& pic,
       const int32_t ix = RoundEvenInRange(u / m.scale + m.centreX);
       const int32_t iy = RoundEvenInRange(w / m.scale + m.centreY);
       const bool in = ix >= 0 && iy >= 0 && ix < pic.width && iy < pic.height;
-      row[X] = in ? rp.pixels[static_cast<size_t>(line(y)) * rp.width +
-                              column(x)]
-                  : outside;
+      row[X] =
+          in ? rp.pixels[static_cast<size_t>(line(y)) * rp.width + column(x)]
+             : outside;
     }
   }
 }

@@ -80,9 +80,7 @@ void CopyCode(char (&dst)[4], const std::string& s) {
 std::wstring Wide(const std::string& s) { return zarvek::ToWide(s, CP_ACP); }
 
 // Typed text is UTF-8 in the script.
-std::wstring Utf16(const std::string& s) {
-  return zarvek::ToWide(s, CP_UTF8);
-}
+std::wstring Utf16(const std::string& s) { return zarvek::ToWide(s, CP_UTF8); }
 
 // Edit text in double quotes, as UTF-8; control characters, quotes and
 // backslashes as \xNN.

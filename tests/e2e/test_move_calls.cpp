@@ -59,24 +59,41 @@ const MoveCase kCases[] = {
        host.ClickTool(refhost::toolctl::Dist2SpeedButton);
        host.MouseDown(1, 30, 450);
      },
-     1, [](int i) { return 100 + 7 * i; }, [](int i) { return 300 + i % 50; },
+     1,
+     [](int i) { return 100 + 7 * i; },
+     [](int i) { return 300 + i % 50; },
      // The readout's text; the edits' new texts, painted by one redraw
      // of the page; the thumbnail drawn through the control's DC; one
      // redraw request for the one panel showing the image.
-     {{"CallWindowProcW", 7}, {"DefWindowProcW", 2}, {"FillRect", 1},
-      {"GetClassLongW", 7}, {"GetDC", 1}, {"GetSysColor", 2},
-      {"GetSysColorBrush", 1}, {"GetWindowLongW", 29},
-      {"IsWindowEnabled", 2}, {"RedrawWindow", 1}, {"ReleaseDC", 1},
-      {"SendMessageW", 1}, {"SetWindowTextA", 1}, {"SetWindowTextW", 2}}},
+     {{"CallWindowProcW", 7},
+      {"DefWindowProcW", 2},
+      {"FillRect", 1},
+      {"GetClassLongW", 7},
+      {"GetDC", 1},
+      {"GetSysColor", 2},
+      {"GetSysColorBrush", 1},
+      {"GetWindowLongW", 29},
+      {"IsWindowEnabled", 2},
+      {"RedrawWindow", 1},
+      {"ReleaseDC", 1},
+      {"SendMessageW", 1},
+      {"SetWindowTextA", 1},
+      {"SetWindowTextW", 2}}},
     {"moving over empty parts with no tool: the readout alone",
      [](refhost::Host& host) {
        FourPanels(host);
        host.ClickTool(refhost::toolctl::NoSetSpeedButton);
      },
-     1, [](int i) { return 480 - 3 * i; }, [](int i) { return 500 - i % 3; },
+     1,
+     [](int i) { return 480 - 3 * i; },
+     [](int i) { return 500 - i % 3; },
      // The readout's text and the hover cursor.
-     {{"CallWindowProcW", 1}, {"GetClassLongW", 1}, {"GetSysColor", 2},
-      {"GetSysColorBrush", 1}, {"GetWindowLongW", 4}, {"SendMessageW", 1},
+     {{"CallWindowProcW", 1},
+      {"GetClassLongW", 1},
+      {"GetSysColor", 2},
+      {"GetSysColorBrush", 1},
+      {"GetWindowLongW", 4},
+      {"SendMessageW", 1},
       {"SetWindowTextA", 1}}},
     {"dragging a leg of three selected measurements in three images",
      [](refhost::Host& host) {
@@ -90,12 +107,20 @@ const MoveCase kCases[] = {
        }
        host.MouseDown(1, 65, 230);
      },
-     1, [](int i) { return 60 + i % 20; }, [](int i) { return 220 + i % 20; },
+     1,
+     [](int i) { return 60 + i % 20; },
+     [](int i) { return 220 + i % 20; },
      // The readout, a redraw request for each of the three images, the
      // tool window's page (several selected: the empty page) redrawn.
-     {{"CallWindowProcW", 1}, {"GetClassLongW", 1}, {"GetSysColor", 2},
-      {"GetSysColorBrush", 1}, {"GetWindowLongW", 5}, {"IsWindowEnabled", 1},
-      {"RedrawWindow", 1}, {"SendMessageW", 3}, {"SetWindowTextA", 1}}},
+     {{"CallWindowProcW", 1},
+      {"GetClassLongW", 1},
+      {"GetSysColor", 2},
+      {"GetSysColorBrush", 1},
+      {"GetWindowLongW", 5},
+      {"IsWindowEnabled", 1},
+      {"RedrawWindow", 1},
+      {"SendMessageW", 3},
+      {"SetWindowTextA", 1}}},
 };
 
 std::string Describe(const CallsPerMove& calls) {
@@ -119,8 +144,8 @@ TEST(MoveCalls, EachMoveMakesExactlyTheNamedWindowSystemCalls) {
     CallsPerMove perMove;
     std::string uneven;
     {
-      refhost::ImportCounter counter(host.Module(),
-                                     {"user32.dll", "comctl32.dll", "imm32.dll"});
+      refhost::ImportCounter counter(
+          host.Module(), {"user32.dll", "comctl32.dll", "imm32.dll"});
       ASSERT_GT(counter.Size(), 0u);
       for (int i = kWarmUp; i < kWarmUp + kMoves; ++i)
         host.MouseMove(c.panel, c.x(i), c.y(i));
@@ -159,19 +184,42 @@ TEST(MoveCalls, EachDrawMakesExactlyTheNamedGdiCalls) {
     int index;
     CallsPerMove expected;
   } cases[] = {
-      {"two-point, not selected", 0,
-       {{"CreateSolidBrush", 1}, {"DeleteObject", 1}, {"GetBkMode", 2},
-        {"GetCurrentObject", 2}, {"GetObjectType", 1}, {"GetObjectW", 2},
-        {"GetStockObject", 2}, {"GetTextExtentExPointA", 1}, {"LineTo", 1},
-        {"MoveToEx", 1}, {"RestoreDC", 1}, {"SaveDC", 1},
-        {"SelectObject", 2}, {"SetBkMode", 4}, {"SetPixel", 1},
+      {"two-point, not selected",
+       0,
+       {{"CreateSolidBrush", 1},
+        {"DeleteObject", 1},
+        {"GetBkMode", 2},
+        {"GetCurrentObject", 2},
+        {"GetObjectType", 1},
+        {"GetObjectW", 2},
+        {"GetStockObject", 2},
+        {"GetTextExtentExPointA", 1},
+        {"LineTo", 1},
+        {"MoveToEx", 1},
+        {"RestoreDC", 1},
+        {"SaveDC", 1},
+        {"SelectObject", 2},
+        {"SetBkMode", 4},
+        {"SetPixel", 1},
         {"TextOutA", 6}}},
-      {"three-point, selected", 1,
-       {{"CreateSolidBrush", 1}, {"DeleteObject", 1}, {"GetBkMode", 2},
-        {"GetCurrentObject", 2}, {"GetObjectType", 1}, {"GetObjectW", 2},
-        {"GetStockObject", 2}, {"GetTextExtentExPointA", 1}, {"LineTo", 2},
-        {"MoveToEx", 2}, {"Polyline", 3}, {"RestoreDC", 1}, {"SaveDC", 1},
-        {"SelectObject", 2}, {"SetBkMode", 4}, {"SetPixel", 2},
+      {"three-point, selected",
+       1,
+       {{"CreateSolidBrush", 1},
+        {"DeleteObject", 1},
+        {"GetBkMode", 2},
+        {"GetCurrentObject", 2},
+        {"GetObjectType", 1},
+        {"GetObjectW", 2},
+        {"GetStockObject", 2},
+        {"GetTextExtentExPointA", 1},
+        {"LineTo", 2},
+        {"MoveToEx", 2},
+        {"Polyline", 3},
+        {"RestoreDC", 1},
+        {"SaveDC", 1},
+        {"SelectObject", 2},
+        {"SetBkMode", 4},
+        {"SetPixel", 2},
         {"TextOutA", 9}}},
   };
   constexpr int kDraws = 10;
@@ -185,7 +233,8 @@ TEST(MoveCalls, EachDrawMakesExactlyTheNamedGdiCalls) {
       for (int i = 0; i < kDraws; ++i) call::Draw(m);
       for (size_t k = 0; k < counter.Size(); ++k)
         if (counter.Count(k))
-          perDraw[counter.Name(k)] = static_cast<int>(counter.Count(k) / kDraws);
+          perDraw[counter.Name(k)] =
+              static_cast<int>(counter.Count(k) / kDraws);
     }
     EXPECT_EQ(perDraw, c.expected) << "calls per Draw:\n" << Describe(perDraw);
   }

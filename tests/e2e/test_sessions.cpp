@@ -183,12 +183,11 @@ TEST(Sessions, AnImageThatCannotBeHadIsRefused) {
   EXPECT_FALSE(refhost::RunSession("image w=8 h=8\nimage w=32767 h=32767\n",
                                    options, out, &error, &outOfMemory));
   EXPECT_TRUE(outOfMemory);
-  EXPECT_EQ(error,
-            "line 2: not enough memory for an image of 32767 x 32767");
+  EXPECT_EQ(error, "line 2: not enough memory for an image of 32767 x 32767");
   EXPECT_EQ(out.str(), "image 0 sample.tif\n");
   // Any other bad line is no want of memory.
-  EXPECT_FALSE(refhost::RunSession("image w=0\n", options, out, &error,
-                                   &outOfMemory));
+  EXPECT_FALSE(
+      refhost::RunSession("image w=0\n", options, out, &error, &outOfMemory));
   EXPECT_FALSE(outOfMemory);
 }
 

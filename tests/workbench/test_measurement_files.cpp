@@ -27,7 +27,9 @@ namespace {
 
 using zarvek::FullVolumeForTesting;
 
-std::string ReadAll(const std::wstring& path) { return scratch::ReadBytes(path); }
+std::string ReadAll(const std::wstring& path) {
+  return scratch::ReadBytes(path);
+}
 
 void WriteAll(const std::wstring& path, const std::string& bytes) {
   ASSERT_EQ(zarvek::WriteWholeFile(path, bytes), DWORD{ERROR_SUCCESS});
@@ -92,8 +94,8 @@ std::vector<std::vector<std::string>> ReadCsv(const std::string& text) {
 // What a spreadsheet would evaluate: a cell that begins with a formula's
 // first character.
 bool WouldBeFormula(const std::string& cell) {
-  return !cell.empty() && std::string("=+-@\t\r").find(cell[0]) !=
-                              std::string::npos;
+  return !cell.empty() &&
+         std::string("=+-@\t\r").find(cell[0]) != std::string::npos;
 }
 
 bool IsNumber(const std::string& cell) {
@@ -372,8 +374,8 @@ TEST_F(Keeping, UnsavedWorkIsReplacedOnlyWhenTheUserSays) {
     int answer;
     bool opened;
     bool replaced;
-  } cases[] = {{IDCANCEL, false, false}, {IDNO, true, false},
-               {IDYES, true, true}};
+  } cases[] = {
+      {IDCANCEL, false, false}, {IDNO, true, false}, {IDYES, true, true}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.answer);
     refhost::MessageBoxAnswer answer(bench_->Window(), c.answer);
@@ -462,15 +464,18 @@ TEST_F(Keeping, PathsComeBackAsTheyWereSaved) {
 // comes back.
 TEST_F(Keeping, UnitsComeBackAsTheyWere) {
   const std::wstring file = dir_ + L"\\units.txt";
-  WriteAll(file, "zarvek-measurements 2\r\nimage \"pics\\cells.png\"\r\n"
-                 "calibration 0x3f800000 1000 \"my # unit\"\r\nend 1 0\r\n");
+  WriteAll(file,
+           "zarvek-measurements 2\r\nimage \"pics\\cells.png\"\r\n"
+           "calibration 0x3f800000 1000 \"my # unit\"\r\nend 1 0\r\n");
   auto other = NewBench();
   std::wstring message;
-  ASSERT_TRUE(other->OpenMeasurements(file, &message)) << workbench::Utf8(message);
+  ASSERT_TRUE(other->OpenMeasurements(file, &message))
+      << workbench::Utf8(message);
   EXPECT_EQ(other->Image(0).unit, L"my # unit");
   ASSERT_TRUE(other->SaveMeasurements(file, &message));
   auto third = NewBench();
-  ASSERT_TRUE(third->OpenMeasurements(file, &message)) << workbench::Utf8(message);
+  ASSERT_TRUE(third->OpenMeasurements(file, &message))
+      << workbench::Utf8(message);
   EXPECT_EQ(third->Image(0).unit, L"my # unit");
 }
 
@@ -599,25 +604,25 @@ TEST(KeepingLimits, CalibrationsThatCannotBeCalculatedWithAreRefused) {
     int16_t magnification;
     bool usable;
   } cases[] = {
-      {1.0f, 1000, true},        // one pixel, 0.78 units at width 400
-      {0.0f, 1000, false},       // every result 0.0
-      {1e-45f, 1000, false},     // denormal
-      {-1.0f, 1000, false},
-      {INFINITY, 1000, false},
-      {NAN, 1000, false},
-      {3.4e38f, 1000, false},    // the largest: a pixel of 1e38 units
-      {1e-9f, 1000, false},      // a pixel below 1e-6 units
+      {1.0f, 1000, true},     // one pixel, 0.78 units at width 400
+      {0.0f, 1000, false},    // every result 0.0
+      {1e-45f, 1000, false},  // denormal
+      {-1.0f, 1000, false},   {INFINITY, 1000, false}, {NAN, 1000, false},
+      {3.4e38f, 1000, false},  // the largest: a pixel of 1e38 units
+      {1e-9f, 1000, false},    // a pixel below 1e-6 units
       {1.0f, 0, false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.figure);
     std::wstring why;
-    EXPECT_EQ(workbench::CalibrationUsable(c.figure, c.magnification, 400, &why),
-              c.usable);
+    EXPECT_EQ(
+        workbench::CalibrationUsable(c.figure, c.magnification, 400, &why),
+        c.usable);
     EXPECT_EQ(why.empty(), c.usable);
   }
   // The edges of the range, in the unit of the pixel.
-  for (double pixel : {workbench::kMinPixel * 1.01, workbench::kMaxPixel * 0.99})
+  for (double pixel :
+       {workbench::kMinPixel * 1.01, workbench::kMaxPixel * 0.99})
     EXPECT_TRUE(workbench::CalibrationUsable(
         workbench::NearestCalibration(pixel, 1000, 400), 1000, 400, nullptr));
 }

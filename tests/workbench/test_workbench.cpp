@@ -459,8 +459,8 @@ std::vector<uint8_t> Tiff16(int w, int h, uint32_t base, uint32_t xres,
     Put32(b, xres, little);
     Put32(b, 1, little);
   }
-  if (!description.empty()) b.insert(b.end(), description.c_str(),
-                                     description.c_str() + text);
+  if (!description.empty())
+    b.insert(b.end(), description.c_str(), description.c_str() + text);
   for (int y = 0; y < h; ++y)
     for (int x = 0; x < w; ++x) Put16(b, base + 100 * x + 1000 * y, little);
   return b;
@@ -564,8 +564,8 @@ TEST(WorkbenchImageFile, TiffCalibrationOrNot) {
       {"72 per centimetre", 72, 3, "", K::Calibrated, 10000.0 / 72},
       {"no unit", 200, 1, "", K::NoUnit, 0},
       {"no resolution", 0, 2, "", K::None, 0},
-      {"ImageJ in microns", 4, 1, "ImageJ=1.53t\nunit=micron\n",
-       K::Calibrated, 0.25},
+      {"ImageJ in microns", 4, 1, "ImageJ=1.53t\nunit=micron\n", K::Calibrated,
+       0.25},
       {"ImageJ in mm", 10, 1, "ImageJ=1.53t\nimages=1\nunit=mm\n",
        K::Calibrated, 100},
       {"ImageJ in pixels", 1, 1, "ImageJ=1.53t\nunit=pixel\n", K::NoUnit, 0},
@@ -604,17 +604,17 @@ TEST(WorkbenchImageFile, ScreenResolutionsOpenUncalibrated) {
   EXPECT_EQ(bench.Image(0).unit, workbench::kPixelUnit);
   EXPECT_EQ(bench.Image(0).fileSize.kind, refhost::FilePixelSize::Default);
   const zarvek::ImageRecord& rec = *bench.Host().Image(0);
-  EXPECT_NEAR(workbench::PixelLength(rec.ImageHdr.Calibration,
-                                     rec.ImageHdr.Magnification,
-                                     rec.ImageHdr.Width),
-              1.0, 1e-6);
+  EXPECT_NEAR(
+      workbench::PixelLength(rec.ImageHdr.Calibration,
+                             rec.ImageHdr.Magnification, rec.ImageHdr.Width),
+      1.0, 1e-6);
   EXPECT_TRUE(bench.Image(1).hasPixelSize);
   EXPECT_EQ(bench.Image(1).unit, L"\u03bcm");
   const zarvek::ImageRecord& rec1 = *bench.Host().Image(1);
-  EXPECT_NEAR(workbench::PixelLength(rec1.ImageHdr.Calibration,
-                                     rec1.ImageHdr.Magnification,
-                                     rec1.ImageHdr.Width),
-              50.0, 1e-5);
+  EXPECT_NEAR(
+      workbench::PixelLength(rec1.ImageHdr.Calibration,
+                             rec1.ImageHdr.Magnification, rec1.ImageHdr.Width),
+      50.0, 1e-5);
   DeleteFileW(screen.c_str());
   DeleteFileW(cm.c_str());
 }
@@ -987,19 +987,21 @@ TEST_F(WorkbenchWithPlugin, TheStatusLineShowsThePointerAndTheZoom) {
   const refhost::PictureBuffer pic = refhost::MakeSamplePicture(400, 300);
   const uint32_t c = pic.pixels[p.y * 400 + p.x] & 0xFFFFFF;
   char want[128];
-  std::snprintf(want, sizeof want, "x %+04d y %+04d  (pixel %d, %d)  RGB %u %u %u",
-                p.x - 200, 150 - p.y, p.x, p.y, c >> 16, (c >> 8) & 0xFF,
-                c & 0xFF);
+  std::snprintf(want, sizeof want,
+                "x %+04d y %+04d  (pixel %d, %d)  RGB %u %u %u", p.x - 200,
+                150 - p.y, p.x, p.y, c >> 16, (c >> 8) & 0xFF, c & 0xFF);
   EXPECT_NE(status().find(want), std::string::npos) << status() << "\n" << want;
   // The 16-bit picture on the other panel: its raw value.
   GetClientRect(bench_->Panel(1), &r);
   const refhost::Pt q = ImagePoint(2, r.right / 2, r.bottom / 2);
   Mouse(1, WM_MOUSEMOVE, r.right / 2, r.bottom / 2, 0);
-  std::snprintf(want, sizeof want, "panel 2: x %+04d y %+04d  (pixel %d, %d)  value %u",
-                q.x - 20, 15 - q.y, q.x, q.y, 1000 + 100 * q.x + 1000 * q.y);
+  std::snprintf(want, sizeof want,
+                "panel 2: x %+04d y %+04d  (pixel %d, %d)  value %u", q.x - 20,
+                15 - q.y, q.x, q.y, 1000 + 100 * q.x + 1000 * q.y);
   EXPECT_NE(status().find(want), std::string::npos) << status() << "\n" << want;
   Mouse(1, WM_MOUSEMOVE, 0, 0, 0);
-  EXPECT_NE(status().find("outside the picture"), std::string::npos) << status();
+  EXPECT_NE(status().find("outside the picture"), std::string::npos)
+      << status();
 
   // A larger window: the fitted view's zoom, as the header has it now.
   RECT w;
@@ -1035,14 +1037,18 @@ TEST_F(WorkbenchWithPlugin, MirrorFlipsLeftAndRightOnTheScreen) {
       bench_->SetFreeAngle(angle);
       const zarvek::ImageRecord& rec = *bench_->Host().Image(0);
       const refhost::Pt c = refhost::ImageToView(refhost::MapOf(rec), 200, 150);
-      const refhost::Pt before = refhost::ImageToView(refhost::MapOf(rec), 260, 110);
+      const refhost::Pt before =
+          refhost::ImageToView(refhost::MapOf(rec), 260, 110);
       bench_->Mirror();
-      const refhost::Pt after = refhost::ImageToView(refhost::MapOf(rec), 260, 110);
-      const refhost::Pt c2 = refhost::ImageToView(refhost::MapOf(rec), 200, 150);
+      const refhost::Pt after =
+          refhost::ImageToView(refhost::MapOf(rec), 260, 110);
+      const refhost::Pt c2 =
+          refhost::ImageToView(refhost::MapOf(rec), 200, 150);
       EXPECT_NEAR(after.x - c2.x, -(before.x - c.x), 1);
       EXPECT_NEAR(after.y - c2.y, before.y - c.y, 1);
       bench_->Mirror();  // and back
-      const refhost::Pt again = refhost::ImageToView(refhost::MapOf(rec), 260, 110);
+      const refhost::Pt again =
+          refhost::ImageToView(refhost::MapOf(rec), 260, 110);
       EXPECT_NEAR(again.x, before.x, 1);
       EXPECT_NEAR(again.y, before.y, 1);
     }

@@ -37,13 +37,13 @@ TEST(WorkbenchNumbers, TypedNumbersTakeEitherPoint) {
     bool ok;
     double value;
   } cases[] = {
-      {L"0.2", L'.', true, 0.2},    {L"0,2", L',', true, 0.2},
-      {L"0.2", L',', true, 0.2},    {L" 12,5 ", L',', true, 12.5},
-      {L"-3", L',', true, -3},      {L"1e-3", L'.', true, 1e-3},
-      {L"0,2", L'.', false, 0},     {L"1.234,5", L',', false, 0},
-      {L"1 234", L',', false, 0},   {L"", L',', false, 0},
-      {L"abc", L'.', false, 0},     {L"inf", L'.', false, 0},
-      {L"0x10", L'.', false, 0},    {L"2,", L',', true, 2},
+      {L"0.2", L'.', true, 0.2},  {L"0,2", L',', true, 0.2},
+      {L"0.2", L',', true, 0.2},  {L" 12,5 ", L',', true, 12.5},
+      {L"-3", L',', true, -3},    {L"1e-3", L'.', true, 1e-3},
+      {L"0,2", L'.', false, 0},   {L"1.234,5", L',', false, 0},
+      {L"1 234", L',', false, 0}, {L"", L',', false, 0},
+      {L"abc", L'.', false, 0},   {L"inf", L'.', false, 0},
+      {L"0x10", L'.', false, 0},  {L"2,", L',', true, 2},
   };
   for (const Case& c : cases) {
     double v = -1;
@@ -62,10 +62,14 @@ TEST(WorkbenchNumbers, ShownValuesRoundLikeTheBlocks) {
     wchar_t decimal;
     const wchar_t* text;
   } cases[] = {
-      {20.19999980926514L, 1, L',', L"20,2"}, {18.84L, 1, L'.', L"18.8"},
-      {18.85001L, 1, L',', L"18,9"},         {43.71L, 1, L',', L"43,7"},
-      {-0.04L, 1, L'.', L"0.0"},             {-0.06L, 1, L',', L"-0,1"},
-      {20200.0L, 1, L',', L"20200,0"},       {99.96L, 1, L'.', L"100.0"},
+      {20.19999980926514L, 1, L',', L"20,2"},
+      {18.84L, 1, L'.', L"18.8"},
+      {18.85001L, 1, L',', L"18,9"},
+      {43.71L, 1, L',', L"43,7"},
+      {-0.04L, 1, L'.', L"0.0"},
+      {-0.06L, 1, L',', L"-0,1"},
+      {20200.0L, 1, L',', L"20200,0"},
+      {99.96L, 1, L'.', L"100.0"},
       {7.5L, 0, L'.', L"8"},
   };
   for (const Case& c : cases)
@@ -209,7 +213,8 @@ TEST_F(Bench, NumbersAreRightUnderEverySeparator) {
       // From the second round on, the last round's calibration is work no
       // file holds: the file's measurements replace it when asked.
       refhost::MessageBoxAnswer replace(bench_->Window(), IDYES);
-      OpenRecords("calibration 0" + d + "256 1000 mm\n"
+      OpenRecords("calibration 0" + d +
+                  "256 1000 mm\n"
                   "two-point A 0 10 100 50 120 149\n"
                   "three-point B 0 20 100 100 200 100 170 40\n");
       EXPECT_EQ(replace.Boxes(), &l == locales ? 0 : 1);
@@ -223,9 +228,9 @@ TEST_F(Bench, NumbersAreRightUnderEverySeparator) {
     for (const std::wstring& size : {std::wstring(L"3"), L"0" + wd + L"2"}) {
       DialogAnswer answer(bench_->Window(), [&](HWND dlg) {
         SetDlgItemTextW(dlg, IDC_CAL_SIZE, size.c_str());
-        const LRESULT mm = SendDlgItemMessageW(
-            dlg, IDC_CAL_UNIT, CB_FINDSTRINGEXACT, -1,
-            reinterpret_cast<LPARAM>(L"mm"));
+        const LRESULT mm =
+            SendDlgItemMessageW(dlg, IDC_CAL_UNIT, CB_FINDSTRINGEXACT, -1,
+                                reinterpret_cast<LPARAM>(L"mm"));
         SendDlgItemMessageW(dlg, IDC_CAL_UNIT, CB_SETCURSEL, mm, 0);
       });
       SendMessageW(bench_->Window(), WM_COMMAND, workbench::cmd::Calibration,
@@ -253,9 +258,9 @@ TEST_F(Bench, NumbersAreRightUnderEverySeparator) {
     std::string csv = ReadFile(csvPath);
     ASSERT_EQ(csv.compare(0, 3, "\xEF\xBB\xBF"), 0);
     const std::pair<const char*, std::vector<std::vector<std::string>>>
-        tables[] = {{"clipboard", SplitLines(ClipboardText(bench_->Window()),
-                                             '\t')},
-                    {"CSV", SplitLines(csv.substr(3), ',')}};
+        tables[] = {
+            {"clipboard", SplitLines(ClipboardText(bench_->Window()), '\t')},
+            {"CSV", SplitLines(csv.substr(3), ',')}};
     for (const auto& [name, t] : tables) {
       SCOPED_TRACE(name);
       ASSERT_EQ(t.size(), 3u);
@@ -323,8 +328,8 @@ class TwoPanels : public Bench {
     return bench_->Host().Objects(0)->Count + bench_->Host().Objects(1)->Count;
   }
   refhost::Pt ImagePoint(int image, int x, int y) {
-    return refhost::ViewToImage(refhost::MapOf(*bench_->Host().Image(image)),
-                                x, y);
+    return refhost::ViewToImage(refhost::MapOf(*bench_->Host().Image(image)), x,
+                                y);
   }
 };
 
@@ -438,10 +443,10 @@ std::vector<std::vector<uint8_t>> ObjectBytes(workbench::Workbench& bench) {
       uintptr_t cls;
       std::memcpy(&cls, obj, 4);
       int32_t size;
-      std::memcpy(&size,
-                  reinterpret_cast<const uint8_t*>(cls) +
-                      zarvek::vcl::at::InstanceSize,
-                  4);
+      std::memcpy(
+          &size,
+          reinterpret_cast<const uint8_t*>(cls) + zarvek::vcl::at::InstanceSize,
+          4);
       out.back().insert(out.back().end(), obj, obj + size);
     }
   }
@@ -476,13 +481,13 @@ class UndoBench : public TwoPanels {
   // The view position of an image point on the panel showing it.
   POINT ViewOf(int panel, int32_t x, int32_t y) {
     const refhost::Pt p = refhost::ImageToView(
-        refhost::MapOf(*bench_->Host().Image(bench_->PanelImage(panel))), x,
-        y);
+        refhost::MapOf(*bench_->Host().Image(bench_->PanelImage(panel))), x, y);
     return {p.x, p.y};
   }
   POINT LegMiddle(int panel, int object) {
-    const refhost::ObjectInfo o = refhost::ReadObject(static_cast<zarvek::TAnaBase*>(
-        bench_->Host().Objects(bench_->PanelImage(panel))->At(object)));
+    const refhost::ObjectInfo o =
+        refhost::ReadObject(static_cast<zarvek::TAnaBase*>(
+            bench_->Host().Objects(bench_->PanelImage(panel))->At(object)));
     return ViewOf(panel, (o.points[0] + o.points[2]) / 2,
                   (o.points[1] + o.points[3]) / 2);
   }
@@ -527,13 +532,13 @@ TEST_F(UndoBench, EachActionUndoneAndRedone) {
       {"typed coordinates",
        [&] {
          // The first point's x on the page the moved one shows.
-         const bool three = bench_->Host().ReadTool().page ==
-                            refhost::toolctl::Dist3TabSheet;
-         ASSERT_EQ(bench_->Host().TypeTool(
-                       three ? refhost::toolctl::Dist3SX1Edit
-                             : refhost::toolctl::Dist2SXEdit,
-                       L"-50", refhost::TypeEnd::Enter),
-                   refhost::UiResult::Done);
+         const bool three =
+             bench_->Host().ReadTool().page == refhost::toolctl::Dist3TabSheet;
+         ASSERT_EQ(
+             bench_->Host().TypeTool(three ? refhost::toolctl::Dist3SX1Edit
+                                           : refhost::toolctl::Dist2SXEdit,
+                                     L"-50", refhost::TypeEnd::Enter),
+             refhost::UiResult::Done);
          Pump();
        }},
       {"the tool window's Delete",
@@ -791,7 +796,8 @@ TEST_F(UndoBench, ALabelPerMeasurement) {
   ASSERT_TRUE(other.Create(false, &error));
   ASSERT_TRUE(other.OpenMeasurements(file, &error)) << workbench::Utf8(error);
   std::vector<std::wstring> labels;
-  for (const workbench::ResultRow& r : other.Results()) labels.push_back(r.label);
+  for (const workbench::ResultRow& r : other.Results())
+    labels.push_back(r.label);
   EXPECT_EQ(labels, (std::vector<std::wstring>{L"", label, L""}));
 
   // Deleted and undone: the label comes back with it.
@@ -811,8 +817,8 @@ TEST_F(UndoBench, ALabelPerMeasurement) {
 // with Esc pressed before the second, only the first opens.
 TEST_F(Bench, OpeningManyPicturesStopsAtEsc) {
   std::vector<std::wstring> files;
-  for (const wchar_t* name : {L"zarvek_desk_m1.png", L"zarvek_desk_m2.png",
-                              L"zarvek_desk_m3.png"}) {
+  for (const wchar_t* name :
+       {L"zarvek_desk_m1.png", L"zarvek_desk_m2.png", L"zarvek_desk_m3.png"}) {
     files.push_back(Temp(name));
     ASSERT_TRUE(CopyFileW(png_.c_str(), files.back().c_str(), FALSE));
   }

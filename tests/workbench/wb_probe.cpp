@@ -224,8 +224,7 @@ int wmain(int argc, wchar_t** wargv) {
     if (!ctl) return 1;
     if (c == "checked")
       std::printf("%d\n", refhost::Checked(ctl) ? 1 : 0);
-    else
-    {
+    else {
       // The whole text, however long (a message box's is), asked of the
       // control itself: an edit's text is its own, not the window name.
       DWORD_PTR length = 0;
