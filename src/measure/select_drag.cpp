@@ -151,12 +151,17 @@ bool TDistProc::EditMove(int32_t image, int32_t x, int32_t y, uint8_t shift,
         SendCursor(kCursorNone);
         SetCursor(nullptr);
       }
-      if (begin)
-        call::Edit(target, kEditBegin, state_.DragPart, p.x, state_.DownX, p.y,
+      // The first movement begins the drag; every one moves the points by
+      // the offset from the press.
+      const auto follow = [&](TDistInfo* m) {
+        if (begin)
+          call::Edit(m, kEditBegin, state_.DragPart, p.x, state_.DownX, p.y,
+                     state_.DownY);
+        call::Edit(m, kEditMove, state_.DragPart, p.x, state_.DownX, p.y,
                    state_.DownY);
-      call::Edit(target, kEditMove, state_.DragPart, p.x, state_.DownX, p.y,
-                 state_.DownY);
-      target->UpdateState = kRecalculate;
+        m->UpdateState = kRecalculate;
+      };
+      follow(target);
       if (state_.DragPart != kPartLeg) {
         RedrawImage(state_.DragImage);
       } else {
@@ -169,13 +174,7 @@ bool TDistProc::EditMove(int32_t image, int32_t x, int32_t y, uint8_t shift,
           ForEachMeasurementIn(i, [&](int32_t, TDistInfo* m) {
             if (m->Selected == 0) return true;
             redraw = true;
-            if (m == target) return true;
-            if (begin)
-              call::Edit(m, kEditBegin, state_.DragPart, p.x, state_.DownX, p.y,
-                         state_.DownY);
-            call::Edit(m, kEditMove, state_.DragPart, p.x, state_.DownX, p.y,
-                       state_.DownY);
-            m->UpdateState = kRecalculate;
+            if (m != target) follow(m);
             return true;
           });
           if (redraw) RedrawImage(i);
