@@ -7,6 +7,7 @@
 #include "measure/dist_info.h"
 #include "measure/controller.h"
 #include "ui/paste_form.h"
+#include "ui/tool_glyphs.h"
 
 namespace zarvek {
 
@@ -19,61 +20,6 @@ constexpr int kClientH = 354;
 constexpr DWORD kStyle = WS_POPUP | WS_CAPTION | WS_CLIPCHILDREN;
 constexpr DWORD kExStyle = WS_EX_TOPMOST;
 constexpr int kEditChars = 4;
-
-// ---- glyphs ----
-
-class PenScope {
- public:
-  PenScope(HDC dc, int width, COLORREF c)
-      : pen_(CreatePen(PS_SOLID, width, c)), select_(dc, pen_.get()) {}
-
- private:
-  UniquePen pen_;
-  SelectGuard select_;
-};
-
-void PaintPointerGlyph(HDC dc, int, int) {
-  static const POINT kArrow[] = {{5, 2},   {5, 16},  {8, 13}, {10, 18},
-                                 {12, 17}, {10, 12}, {14, 12}};
-  PenScope pen(dc, 1, RGB(0, 0, 0));
-  SelectGuard brush(dc, GetStockObject(WHITE_BRUSH));
-  Polygon(dc, kArrow, 7);
-}
-
-void PaintLineGlyph(HDC dc, int, int) {
-  PenScope pen(dc, 2, RGB(0, 0, 0));
-  MoveToEx(dc, 4, 15, nullptr);
-  LineTo(dc, 15, 4);
-}
-
-void PaintAngleGlyph(HDC dc, int, int) {
-  PenScope pen(dc, 2, RGB(0, 0, 0));
-  MoveToEx(dc, 4, 4, nullptr);
-  LineTo(dc, 15, 10);
-  LineTo(dc, 4, 16);
-}
-
-void PaintResetGlyph(HDC dc, int, int) {
-  const COLORREF green = RGB(0, 128, 0);
-  {
-    PenScope pen(dc, 2, green);
-    // Counter-clockwise from the upper right round to the right.
-    Arc(dc, 2, 2, 14, 14, 14, 2, 14, 8);
-  }
-  static const POINT kHead[] = {{10, 8}, {15, 8}, {13, 4}};
-  PenScope pen(dc, 1, green);
-  UniqueBrush fill(CreateSolidBrush(green));
-  SelectGuard brush(dc, fill.get());
-  Polygon(dc, kHead, 3);
-}
-
-void PaintCloseGlyph(HDC dc, int, int) {
-  PenScope pen(dc, 2, RGB(192, 0, 0));
-  MoveToEx(dc, 3, 3, nullptr);
-  LineTo(dc, 12, 12);
-  MoveToEx(dc, 12, 3, nullptr);
-  LineTo(dc, 3, 12);
-}
 
 // ---- numbers ----
 
@@ -212,11 +158,11 @@ Edit* TDistForm::AddEdit(Container* page, int id, Bounds b, int32_t tag) {
 bool TDistForm::Build() {
   if (!CreateFormWindow(kCaption, kClientW, kClientH, kStyle, kExStyle))
     return false;
-  pointerGlyph_.reset(new Glyph(20, 20, &PaintPointerGlyph));
-  lineGlyph_.reset(new Glyph(20, 20, &PaintLineGlyph));
-  angleGlyph_.reset(new Glyph(20, 20, &PaintAngleGlyph));
-  resetGlyph_.reset(new Glyph(16, 16, &PaintResetGlyph));
-  closeGlyph_.reset(new Glyph(16, 16, &PaintCloseGlyph));
+  pointerGlyph_.reset(new Glyph(20, 20, &glyphs::PaintPointer));
+  lineGlyph_.reset(new Glyph(20, 20, &glyphs::PaintLine));
+  angleGlyph_.reset(new Glyph(20, 20, &glyphs::PaintAngle));
+  resetGlyph_.reset(new Glyph(16, 16, &glyphs::PaintReset));
+  closeGlyph_.reset(new Glyph(16, 16, &glyphs::PaintClose));
 
   // Controls that take the focus are made in tab order; the tool buttons,
   // which take none, last.
@@ -374,27 +320,6 @@ void TDistForm::HideView() {
   Hide();
 }
 
-void TDistForm::PasteImageClicked(int32_t image) {
-  if (paste_) paste_->ImageClicked(image);
-}
-
-void TDistForm::ClosePaste() { DestroyPasteForm(); }
-
-void TDistForm::ReleasePaste(TPasteForm* form) {
-  if (!form || form != paste_.get()) return;
-  releasedPaste_ = form;
-  ReleaseForm(std::move(paste_));
-}
-
-void TDistForm::DestroyPasteForm() {
-  if (paste_) {
-    paste_.reset();
-  } else if (TPasteForm* f = releasedPaste_) {
-    releasedPaste_ = nullptr;
-    DestroyReleasedForm(f);
-  }
-}
-
 void TDistForm::UpdateView() {
   TDistProc* proc = proc_;
   if (!proc || !Live()) return;
@@ -472,24 +397,6 @@ void TDistForm::ShowMeasurement(TDistProc& proc, TDistInfo* m, int32_t image,
   pageControl_->SetActivePage(pg.page);
   PaintPreview(&pg.preview->Picture(), m);
   pg.paste->SetEnabled(!placing);
-}
-
-void TDistForm::ShowPreview(PreviewBitmap* image) {
-  // Called between two events (the paste window's opening): the host may
-  // have deleted the shown measurement meanwhile.
-  TDistProc* proc = proc_;
-  PaintPreview(image,
-               proc && ShownObjectPresent(*proc) ? ShownObject : nullptr);
-}
-
-void TDistForm::PaintPreview(PreviewBitmap* image, TDistInfo* m) {
-  if (!image) return;
-  if (HDC dc = image->Canvas()) {
-    RECT all = {0, 0, image->Width(), image->Height()};
-    FillRect(dc, &all, static_cast<HBRUSH>(GetCurrentObject(dc, OBJ_BRUSH)));
-  }
-  if (m) call::DrawPreview(m, image->AsBitmap());
-  image->Repaint();
 }
 
 void TDistForm::ShowForUser() {
@@ -655,72 +562,6 @@ void TDistForm::FormActivate(WPARAM wp, LPARAM lp) {
   SetFocus(Handle());
   Updating = wasUpdating;
   UpdateView();
-}
-
-void TDistForm::PasteButtonClick() {
-  TDistProc* proc = proc_;
-  if (!proc || paste_ || releasedPaste_) return;
-  // The host may have deleted the shown measurement since the window was
-  // refreshed: nothing to paste, and the window shows what is there now.
-  if (!ShownObjectPresent(*proc)) {
-    UpdateView();
-    return;
-  }
-  proc->SetPasteActive(true);
-  SetEnabled(false);
-  paste_ = TPasteForm::CreateForm(*this);
-  if (!paste_) {
-    proc->SetPasteActive(false);
-    SetEnabled(true);
-    return;
-  }
-  paste_->Show(true);  // takes the activation, as a newly opened window does
-  PastedMarks.assign(static_cast<size_t>(proc->ImageCount()), 0);
-  if (ShownImage >= 0 && ShownImage < proc->ImageCount())
-    PastedMarks[static_cast<size_t>(ShownImage)] = 1;
-  proc->SendCursor(kCursorArrow);
-  proc->SendCursor(kCursorDefault);
-}
-
-bool TDistForm::PasteTo(int32_t imageIndex) {
-  TDistProc* proc = proc_;
-  if (!proc || !ShownObject || imageIndex == ShownImage) return false;
-  if (imageIndex < 0 || imageIndex >= proc->ImageCount()) return false;
-  // Images added since the paste window opened have no mark yet; they
-  // get one now.
-  if (static_cast<size_t>(imageIndex) >= PastedMarks.size())
-    PastedMarks.resize(static_cast<size_t>(imageIndex) + 1, 0);
-  if (PastedMarks[static_cast<size_t>(imageIndex)] != 0) return false;
-  // The source must still be in its image: the host may have deleted it.
-  if (!ShownObjectPresent(*proc)) return false;
-  auto* copy = static_cast<TDistInfo*>(call::CreateWith(
-      ShownObject->ClassPtr, proc->State().KindId, proc->State().SubId));
-  if (!copy) return false;
-  copy->OwnerImage = proc->Image(imageIndex);
-  call::Assign(copy, ShownObject);
-  copy->Selected = 0;
-  // An image with no list to take the copy (or a list that could not
-  // grow) keeps no mark: it can still receive one later.
-  if (AddToImage(copy, true) < 0) {
-    vcl::FreeObject(copy);
-    return false;
-  }
-  PastedMarks[static_cast<size_t>(imageIndex)] = 1;
-  copy->UpdateState = kRecalculate;
-  return true;
-}
-
-void TDistForm::PasteClosed() {
-  releasedPaste_ = nullptr;
-  TDistProc* proc = proc_;
-  if (proc) proc->SetPasteActive(false);
-  SetEnabled(true);
-  if (!proc) return;
-  // With a tool chosen the host gets the cursor of a finished paste;
-  // with none, its default cursor.
-  RestoreCursor = static_cast<int16_t>(
-      proc->State().DrawMode != kModeNone ? kCursorPasteDone : kCursorDefault);
-  proc->SendCursor(RestoreCursor);
 }
 
 LRESULT TDistForm::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
