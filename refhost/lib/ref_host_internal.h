@@ -2,6 +2,19 @@
 // its owner of everything (Host::Impl), the image entries with their
 // rendering and reduced copies, and the worker that reduces large
 // pictures. Only refhost/lib's own sources include this header.
+//
+// Where Host's members live:
+//   ref_host.cpp             construction and destruction, the two windows
+//   host_message_window.cpp  the host window's procedure, the five
+//                            messages, the log, Pump and the host state
+//   plugin_calls.cpp         Load, the exports and the entry points
+//   host_images.cpp          images, lists, panels, slots, bitmaps,
+//                            another plug-in's objects
+//   host_drawing.cpp         repaints, the render cache, reduced copies,
+//                            PNG files of bitmaps
+//   image_entry.cpp          ImageEntry and Reducer below
+//   plugin_windows.cpp       the plug-in's tool and paste windows
+//   logged_message.cpp       LoggedMessage and Describe
 #pragma once
 #include <condition_variable>
 #include <deque>
