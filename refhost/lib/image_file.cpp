@@ -190,6 +190,57 @@ FilePixelSize TiffPixelSize(const uint8_t* data, size_t size) {
   return p;
 }
 
+namespace {
+
+// A 16-bit grey page: stretched from its lowest to its highest value for
+// the display's copy, the raw values kept beside it when they fit.
+bool CopyGrey16(IWICBitmapFrameDecode* page, UINT w, UINT h, PictureBuffer* pic,
+                DecodedFile* out, std::wstring* error) {
+  auto raw =
+      std::make_shared<std::vector<uint16_t>>(static_cast<size_t>(w) * h);
+  std::vector<uint16_t>& grey = *raw;
+  HRESULT hr =
+      page->CopyPixels(nullptr, w * 2, static_cast<UINT>(grey.size() * 2),
+                       reinterpret_cast<BYTE*>(grey.data()));
+  if (FAILED(hr)) {
+    *error = HrText(L"The picture in the file cannot be read.", hr);
+    return false;
+  }
+  auto [lo, hi] = std::minmax_element(grey.begin(), grey.end());
+  const uint32_t base = *lo, span = std::max<uint32_t>(1, *hi - *lo);
+  for (size_t i = 0; i < grey.size(); ++i) {
+    const uint32_t g = (static_cast<uint32_t>(grey[i] - base) * 255) / span;
+    pic->pixels[i] = (g << 16) | (g << 8) | g;
+  }
+  // The raw values stay beside the display's copy unless that would
+  // crowd a 32-bit process (a picture of more than 40 million pixels).
+  if (grey.size() <= kKeepRawPixels) out->grey16 = std::move(raw);
+  return true;
+}
+
+// Any other page, converted to 32-bit BGR.
+bool CopyConverted(IWICImagingFactory* factory, IWICBitmapFrameDecode* page,
+                   UINT w, PictureBuffer* pic, std::wstring* error) {
+  ComPtr<IWICFormatConverter> converter;
+  HRESULT hr = factory->CreateFormatConverter(converter.out());
+  if (SUCCEEDED(hr))
+    hr = converter->Initialize(page, GUID_WICPixelFormat32bppBGR,
+                               WICBitmapDitherTypeNone, nullptr, 0,
+                               WICBitmapPaletteTypeCustom);
+  if (SUCCEEDED(hr))
+    hr = converter->CopyPixels(nullptr, w * 4,
+                               static_cast<UINT>(pic->pixels.size() * 4),
+                               reinterpret_cast<BYTE*>(pic->pixels.data()));
+  if (FAILED(hr)) {
+    *error = HrText(L"The picture's pixel format cannot be shown.", hr);
+    return false;
+  }
+  for (uint32_t& p : pic->pixels) p &= 0x00FFFFFF;
+  return true;
+}
+
+}  // namespace
+
 bool ReadImageFile(const std::wstring& path, DecodedFile* out,
                    std::wstring* error, int frame) {
   std::wstring dummy;
@@ -250,42 +301,11 @@ bool ReadImageFile(const std::wstring& path, DecodedFile* out,
               IsEqualGUID(format, GUID_WICPixelFormat4bppGray) ||
               IsEqualGUID(format, GUID_WICPixelFormat2bppGray) ||
               IsEqualGUID(format, GUID_WICPixelFormatBlackWhite);
-  if (IsEqualGUID(format, GUID_WICPixelFormat16bppGray)) {
-    auto raw =
-        std::make_shared<std::vector<uint16_t>>(static_cast<size_t>(w) * h);
-    std::vector<uint16_t>& grey = *raw;
-    hr = page->CopyPixels(nullptr, w * 2, static_cast<UINT>(grey.size() * 2),
-                          reinterpret_cast<BYTE*>(grey.data()));
-    if (FAILED(hr)) {
-      *error = HrText(L"The picture in the file cannot be read.", hr);
-      return false;
-    }
-    auto [lo, hi] = std::minmax_element(grey.begin(), grey.end());
-    const uint32_t base = *lo, span = std::max<uint32_t>(1, *hi - *lo);
-    for (size_t i = 0; i < grey.size(); ++i) {
-      const uint32_t g = (static_cast<uint32_t>(grey[i] - base) * 255) / span;
-      pic->pixels[i] = (g << 16) | (g << 8) | g;
-    }
-    // The raw values stay beside the display's copy unless that would
-    // crowd a 32-bit process (a picture of more than 40 million pixels).
-    if (grey.size() <= kKeepRawPixels) out->grey16 = std::move(raw);
-  } else {
-    ComPtr<IWICFormatConverter> converter;
-    hr = factory->CreateFormatConverter(converter.out());
-    if (SUCCEEDED(hr))
-      hr = converter->Initialize(page.get(), GUID_WICPixelFormat32bppBGR,
-                                 WICBitmapDitherTypeNone, nullptr, 0,
-                                 WICBitmapPaletteTypeCustom);
-    if (SUCCEEDED(hr))
-      hr = converter->CopyPixels(nullptr, w * 4,
-                                 static_cast<UINT>(pic->pixels.size() * 4),
-                                 reinterpret_cast<BYTE*>(pic->pixels.data()));
-    if (FAILED(hr)) {
-      *error = HrText(L"The picture's pixel format cannot be shown.", hr);
-      return false;
-    }
-    for (uint32_t& p : pic->pixels) p &= 0x00FFFFFF;
-  }
+  const bool copied =
+      IsEqualGUID(format, GUID_WICPixelFormat16bppGray)
+          ? CopyGrey16(page.get(), w, h, pic.get(), out, error)
+          : CopyConverted(factory.get(), page.get(), w, pic.get(), error);
+  if (!copied) return false;
   out->picture = std::move(pic);
   // Only a TIFF answers; other containers are not asked.
   std::vector<uint8_t> head = ReadHead(path, 1 << 20);

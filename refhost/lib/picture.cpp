@@ -222,60 +222,65 @@ ReducedPicture ReducePicture(const PictureBuffer& pic, double factor) {
   return r;
 }
 
-void RenderReduced(const zarvek::ImageRecord& rec, const PictureBuffer& pic,
-                   const ReducedPicture& reduced, uint32_t* bits, int bitmapW,
-                   int bitmapH, uint32_t outside) {
-  if (!bits || bitmapW <= 0 || bitmapH <= 0) return;
-  const PictureBuffer& rp = reduced.pixels;
-  if (reduced.factor >= 1 || rp.width <= 0) {
-    RenderPicture(rec, pic, bits, bitmapW, bitmapH, outside);
-    return;
-  }
-  const ViewMap m = MapOf(rec);
-  const double f = reduced.factor;
-  // A view pixel is inside when the picture pixel nearest to it is (as
-  // RenderPicture decides); its colour is the reduced pixel holding the
-  // same picture point, reduced pixel k covering the picture's
-  // [k / f, (k + 1) / f) with picture pixel i centred on i + 0.5.
-  // Only points inside the picture are looked up: well inside int32.
-  auto floorIn = [](double v) {
+namespace {
+
+// The reduced pixel holding a picture point: reduced pixel k covers the
+// picture's [k / f, (k + 1) / f) with picture pixel i centred on i + 0.5.
+// Only points inside the picture are looked up: well inside int32.
+struct ReducedLookup {
+  const PictureBuffer& rp;
+  double f;
+
+  static int32_t FloorIn(double v) {
     int32_t i = static_cast<int32_t>(v);  // toward zero
     return static_cast<double>(i) > v ? i - 1 : i;
-  };
-  auto column = [&](double x) {
-    return std::clamp(floorIn((x + 0.5) * f), 0, rp.width - 1);
-  };
-  auto line = [&](double y) {
-    return std::clamp(floorIn((y + 0.5) * f), 0, rp.height - 1);
-  };
-  // Inside or not is decided by the very arithmetic RenderPicture uses
-  // (and ViewToImage), so that both show the picture's edge alike.
+  }
+  int32_t Column(double x) const {
+    return std::clamp(FloorIn((x + 0.5) * f), 0, rp.width - 1);
+  }
+  int32_t Line(double y) const {
+    return std::clamp(FloorIn((y + 0.5) * f), 0, rp.height - 1);
+  }
+  uint32_t At(double x, double y) const {
+    return rp.pixels[static_cast<size_t>(Line(y)) * rp.width + Column(x)];
+  }
+};
+
+// Not turned: x from X alone, y from Y alone, one table per axis.
+void RenderReducedAligned(const ViewMap& m, const PictureBuffer& pic,
+                          const ReducedLookup& at, uint32_t* bits, int bitmapW,
+                          int bitmapH, uint32_t outside) {
+  const PictureBuffer& rp = at.rp;
+  std::vector<int32_t> columns(bitmapW);
+  for (int X = 0; X < bitmapW; ++X) {
+    const int32_t ix = ViewToImage(m, X, 0).x;
+    double x, y;
+    ViewToImageReal(m, X, 0, &x, &y);
+    columns[X] = ix >= 0 && ix < pic.width ? at.Column(x) : -1;
+  }
+  for (int Y = 0; Y < bitmapH; ++Y) {
+    uint32_t* row = bits + static_cast<size_t>(Y) * bitmapW;
+    const int32_t iy = ViewToImage(m, 0, Y).y;
+    if (iy < 0 || iy >= pic.height) {
+      std::fill(row, row + bitmapW, outside);
+      continue;
+    }
+    double x, y;
+    ViewToImageReal(m, 0, Y, &x, &y);
+    const uint32_t* src =
+        &rp.pixels[static_cast<size_t>(at.Line(y)) * rp.width];
+    for (int X = 0; X < bitmapW; ++X)
+      row[X] = columns[X] >= 0 ? src[columns[X]] : outside;
+  }
+}
+
+// Turned or mirrored: each view pixel through the view's rotation, rows
+// whose ends leave the range of int32 pixel by pixel through ViewToImage.
+void RenderReducedTurned(const ViewMap& m, const PictureBuffer& pic,
+                         const ReducedLookup& at, uint32_t* bits, int bitmapW,
+                         int bitmapH, uint32_t outside) {
   const double c = m.cosA, s = m.sinA;
   const double halfW = (m.viewW - 1) / 2.0, halfH = (m.viewH - 1) / 2.0;
-  if (s == 0 && (c == 1 || c == -1)) {
-    // Not turned: x from X alone, y from Y alone, one table per axis.
-    std::vector<int32_t> columns(bitmapW);
-    for (int X = 0; X < bitmapW; ++X) {
-      const int32_t ix = ViewToImage(m, X, 0).x;
-      double x, y;
-      ViewToImageReal(m, X, 0, &x, &y);
-      columns[X] = ix >= 0 && ix < pic.width ? column(x) : -1;
-    }
-    for (int Y = 0; Y < bitmapH; ++Y) {
-      uint32_t* row = bits + static_cast<size_t>(Y) * bitmapW;
-      const int32_t iy = ViewToImage(m, 0, Y).y;
-      if (iy < 0 || iy >= pic.height) {
-        std::fill(row, row + bitmapW, outside);
-        continue;
-      }
-      double x, y;
-      ViewToImageReal(m, 0, Y, &x, &y);
-      const uint32_t* src = &rp.pixels[static_cast<size_t>(line(y)) * rp.width];
-      for (int X = 0; X < bitmapW; ++X)
-        row[X] = columns[X] >= 0 ? src[columns[X]] : outside;
-    }
-    return;
-  }
   for (int Y = 0; Y < bitmapH; ++Y) {
     uint32_t* row = bits + static_cast<size_t>(Y) * bitmapW;
     double x0, y0, x1, y1;
@@ -288,9 +293,7 @@ void RenderReduced(const zarvek::ImageRecord& rec, const PictureBuffer& pic,
         ViewToImageReal(m, X, Y, &x, &y);
         const bool in =
             pt.x >= 0 && pt.y >= 0 && pt.x < pic.width && pt.y < pic.height;
-        row[X] =
-            in ? rp.pixels[static_cast<size_t>(line(y)) * rp.width + column(x)]
-               : outside;
+        row[X] = in ? at.At(x, y) : outside;
       }
       continue;
     }
@@ -304,11 +307,32 @@ void RenderReduced(const zarvek::ImageRecord& rec, const PictureBuffer& pic,
       const int32_t ix = RoundEvenInRange(u / m.scale + m.centreX);
       const int32_t iy = RoundEvenInRange(w / m.scale + m.centreY);
       const bool in = ix >= 0 && iy >= 0 && ix < pic.width && iy < pic.height;
-      row[X] =
-          in ? rp.pixels[static_cast<size_t>(line(y)) * rp.width + column(x)]
-             : outside;
+      row[X] = in ? at.At(x, y) : outside;
     }
   }
 }
 
+}  // namespace
+
+void RenderReduced(const zarvek::ImageRecord& rec, const PictureBuffer& pic,
+                   const ReducedPicture& reduced, uint32_t* bits, int bitmapW,
+                   int bitmapH, uint32_t outside) {
+  if (!bits || bitmapW <= 0 || bitmapH <= 0) return;
+  const PictureBuffer& rp = reduced.pixels;
+  if (reduced.factor >= 1 || rp.width <= 0) {
+    RenderPicture(rec, pic, bits, bitmapW, bitmapH, outside);
+    return;
+  }
+  const ViewMap m = MapOf(rec);
+  // A view pixel is inside when the picture pixel nearest to it is (as
+  // RenderPicture decides); its colour is the reduced pixel holding the
+  // same picture point. Inside or not is decided by the very arithmetic
+  // RenderPicture uses (and ViewToImage), so that both show the
+  // picture's edge alike.
+  const ReducedLookup at{rp, reduced.factor};
+  if (m.sinA == 0 && (m.cosA == 1 || m.cosA == -1))
+    RenderReducedAligned(m, pic, at, bits, bitmapW, bitmapH, outside);
+  else
+    RenderReducedTurned(m, pic, at, bits, bitmapW, bitmapH, outside);
+}
 }  // namespace refhost

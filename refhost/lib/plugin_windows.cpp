@@ -79,6 +79,16 @@ const char* ControlName(int id) {
   return "";
 }
 
+std::string Host::ReadoutText() const {
+  HWND tool = ToolWnd();
+  if (!tool || !IsWindow(tool)) return "";
+  HWND panel = GetDlgItem(tool, toolctl::PosPanel);
+  if (!panel) return "";
+  char buf[128] = {};
+  GetWindowTextA(panel, buf, sizeof buf);
+  return buf;
+}
+
 HWND Host::PasteWnd() const {
   return FindOwnedWindow(AppWindow(), kPasteCaption);
 }
