@@ -242,6 +242,9 @@ class Workbench {
   static LRESULT CALLBACK PanelProc(HWND, UINT, WPARAM, LPARAM) noexcept;
   LRESULT OnMain(UINT msg, WPARAM wp, LPARAM lp);
   LRESULT OnPanel(int panel, HWND h, UINT msg, WPARAM wp, LPARAM lp);
+  LRESULT OnPanelPress(int panel, HWND h, UINT msg, WPARAM wp, int x, int y);
+  LRESULT OnPanelRelease(int panel, HWND h, UINT msg, WPARAM wp, int x, int y);
+  LRESULT OnPanelMove(int panel, WPARAM wp, int x, int y);
   LRESULT OnQuery(WPARAM query);
   void OnCommand(int id);
   // OnCommand, with any exception it ends in told to the user.
@@ -256,6 +259,10 @@ class Workbench {
   // The image shows measurements that no saved file holds.
   bool ImageUnsaved(int image);
   void OnHostMessage(const refhost::LoggedMessage& m);
+  bool RegisterClasses(HINSTANCE inst, std::wstring* error);
+  bool LoadPlugin(std::wstring* error);
+  void BuildAccelerators();
+  void BuildResultsPane(HINSTANCE inst);
   zarvek::UniqueMenu BuildMenu();
   HMENU MenuBar() const;         // the main window's; null without one
   HMENU PanelImageMenu() const;  // View > Image in this panel
