@@ -98,6 +98,132 @@ bool IsAbsolute(const std::wstring& p) {
          (!p.empty() && (p[0] == L'\\' || p[0] == L'/'));
 }
 
+// An image record: its path, quoted or (version 1) the rest of the line,
+// resolved against the file's folder. Why it is wrong, or nothing.
+std::string ReadImageRecord(const std::string& line, size_t wordEnd,
+                            const std::wstring& folder, SavedImage* image) {
+  SavedImage& s = *image;
+  size_t at = wordEnd == std::string::npos
+                  ? line.size()
+                  : line.find_first_not_of(" \t", wordEnd);
+  if (at == std::string::npos) at = line.size();
+  std::string path;
+  if (at < line.size() && line[at] == '"') {
+    const size_t close = line.find('"', at + 1);
+    if (close == std::string::npos)
+      return "the picture's path has no closing quote";
+    path = line.substr(at + 1, close - at - 1);
+    const size_t rest = line.find_first_not_of(" \t", close + 1);
+    if (rest != std::string::npos && line[rest] != '#')
+      return "more than a path after \"image\"";
+  } else {
+    // Unquoted: the rest of the line, "#" included.
+    path = line.substr(at);
+    while (!path.empty() && (path.back() == ' ' || path.back() == '\t'))
+      path.pop_back();
+  }
+  if (path.empty()) return "an image without a path";
+  s.path = zarvek::ToWide(path, CP_UTF8);
+  const std::wstring joined = IsAbsolute(s.path) ? s.path : folder + s.path;
+  wchar_t full[32768];
+  const DWORD n = GetFullPathNameW(joined.c_str(), 32768, full, nullptr);
+  s.full = n > 0 && n < 32768 ? std::wstring(full, n) : joined;
+  return std::string();
+}
+
+// A calibration record of the image. Why it is wrong, or nothing.
+std::string ReadCalibration(const std::vector<std::string>& w, int number,
+                            SavedImage* image) {
+  SavedImage& img = *image;
+  int32_t mag = 0;
+  if (w.size() != 4 || !ParseInt32(w[2], &mag) || mag < 1 || mag > 32767)
+    return "a calibration needs its figure, magnification and unit";
+  // The record's bits in hex as written, or a decimal figure by hand.
+  const std::string& figure = w[1];
+  if (figure.compare(0, 2, "0x") == 0 || figure.compare(0, 2, "0X") == 0) {
+    char* end = nullptr;
+    const unsigned long u = std::strtoul(figure.c_str(), &end, 16);
+    if (*end || figure.size() == 2)
+      return "the calibration figure is no hexadecimal number";
+    std::memcpy(&img.calibration, &u, 4);
+  } else {
+    double typed = 0;
+    if (!ParseUserNumber(zarvek::ToWide(figure, CP_UTF8),
+                         UserDecimalSeparator(), &typed))
+      return "the calibration figure is no number";
+    img.calibration = static_cast<float>(typed);
+  }
+  img.magnification = static_cast<int16_t>(mag);
+  img.unit = zarvek::ToWide(w[3], CP_UTF8);
+  img.calibrated = true;
+  img.calibrationLine = number;
+  return std::string();
+}
+
+// A two- or three-point record, added to the image's measurements. Why it
+// is wrong, or nothing.
+std::string ReadMeasurement(const std::vector<std::string>& w,
+                            SavedImage* image) {
+  SavedImage& img = *image;
+  MeasurementRecord m;
+  m.points = w[0] == "two-point" ? 2 : 3;
+  const std::string& letter = w.size() > 1 ? w[1] : std::string();
+  if (w.size() < 4 || letter.size() != 1 || letter[0] < 'A' ||
+      letter[0] > 'D' || !ParseInt32(w[2], &m.subId) ||
+      !ParseInt32(w[3], &m.kind))
+    return "a measurement needs a letter A to D, a sub id and a kind";
+  m.letter = letter[0] - 'A';
+  const size_t points = 4u + 2 * m.points;
+  if (w.size() < points) return "a measurement lacks points";
+  if (w.size() > points + 1 ||
+      (w.size() == points + 1 && !ReadLabel(w[points], &m.label)))
+    return "a measurement has more than its points";
+  for (int k = 0; k < 2 * m.points; ++k)
+    if (!ParseInt32(w[4 + k], &m.xy[k])) return "a point is no whole number";
+  if (img.measurements.size() >= 4)
+    return "an image holds at most four measurements";
+  img.measurements.push_back(m);
+  return std::string();
+}
+
+// The end record against what the file held before it: its counts of
+// pictures and measurements. Why it is wrong, or nothing.
+std::string CheckEndRecord(const std::vector<std::string>& w,
+                           const SavedFile& file, int measurements) {
+  int32_t pictures = 0, count = 0;
+  if (w.size() != 3 || !ParseInt32(w[1], &pictures) ||
+      !ParseInt32(w[2], &count))
+    return "the end line needs the numbers of pictures and measurements";
+  if (pictures != static_cast<int32_t>(file.images.size()) ||
+      count != measurements)
+    return "the end line counts " + std::to_string(pictures) +
+           " pictures and " + std::to_string(count) +
+           " measurements, the file holds " +
+           std::to_string(file.images.size()) + " and " +
+           std::to_string(measurements) + ": it is incomplete";
+  return std::string();
+}
+
+// A picture (a page of a file) named twice would lose one entry's
+// measurements: false, and the error naming both lines.
+bool NamesEachPictureOnce(const SavedFile* file, std::wstring* error) {
+  for (size_t i = 0; i < file->images.size(); ++i)
+    for (size_t j = 0; j < i; ++j)
+      if (file->images[i].page == file->images[j].page &&
+          _wcsicmp(file->images[i].full.c_str(),
+                   file->images[j].full.c_str()) == 0) {
+        *error = L"Lines " + std::to_wstring(file->images[j].line) + L" and " +
+                 std::to_wstring(file->images[i].line) +
+                 L" name the same picture, " + file->images[i].path +
+                 (file->images[i].page > 0
+                      ? L" page " + std::to_wstring(file->images[i].page + 1)
+                      : std::wstring()) +
+                 L".";
+        return false;
+      }
+  return true;
+}
+
 }  // namespace
 
 std::string LabelField(const std::wstring& label) {
@@ -154,49 +280,15 @@ bool ParseFile(const std::string& text, const std::wstring& folder,
     if (keyword == "image") {
       SavedImage s;
       s.line = number;
-      size_t at = wordEnd == std::string::npos
-                      ? line.size()
-                      : line.find_first_not_of(" \t", wordEnd);
-      if (at == std::string::npos) at = line.size();
-      std::string path;
-      if (at < line.size() && line[at] == '"') {
-        const size_t close = line.find('"', at + 1);
-        if (close == std::string::npos)
-          return bad("the picture's path has no closing quote");
-        path = line.substr(at + 1, close - at - 1);
-        const size_t rest = line.find_first_not_of(" \t", close + 1);
-        if (rest != std::string::npos && line[rest] != '#')
-          return bad("more than a path after \"image\"");
-      } else {
-        // Unquoted: the rest of the line, "#" included.
-        path = line.substr(at);
-        while (!path.empty() && (path.back() == ' ' || path.back() == '\t'))
-          path.pop_back();
-      }
-      if (path.empty()) return bad("an image without a path");
-      s.path = zarvek::ToWide(path, CP_UTF8);
-      const std::wstring joined = IsAbsolute(s.path) ? s.path : folder + s.path;
-      wchar_t full[32768];
-      const DWORD n = GetFullPathNameW(joined.c_str(), 32768, full, nullptr);
-      s.full = n > 0 && n < 32768 ? std::wstring(full, n) : joined;
+      const std::string why = ReadImageRecord(line, wordEnd, folder, &s);
+      if (!why.empty()) return bad(why);
       file->images.push_back(s);
       continue;
     }
     if (!Words(line, &w)) return bad("a quote that is not closed");
     if (w[0] == "end") {
-      int32_t pictures = 0, count = 0;
-      if (w.size() != 3 || !ParseInt32(w[1], &pictures) ||
-          !ParseInt32(w[2], &count))
-        return bad(
-            "the end line needs the numbers of pictures and "
-            "measurements");
-      if (pictures != static_cast<int32_t>(file->images.size()) ||
-          count != measurements)
-        return bad("the end line counts " + std::to_string(pictures) +
-                   " pictures and " + std::to_string(count) +
-                   " measurements, the file holds " +
-                   std::to_string(file->images.size()) + " and " +
-                   std::to_string(measurements) + ": it is incomplete");
+      const std::string why = CheckEndRecord(w, *file, measurements);
+      if (!why.empty()) return bad(why);
       ended = true;
       continue;
     }
@@ -210,50 +302,13 @@ bool ParseFile(const std::string& text, const std::wstring& folder,
       continue;
     }
     if (w[0] == "calibration") {
-      int32_t mag = 0;
-      if (w.size() != 4 || !ParseInt32(w[2], &mag) || mag < 1 || mag > 32767)
-        return bad("a calibration needs its figure, magnification and unit");
-      // The record's bits in hex as written, or a decimal figure by hand.
-      const std::string& figure = w[1];
-      if (figure.compare(0, 2, "0x") == 0 || figure.compare(0, 2, "0X") == 0) {
-        char* end = nullptr;
-        const unsigned long u = std::strtoul(figure.c_str(), &end, 16);
-        if (*end || figure.size() == 2)
-          return bad("the calibration figure is no hexadecimal number");
-        std::memcpy(&img.calibration, &u, 4);
-      } else {
-        double typed = 0;
-        if (!ParseUserNumber(zarvek::ToWide(figure, CP_UTF8),
-                             UserDecimalSeparator(), &typed))
-          return bad("the calibration figure is no number");
-        img.calibration = static_cast<float>(typed);
-      }
-      img.magnification = static_cast<int16_t>(mag);
-      img.unit = zarvek::ToWide(w[3], CP_UTF8);
-      img.calibrated = true;
-      img.calibrationLine = number;
+      const std::string why = ReadCalibration(w, number, &img);
+      if (!why.empty()) return bad(why);
       continue;
     }
     if (w[0] == "two-point" || w[0] == "three-point") {
-      MeasurementRecord m;
-      m.points = w[0] == "two-point" ? 2 : 3;
-      const std::string& letter = w.size() > 1 ? w[1] : std::string();
-      if (w.size() < 4 || letter.size() != 1 || letter[0] < 'A' ||
-          letter[0] > 'D' || !ParseInt32(w[2], &m.subId) ||
-          !ParseInt32(w[3], &m.kind))
-        return bad("a measurement needs a letter A to D, a sub id and a kind");
-      m.letter = letter[0] - 'A';
-      const size_t points = 4u + 2 * m.points;
-      if (w.size() < points) return bad("a measurement lacks points");
-      if (w.size() > points + 1 ||
-          (w.size() == points + 1 && !ReadLabel(w[points], &m.label)))
-        return bad("a measurement has more than its points");
-      for (int k = 0; k < 2 * m.points; ++k)
-        if (!ParseInt32(w[4 + k], &m.xy[k]))
-          return bad("a point is no whole number");
-      if (img.measurements.size() >= 4)
-        return bad("an image holds at most four measurements");
-      img.measurements.push_back(m);
+      const std::string why = ReadMeasurement(w, &img);
+      if (!why.empty()) return bad(why);
       ++measurements;
       continue;
     }
@@ -267,23 +322,7 @@ bool ParseFile(const std::string& text, const std::wstring& folder,
     number = std::max(number, 1);
     return bad("the file ends here without its end line: it was cut short");
   }
-  // A picture (a page of a file) named twice would lose one entry's
-  // measurements.
-  for (size_t i = 0; i < file->images.size(); ++i)
-    for (size_t j = 0; j < i; ++j)
-      if (file->images[i].page == file->images[j].page &&
-          _wcsicmp(file->images[i].full.c_str(),
-                   file->images[j].full.c_str()) == 0) {
-        *error = L"Lines " + std::to_wstring(file->images[j].line) + L" and " +
-                 std::to_wstring(file->images[i].line) +
-                 L" name the same picture, " + file->images[i].path +
-                 (file->images[i].page > 0
-                      ? L" page " + std::to_wstring(file->images[i].page + 1)
-                      : std::wstring()) +
-                 L".";
-        return false;
-      }
-  return true;
+  return NamesEachPictureOnce(file, error);
 }
 
 DWORD ReadWhole(const std::wstring& path, std::string* out) {

@@ -116,6 +116,25 @@ bool Workbench::OpenMeasurements(const std::wstring& path,
   }
 }
 
+// What opening a measurements file does, worked out before anything
+// changes. A picture is a page of a file: the same full path and the same
+// page. The pages to add are read first: a file not yet open comes with
+// all its pages, a page missing from a file whose other pages are open
+// comes alone.
+struct Workbench::OpenPlan {
+  struct Pending {
+    std::wstring full;
+    int page = 0;
+    refhost::DecodedFile decoded;
+    int image = -1;
+  };
+  std::vector<Pending> pending;
+  // For each picture of the file, the open image it goes to, or the
+  // pending page it comes with (-1 when not).
+  std::vector<int> target;
+  std::vector<int> fromPending;
+};
+
 bool Workbench::OpenMeasurementsChecked(const std::wstring& path,
                                         std::wstring* message) {
   std::string text;
@@ -132,23 +151,38 @@ bool Workbench::OpenMeasurementsChecked(const std::wstring& path,
     *message = L"The plug-in offers no measurement classes.";
     return false;
   }
-  // A picture is a page of a file: the same full path and the same page.
-  // The pages to add are read here, before anything changes: a file not
-  // yet open comes with all its pages, a page missing from a file whose
-  // other pages are open comes alone.
-  struct Pending {
-    std::wstring full;
-    int page = 0;
-    refhost::DecodedFile decoded;
-    int image = -1;
-  };
+  OpenPlan plan;
+  std::vector<std::wstring> problems;
+  PlanOpening(file, &plan, &problems);
+  if (!problems.empty()) {
+    *message = L"Nothing was opened:\n\n" + FileList(problems);
+    return false;
+  }
+  std::vector<bool> replace;
+  if (!AskReplaceUnsaved(file, plan, &replace)) return false;
+  ApplyOpening(file, classes, &plan, replace);
+  measurementsFile_ = path;
+  if (file.version < 2)
+    *message =
+        L"This file was saved by an earlier version, which marks no "
+        L"end: its completeness cannot be checked.";
+  return true;
+}
+
+// Each picture of the file matched to an open image or to pages read
+// for it, and checked against it; what is wrong goes to problems.
+void Workbench::PlanOpening(const SavedFile& file, OpenPlan* plan,
+                            std::vector<std::wstring>* problemsOut) {
+  using Pending = OpenPlan::Pending;
+  std::vector<std::wstring>& problems = *problemsOut;
   auto samePath = [](const std::wstring& a, const std::wstring& b) {
     return _wcsicmp(a.c_str(), b.c_str()) == 0;
   };
-  std::vector<Pending> pending;
-  std::vector<int> target(file.images.size(), -1);
-  std::vector<int> fromPending(file.images.size(), -1);
-  std::vector<std::wstring> problems;
+  std::vector<Pending>& pending = plan->pending;
+  std::vector<int>& target = plan->target;
+  std::vector<int>& fromPending = plan->fromPending;
+  target.assign(file.images.size(), -1);
+  fromPending.assign(file.images.size(), -1);
   for (size_t n = 0; n < file.images.size(); ++n) {
     const SavedImage& s = file.images[n];
     const std::wstring where = L"Line " + std::to_wstring(s.line) + L": ";
@@ -210,15 +244,17 @@ bool Workbench::OpenMeasurementsChecked(const std::wstring& path,
       problems.push_back(where + s.path +
                          L": a point lies outside the picture");
   }
-  if (!problems.empty()) {
-    *message = L"Nothing was opened:\n\n" + FileList(problems);
-    return false;
-  }
-  // Pictures already open whose measurements no file holds: the user
-  // decides whether the file's replace them.
-  std::vector<bool> replace(file.images.size(), true);
+}
+
+// Pictures already open whose measurements no file holds: the user
+// decides whether the file's replace them. False when the user cancels.
+bool Workbench::AskReplaceUnsaved(const SavedFile& file, const OpenPlan& plan,
+                                  std::vector<bool>* replaceIt) {
+  std::vector<bool>& replace = *replaceIt;
+  replace.assign(file.images.size(), true);
   std::vector<std::wstring> unsavedNames;
   std::vector<size_t> unsaved;
+  const std::vector<int>& target = plan.target;
   for (size_t n = 0; n < file.images.size(); ++n)
     if (target[n] >= 0 && ImageUnsaved(target[n])) {
       unsaved.push_back(n);
@@ -237,18 +273,28 @@ bool Workbench::OpenMeasurementsChecked(const std::wstring& path,
     if (answer == IDNO)
       for (size_t n : unsaved) replace[n] = false;
   }
+  return true;
+}
 
+// The pages read added, the file's measurements and calibrations put on
+// the pictures they replace, and what the file holds marked as kept.
+void Workbench::ApplyOpening(const SavedFile& file,
+                             const MeasurementClasses& classes, OpenPlan* plan,
+                             const std::vector<bool>& replace) {
   // The plug-in's controller keeps its own view of the lists while an
   // analysis is open; the lists change under it only once it is closed.
   CloseAnalysis();
-  for (Pending& p : pending) {
+  std::vector<OpenPlan::Pending>& pending = plan->pending;
+  const std::vector<int>& target = plan->target;
+  const std::vector<int>& fromPending = plan->fromPending;
+  for (OpenPlan::Pending& p : pending) {
     p.image = AddDecodedImage(p.full, p.page, p.decoded, true);
     p.decoded = refhost::DecodedFile();
   }
   // The pages added hold what the file holds of them (nothing, for a
   // page it does not name).
   std::vector<bool> heldByFile(images_.size(), false);
-  for (const Pending& p : pending) heldByFile[p.image] = true;
+  for (const OpenPlan::Pending& p : pending) heldByFile[p.image] = true;
   for (size_t n = 0; n < file.images.size(); ++n) {
     const SavedImage& s = file.images[n];
     const int image =
@@ -266,12 +312,6 @@ bool Workbench::OpenMeasurementsChecked(const std::wstring& path,
   }
   RefreshResults();
   MarkKept(heldByFile);
-  measurementsFile_ = path;
-  if (file.version < 2)
-    *message =
-        L"This file was saved by an earlier version, which marks no "
-        L"end: its completeness cannot be checked.";
-  return true;
 }
 
 void Workbench::MarkKept() { keptRows_ = Results(); }

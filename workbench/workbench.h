@@ -23,6 +23,8 @@
 
 namespace workbench {
 
+struct SavedFile;
+
 // Menu and toolbar commands.
 namespace cmd {
 constexpr int Open = 1001;
@@ -256,6 +258,13 @@ class Workbench {
   int AddDecodedImage(const std::wstring& path, int page,
                       const refhost::DecodedFile& file, bool grow);
   bool OpenMeasurementsChecked(const std::wstring& path, std::wstring* message);
+  struct OpenPlan;
+  void PlanOpening(const SavedFile& file, OpenPlan* plan,
+                   std::vector<std::wstring>* problems);
+  bool AskReplaceUnsaved(const SavedFile& file, const OpenPlan& plan,
+                         std::vector<bool>* replace);
+  void ApplyOpening(const SavedFile& file, const MeasurementClasses& classes,
+                    OpenPlan* plan, const std::vector<bool>& replace);
   // The image shows measurements that no saved file holds.
   bool ImageUnsaved(int image);
   void OnHostMessage(const refhost::LoggedMessage& m);
