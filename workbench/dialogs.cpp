@@ -143,101 +143,110 @@ void ShowPixel(HWND dlg, CalibrationState* st) {
   EnableWindow(GetDlgItem(dlg, IDOK), usable);
 }
 
+// The dialog filled from the image: its name and size, the pixel size
+// and unit, the measurements a known distance can come from and the
+// file's own figure.
+void InitCalibration(HWND dlg, CalibrationState* st) {
+  const zarvek::ImageRecord& rec = *st->bench->Host().Image(st->image);
+  const OpenImage& o = st->bench->Image(st->image);
+  SetDlgItemTextW(dlg, IDC_CAL_IMAGE,
+                  (L"Image: " + BaseName(PictureName(o)) + L" (" +
+                   std::to_wstring(rec.ImageHdr.Width) + L" x " +
+                   std::to_wstring(rec.ImageHdr.Height) + L" pixels)")
+                      .c_str());
+  st->sizeShown =
+      FormatNumber(PixelLength(rec.ImageHdr.Calibration,
+                               rec.ImageHdr.Magnification, rec.ImageHdr.Width));
+  st->unitShown = o.unit;
+  SetDlgItemTextW(dlg, IDC_CAL_SIZE, st->sizeShown.c_str());
+  FillUnits(dlg, IDC_CAL_UNIT, o.unit);
+  FillUnits(dlg, IDC_CAL_LENGTH_UNIT,
+            o.unit == kPixelUnit ? kLengthUnits[kMicrometres].name : o.unit);
+  // The length unit offers no "pixel": a known distance is a length.
+  if (o.unit == kPixelUnit)
+    SendDlgItemMessageW(dlg, IDC_CAL_LENGTH_UNIT, CB_DELETESTRING,
+                        kLengthUnitCount, 0);
+  st->distances = st->bench->KnownDistances(st->image);
+  for (const auto& [index, pixels] : st->distances) {
+    auto* obj = static_cast<zarvek::TAnaCombiBase*>(
+        st->bench->Host().Objects(st->image)->At(index));
+    std::wstring item =
+        obj->LabelIndex >= 0 && obj->LabelIndex < 26
+            ? std::wstring(1, static_cast<wchar_t>(L'A' + obj->LabelIndex))
+            : L"-";
+    item += L": " + FormatNumber(pixels) + L" pixels";
+    SendDlgItemMessageW(dlg, IDC_CAL_MEASURE, CB_ADDSTRING, 0,
+                        reinterpret_cast<LPARAM>(item.c_str()));
+  }
+  if (!st->distances.empty())
+    SendDlgItemMessageW(dlg, IDC_CAL_MEASURE, CB_SETCURSEL,
+                        st->distances.size() - 1, 0);
+  else
+    EnableWindow(GetDlgItem(dlg, IDC_CAL_BYDIST), FALSE);
+  CheckRadioButton(dlg, IDC_CAL_BYSIZE, IDC_CAL_BYDIST, IDC_CAL_BYSIZE);
+  SetDlgItemTextW(dlg, IDC_CAL_FILE, FileFigureText(o.fileSize).c_str());
+  EnableWindow(GetDlgItem(dlg, IDC_CAL_FROMFILE),
+               o.fileSize.kind != refhost::FilePixelSize::None);
+  ShowPixel(dlg, st);
+}
+
+// The dialog's controls: a way of calibrating chosen by typing into it,
+// the file's figure taken, OK (only with a usable choice) and Cancel.
+INT_PTR OnCalibrationCommand(HWND dlg, CalibrationState* st, WPARAM wp) {
+  const int id = LOWORD(wp);
+  const int code = HIWORD(wp);
+  if (code == EN_CHANGE || code == CBN_SELCHANGE) {
+    // Typing into a way of calibrating chooses it.
+    if (id == IDC_CAL_SIZE || id == IDC_CAL_UNIT)
+      CheckRadioButton(dlg, IDC_CAL_BYSIZE, IDC_CAL_BYDIST, IDC_CAL_BYSIZE);
+    if ((id == IDC_CAL_LENGTH || id == IDC_CAL_MEASURE ||
+         id == IDC_CAL_LENGTH_UNIT) &&
+        IsWindowEnabled(GetDlgItem(dlg, IDC_CAL_BYDIST)))
+      CheckRadioButton(dlg, IDC_CAL_BYSIZE, IDC_CAL_BYDIST, IDC_CAL_BYDIST);
+    ShowPixel(dlg, st);
+    return TRUE;
+  }
+  if ((id == IDC_CAL_BYSIZE || id == IDC_CAL_BYDIST) && code == BN_CLICKED) {
+    ShowPixel(dlg, st);
+    return TRUE;
+  }
+  if (id == IDC_CAL_FROMFILE) {
+    // A resolution without a unit gives the figure; the unit is the
+    // user's to choose.
+    const refhost::FilePixelSize& f = st->bench->Image(st->image).fileSize;
+    const bool length = f.kind != refhost::FilePixelSize::NoUnit;
+    SetDlgItemTextW(
+        dlg, IDC_CAL_SIZE,
+        FormatNumber(length ? f.micrometres : 1 / f.perUnit).c_str());
+    if (length)
+      SendDlgItemMessageW(dlg, IDC_CAL_UNIT, CB_SETCURSEL, kMicrometres, 0);
+    CheckRadioButton(dlg, IDC_CAL_BYSIZE, IDC_CAL_BYDIST, IDC_CAL_BYSIZE);
+    ShowPixel(dlg, st);
+    return TRUE;
+  }
+  if (id == IDOK) {
+    if (!ReadChoice(dlg, st)) return TRUE;
+    EndDialog(dlg, IDOK);
+    return TRUE;
+  }
+  if (id == IDCANCEL) {
+    EndDialog(dlg, IDCANCEL);
+    return TRUE;
+  }
+  return FALSE;
+}
+
 INT_PTR OnCalibration(HWND dlg, UINT msg, WPARAM wp, LPARAM lp) {
   auto* st =
       reinterpret_cast<CalibrationState*>(GetWindowLongPtrW(dlg, DWLP_USER));
   switch (msg) {
-    case WM_INITDIALOG: {
+    case WM_INITDIALOG:
       st = reinterpret_cast<CalibrationState*>(lp);
       SetWindowLongPtrW(dlg, DWLP_USER, lp);
-      const zarvek::ImageRecord& rec = *st->bench->Host().Image(st->image);
-      const OpenImage& o = st->bench->Image(st->image);
-      SetDlgItemTextW(dlg, IDC_CAL_IMAGE,
-                      (L"Image: " + BaseName(PictureName(o)) + L" (" +
-                       std::to_wstring(rec.ImageHdr.Width) + L" x " +
-                       std::to_wstring(rec.ImageHdr.Height) + L" pixels)")
-                          .c_str());
-      st->sizeShown = FormatNumber(PixelLength(rec.ImageHdr.Calibration,
-                                               rec.ImageHdr.Magnification,
-                                               rec.ImageHdr.Width));
-      st->unitShown = o.unit;
-      SetDlgItemTextW(dlg, IDC_CAL_SIZE, st->sizeShown.c_str());
-      FillUnits(dlg, IDC_CAL_UNIT, o.unit);
-      FillUnits(
-          dlg, IDC_CAL_LENGTH_UNIT,
-          o.unit == kPixelUnit ? kLengthUnits[kMicrometres].name : o.unit);
-      // The length unit offers no "pixel": a known distance is a length.
-      if (o.unit == kPixelUnit)
-        SendDlgItemMessageW(dlg, IDC_CAL_LENGTH_UNIT, CB_DELETESTRING,
-                            kLengthUnitCount, 0);
-      st->distances = st->bench->KnownDistances(st->image);
-      for (const auto& [index, pixels] : st->distances) {
-        auto* obj = static_cast<zarvek::TAnaCombiBase*>(
-            st->bench->Host().Objects(st->image)->At(index));
-        std::wstring item =
-            obj->LabelIndex >= 0 && obj->LabelIndex < 26
-                ? std::wstring(1, static_cast<wchar_t>(L'A' + obj->LabelIndex))
-                : L"-";
-        item += L": " + FormatNumber(pixels) + L" pixels";
-        SendDlgItemMessageW(dlg, IDC_CAL_MEASURE, CB_ADDSTRING, 0,
-                            reinterpret_cast<LPARAM>(item.c_str()));
-      }
-      if (!st->distances.empty())
-        SendDlgItemMessageW(dlg, IDC_CAL_MEASURE, CB_SETCURSEL,
-                            st->distances.size() - 1, 0);
-      else
-        EnableWindow(GetDlgItem(dlg, IDC_CAL_BYDIST), FALSE);
-      CheckRadioButton(dlg, IDC_CAL_BYSIZE, IDC_CAL_BYDIST, IDC_CAL_BYSIZE);
-      SetDlgItemTextW(dlg, IDC_CAL_FILE, FileFigureText(o.fileSize).c_str());
-      EnableWindow(GetDlgItem(dlg, IDC_CAL_FROMFILE),
-                   o.fileSize.kind != refhost::FilePixelSize::None);
-      ShowPixel(dlg, st);
+      InitCalibration(dlg, st);
       return TRUE;  // the pixel size's edit has the focus, its text selected
-    }
-    case WM_COMMAND: {
-      const int id = LOWORD(wp);
-      const int code = HIWORD(wp);
-      if (code == EN_CHANGE || code == CBN_SELCHANGE) {
-        // Typing into a way of calibrating chooses it.
-        if (id == IDC_CAL_SIZE || id == IDC_CAL_UNIT)
-          CheckRadioButton(dlg, IDC_CAL_BYSIZE, IDC_CAL_BYDIST, IDC_CAL_BYSIZE);
-        if ((id == IDC_CAL_LENGTH || id == IDC_CAL_MEASURE ||
-             id == IDC_CAL_LENGTH_UNIT) &&
-            IsWindowEnabled(GetDlgItem(dlg, IDC_CAL_BYDIST)))
-          CheckRadioButton(dlg, IDC_CAL_BYSIZE, IDC_CAL_BYDIST, IDC_CAL_BYDIST);
-        ShowPixel(dlg, st);
-        return TRUE;
-      }
-      if ((id == IDC_CAL_BYSIZE || id == IDC_CAL_BYDIST) &&
-          code == BN_CLICKED) {
-        ShowPixel(dlg, st);
-        return TRUE;
-      }
-      if (id == IDC_CAL_FROMFILE) {
-        // A resolution without a unit gives the figure; the unit is the
-        // user's to choose.
-        const refhost::FilePixelSize& f = st->bench->Image(st->image).fileSize;
-        const bool length = f.kind != refhost::FilePixelSize::NoUnit;
-        SetDlgItemTextW(
-            dlg, IDC_CAL_SIZE,
-            FormatNumber(length ? f.micrometres : 1 / f.perUnit).c_str());
-        if (length)
-          SendDlgItemMessageW(dlg, IDC_CAL_UNIT, CB_SETCURSEL, kMicrometres, 0);
-        CheckRadioButton(dlg, IDC_CAL_BYSIZE, IDC_CAL_BYDIST, IDC_CAL_BYSIZE);
-        ShowPixel(dlg, st);
-        return TRUE;
-      }
-      if (id == IDOK) {
-        if (!ReadChoice(dlg, st)) return TRUE;
-        EndDialog(dlg, IDOK);
-        return TRUE;
-      }
-      if (id == IDCANCEL) {
-        EndDialog(dlg, IDCANCEL);
-        return TRUE;
-      }
-      break;
-    }
+    case WM_COMMAND:
+      return OnCalibrationCommand(dlg, st, wp);
   }
   return FALSE;
 }

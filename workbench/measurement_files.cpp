@@ -2,42 +2,17 @@
 // readable text file and read back, the question before closing with
 // measurements not yet kept, and the whole picture exported with its
 // overlay at full resolution.
-//
-// The file, one record a line (CR LF, LF or CR ends a line; a line that
-// begins with "#" is a comment, and so is "#" and what follows it on a
-// record's line outside quotes):
-//
-//   zarvek-measurements 2
-//   image "<path of the picture>"
-//   page <k>   (only for a page of a multi-page file; 1 if absent)
-//   calibration <figure> <magnification> <unit>
-//   two-point <letter> <sub id> <kind> x1 y1 x2 y2 [label=<text>]
-//   three-point <letter> <sub id> <kind> x1 y1 x2 y2 x3 y3 [label=<text>]
-//   end <pictures> <measurements>
-//
-// Points are image pixels from the top left; the calibration line keeps
-// the record's figure to the bit (its 32 bits in hex, "0x3e4ccccd"); a
-// figure written by hand as a decimal number may use "." or the user's
-// decimal separator. A label is UTF-8 with blanks, control characters,
-// "%", "#" and double quotes written as %20, %25, %23, %22 and the like.
-// A picture in the file's folder or below it is named relative to that
-// folder, any other by its full path. The end line's counts tell a whole
-// file from one cut short. Files of version 1 have no end line and name
-// their pictures unquoted, the rest of the line being the path.
 #include <windows.h>
 #include <commdlg.h>
 
 #include <algorithm>
-#include <cctype>
-#include <cmath>
 #include <cstdio>
-#include <cstdlib>
-#include <cstring>
 #include <new>
 #include <sstream>
 
 #include "calibration_limits.h"
 #include "image_file.h"
+#include "measurement_file_format.h"
 #include "measurement_records.h"
 #include "object_dump.h"
 #include "png_file.h"
@@ -46,342 +21,6 @@
 #include "workbench_internal.h"
 
 namespace workbench {
-
-namespace {
-
-constexpr char kMagic[] = "zarvek-measurements";
-
-std::string LabelField(const std::wstring& label) {
-  std::string out = " label=";
-  for (char c : Utf8(label)) {
-    const auto u = static_cast<unsigned char>(c);
-    if (u <= ' ' || c == '%' || c == '#' || c == '"') {
-      char esc[4];
-      std::snprintf(esc, sizeof esc, "%%%02X", u);
-      out += esc;
-    } else {
-      out += c;
-    }
-  }
-  return out;
-}
-
-bool ReadLabel(const std::string& word, std::wstring* label) {
-  if (word.compare(0, 6, "label=") != 0) return false;
-  std::string text;
-  for (size_t i = 6; i < word.size(); ++i) {
-    if (word[i] == '%' && i + 2 < word.size() &&
-        std::isxdigit(static_cast<unsigned char>(word[i + 1])) &&
-        std::isxdigit(static_cast<unsigned char>(word[i + 2]))) {
-      text += static_cast<char>(std::stoi(word.substr(i + 1, 2), nullptr, 16));
-      i += 2;
-    } else {
-      text += word[i];
-    }
-  }
-  *label = zarvek::ToWide(text, CP_UTF8);
-  return true;
-}
-
-std::string HexBits(float f) {
-  uint32_t bits;
-  std::memcpy(&bits, &f, 4);
-  char buf[16];
-  std::snprintf(buf, sizeof buf, "0x%08x", bits);
-  return buf;
-}
-
-struct SavedImage {
-  int line = 0;       // of its image record
-  std::wstring path;  // as written
-  std::wstring full;  // resolved against the file's folder
-  int page = 0;       // of a multi-page file, 0 = the first
-  bool calibrated = false;
-  int calibrationLine = 0;
-  float calibration = 0;
-  int16_t magnification = 0;
-  std::wstring unit;
-  std::vector<MeasurementRecord> measurements;
-};
-
-struct SavedFile {
-  int version = 0;
-  std::vector<SavedImage> images;
-};
-
-// The lines of the text, whichever of CR LF, LF or CR ends them.
-std::vector<std::string> SplitLines(const std::string& text) {
-  std::vector<std::string> lines;
-  size_t at = 0;
-  while (at < text.size()) {
-    const size_t end = text.find_first_of("\r\n", at);
-    if (end == std::string::npos) {
-      lines.push_back(text.substr(at));
-      break;
-    }
-    lines.push_back(text.substr(at, end - at));
-    at = end + 1;
-    if (text[end] == '\r' && at < text.size() && text[at] == '\n') ++at;
-  }
-  return lines;
-}
-
-// The words of a record's line: blanks separate them, "double quotes"
-// keep blanks inside one, and "#" outside quotes ends the record. False
-// for a quote that is not closed.
-bool Words(const std::string& line, std::vector<std::string>* words) {
-  words->clear();
-  size_t i = 0;
-  while (i < line.size()) {
-    const char c = line[i];
-    if (c == ' ' || c == '\t') {
-      ++i;
-      continue;
-    }
-    if (c == '#') break;
-    std::string w;
-    while (i < line.size() && line[i] != ' ' && line[i] != '\t') {
-      if (line[i] == '"') {
-        const size_t close = line.find('"', i + 1);
-        if (close == std::string::npos) return false;
-        w += line.substr(i + 1, close - i - 1);
-        i = close + 1;
-      } else if (line[i] == '#') {
-        break;
-      } else {
-        w += line[i++];
-      }
-    }
-    words->push_back(w);
-    if (i < line.size() && line[i] == '#') break;
-  }
-  return true;
-}
-
-// A whole decimal int32 word.
-bool ParseInt32(const std::string& w, int32_t* v) {
-  if (w.empty() || w.size() > 11) return false;
-  char* end = nullptr;
-  const long long n = std::strtoll(w.c_str(), &end, 10);
-  if (*end || n < INT32_MIN || n > INT32_MAX) return false;
-  *v = static_cast<int32_t>(n);
-  return true;
-}
-
-// The folder of a file's full path, with its trailing separator.
-std::wstring FolderOf(const std::wstring& full) {
-  const size_t slash = full.find_last_of(L"\\/");
-  return slash == std::wstring::npos ? std::wstring()
-                                     : full.substr(0, slash + 1);
-}
-
-bool IsAbsolute(const std::wstring& p) {
-  return (p.size() >= 2 && p[1] == L':') ||
-         (!p.empty() && (p[0] == L'\\' || p[0] == L'/'));
-}
-
-// Parses the whole file; nothing is looked up yet. The folder resolves
-// relative picture paths.
-bool ParseFile(const std::string& text, const std::wstring& folder,
-               SavedFile* file, std::wstring* error) {
-  const std::vector<std::string> lines = SplitLines(text);
-  int number = 0;
-  auto bad = [&](const std::string& why) {
-    *error = L"Line " + std::to_wstring(number) + L": " +
-             zarvek::ToWide(why, CP_UTF8) + L".";
-    return false;
-  };
-  bool ended = false;
-  int measurements = 0;
-  std::vector<std::string> w;
-  for (std::string line : lines) {
-    ++number;
-    if (number == 1 && line.compare(0, 3, "\xEF\xBB\xBF") == 0)
-      line.erase(0, 3);
-    const size_t first = line.find_first_not_of(" \t");
-    if (first == std::string::npos || line[first] == '#') continue;
-    if (ended) return bad("a record after the end line");
-    const size_t wordEnd = line.find_first_of(" \t", first);
-    const std::string keyword = line.substr(first, wordEnd - first);
-    if (file->version == 0) {
-      if (!Words(line, &w) || w.size() != 2 || w[0] != kMagic ||
-          (w[1] != "1" && w[1] != "2"))
-        return bad("this is no measurements file of this program");
-      file->version = w[1][0] - '0';
-      continue;
-    }
-    if (keyword == "image") {
-      SavedImage s;
-      s.line = number;
-      size_t at = wordEnd == std::string::npos
-                      ? line.size()
-                      : line.find_first_not_of(" \t", wordEnd);
-      if (at == std::string::npos) at = line.size();
-      std::string path;
-      if (at < line.size() && line[at] == '"') {
-        const size_t close = line.find('"', at + 1);
-        if (close == std::string::npos)
-          return bad("the picture's path has no closing quote");
-        path = line.substr(at + 1, close - at - 1);
-        const size_t rest = line.find_first_not_of(" \t", close + 1);
-        if (rest != std::string::npos && line[rest] != '#')
-          return bad("more than a path after \"image\"");
-      } else {
-        // Unquoted: the rest of the line, "#" included.
-        path = line.substr(at);
-        while (!path.empty() && (path.back() == ' ' || path.back() == '\t'))
-          path.pop_back();
-      }
-      if (path.empty()) return bad("an image without a path");
-      s.path = zarvek::ToWide(path, CP_UTF8);
-      const std::wstring joined = IsAbsolute(s.path) ? s.path : folder + s.path;
-      wchar_t full[32768];
-      const DWORD n = GetFullPathNameW(joined.c_str(), 32768, full, nullptr);
-      s.full = n > 0 && n < 32768 ? std::wstring(full, n) : joined;
-      file->images.push_back(s);
-      continue;
-    }
-    if (!Words(line, &w)) return bad("a quote that is not closed");
-    if (w[0] == "end") {
-      int32_t pictures = 0, count = 0;
-      if (w.size() != 3 || !ParseInt32(w[1], &pictures) ||
-          !ParseInt32(w[2], &count))
-        return bad(
-            "the end line needs the numbers of pictures and "
-            "measurements");
-      if (pictures != static_cast<int32_t>(file->images.size()) ||
-          count != measurements)
-        return bad("the end line counts " + std::to_string(pictures) +
-                   " pictures and " + std::to_string(count) +
-                   " measurements, the file holds " +
-                   std::to_string(file->images.size()) + " and " +
-                   std::to_string(measurements) + ": it is incomplete");
-      ended = true;
-      continue;
-    }
-    if (file->images.empty()) return bad("a record before the first image");
-    SavedImage& img = file->images.back();
-    if (w[0] == "page") {
-      int32_t page = 0;
-      if (w.size() != 2 || !ParseInt32(w[1], &page) || page < 1)
-        return bad("a page needs its number");
-      img.page = page - 1;
-      continue;
-    }
-    if (w[0] == "calibration") {
-      int32_t mag = 0;
-      if (w.size() != 4 || !ParseInt32(w[2], &mag) || mag < 1 || mag > 32767)
-        return bad("a calibration needs its figure, magnification and unit");
-      // The record's bits in hex as written, or a decimal figure by hand.
-      const std::string& figure = w[1];
-      if (figure.compare(0, 2, "0x") == 0 || figure.compare(0, 2, "0X") == 0) {
-        char* end = nullptr;
-        const unsigned long u = std::strtoul(figure.c_str(), &end, 16);
-        if (*end || figure.size() == 2)
-          return bad("the calibration figure is no hexadecimal number");
-        std::memcpy(&img.calibration, &u, 4);
-      } else {
-        double typed = 0;
-        if (!ParseUserNumber(zarvek::ToWide(figure, CP_UTF8),
-                             UserDecimalSeparator(), &typed))
-          return bad("the calibration figure is no number");
-        img.calibration = static_cast<float>(typed);
-      }
-      img.magnification = static_cast<int16_t>(mag);
-      img.unit = zarvek::ToWide(w[3], CP_UTF8);
-      img.calibrated = true;
-      img.calibrationLine = number;
-      continue;
-    }
-    if (w[0] == "two-point" || w[0] == "three-point") {
-      MeasurementRecord m;
-      m.points = w[0] == "two-point" ? 2 : 3;
-      const std::string& letter = w.size() > 1 ? w[1] : std::string();
-      if (w.size() < 4 || letter.size() != 1 || letter[0] < 'A' ||
-          letter[0] > 'D' || !ParseInt32(w[2], &m.subId) ||
-          !ParseInt32(w[3], &m.kind))
-        return bad("a measurement needs a letter A to D, a sub id and a kind");
-      m.letter = letter[0] - 'A';
-      const size_t points = 4u + 2 * m.points;
-      if (w.size() < points) return bad("a measurement lacks points");
-      if (w.size() > points + 1 ||
-          (w.size() == points + 1 && !ReadLabel(w[points], &m.label)))
-        return bad("a measurement has more than its points");
-      for (int k = 0; k < 2 * m.points; ++k)
-        if (!ParseInt32(w[4 + k], &m.xy[k]))
-          return bad("a point is no whole number");
-      if (img.measurements.size() >= 4)
-        return bad("an image holds at most four measurements");
-      img.measurements.push_back(m);
-      ++measurements;
-      continue;
-    }
-    return bad("an unknown record");
-  }
-  if (file->version == 0) {
-    number = std::max(number, 1);
-    return bad("the file holds no measurements file's first line; it is empty");
-  }
-  if (file->version >= 2 && !ended) {
-    number = std::max(number, 1);
-    return bad("the file ends here without its end line: it was cut short");
-  }
-  // A picture (a page of a file) named twice would lose one entry's
-  // measurements.
-  for (size_t i = 0; i < file->images.size(); ++i)
-    for (size_t j = 0; j < i; ++j)
-      if (file->images[i].page == file->images[j].page &&
-          _wcsicmp(file->images[i].full.c_str(),
-                   file->images[j].full.c_str()) == 0) {
-        *error = L"Lines " + std::to_wstring(file->images[j].line) + L" and " +
-                 std::to_wstring(file->images[i].line) +
-                 L" name the same picture, " + file->images[i].path +
-                 (file->images[i].page > 0
-                      ? L" page " + std::to_wstring(file->images[i].page + 1)
-                      : std::wstring()) +
-                 L".";
-        return false;
-      }
-  return true;
-}
-
-// Reads the whole file: 0 or the error code.
-DWORD ReadWhole(const std::wstring& path, std::string* out) {
-  zarvek::UniqueFile file(CreateFileW(path.c_str(), GENERIC_READ,
-                                      FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                                      FILE_ATTRIBUTE_NORMAL, nullptr));
-  if (!file) return GetLastError();
-  LARGE_INTEGER size;
-  if (!GetFileSizeEx(file.get(), &size)) return GetLastError();
-  if (size.QuadPart > (64 << 20)) return ERROR_FILE_TOO_LARGE;
-  out->resize(static_cast<size_t>(size.QuadPart));
-  DWORD got = 0;
-  if (!out->empty() &&
-      !ReadFile(file.get(), out->data(), static_cast<DWORD>(out->size()), &got,
-                nullptr))
-    return GetLastError();
-  out->resize(out->empty() ? 0 : got);
-  return ERROR_SUCCESS;
-}
-
-std::wstring FullPath(const std::wstring& path) {
-  wchar_t full[32768];
-  const DWORD n = GetFullPathNameW(path.c_str(), 32768, full, nullptr);
-  return n > 0 && n < 32768 ? std::wstring(full, n) : path;
-}
-
-// How the file names a picture: relative to the file's folder when the
-// picture lies in it or below, else its full path.
-std::wstring PathInFile(const std::wstring& picture,
-                        const std::wstring& folder) {
-  const std::wstring full = FullPath(picture);
-  if (!folder.empty() && full.size() > folder.size() &&
-      _wcsnicmp(full.c_str(), folder.c_str(), folder.size()) == 0)
-    return full.substr(folder.size());
-  return full;
-}
-
-}  // namespace
 
 std::wstring FileList(const std::vector<std::wstring>& items) {
   for (const std::wstring& item : items)
@@ -477,6 +116,25 @@ bool Workbench::OpenMeasurements(const std::wstring& path,
   }
 }
 
+// What opening a measurements file does, worked out before anything
+// changes. A picture is a page of a file: the same full path and the same
+// page. The pages to add are read first: a file not yet open comes with
+// all its pages, a page missing from a file whose other pages are open
+// comes alone.
+struct Workbench::OpenPlan {
+  struct Pending {
+    std::wstring full;
+    int page = 0;
+    refhost::DecodedFile decoded;
+    int image = -1;
+  };
+  std::vector<Pending> pending;
+  // For each picture of the file, the open image it goes to, or the
+  // pending page it comes with (-1 when not).
+  std::vector<int> target;
+  std::vector<int> fromPending;
+};
+
 bool Workbench::OpenMeasurementsChecked(const std::wstring& path,
                                         std::wstring* message) {
   std::string text;
@@ -493,23 +151,38 @@ bool Workbench::OpenMeasurementsChecked(const std::wstring& path,
     *message = L"The plug-in offers no measurement classes.";
     return false;
   }
-  // A picture is a page of a file: the same full path and the same page.
-  // The pages to add are read here, before anything changes: a file not
-  // yet open comes with all its pages, a page missing from a file whose
-  // other pages are open comes alone.
-  struct Pending {
-    std::wstring full;
-    int page = 0;
-    refhost::DecodedFile decoded;
-    int image = -1;
-  };
+  OpenPlan plan;
+  std::vector<std::wstring> problems;
+  PlanOpening(file, &plan, &problems);
+  if (!problems.empty()) {
+    *message = L"Nothing was opened:\n\n" + FileList(problems);
+    return false;
+  }
+  std::vector<bool> replace;
+  if (!AskReplaceUnsaved(file, plan, &replace)) return false;
+  ApplyOpening(file, classes, &plan, replace);
+  measurementsFile_ = path;
+  if (file.version < 2)
+    *message =
+        L"This file was saved by an earlier version, which marks no "
+        L"end: its completeness cannot be checked.";
+  return true;
+}
+
+// Each picture of the file matched to an open image or to pages read
+// for it, and checked against it; what is wrong goes to problems.
+void Workbench::PlanOpening(const SavedFile& file, OpenPlan* plan,
+                            std::vector<std::wstring>* problemsOut) {
+  using Pending = OpenPlan::Pending;
+  std::vector<std::wstring>& problems = *problemsOut;
   auto samePath = [](const std::wstring& a, const std::wstring& b) {
     return _wcsicmp(a.c_str(), b.c_str()) == 0;
   };
-  std::vector<Pending> pending;
-  std::vector<int> target(file.images.size(), -1);
-  std::vector<int> fromPending(file.images.size(), -1);
-  std::vector<std::wstring> problems;
+  std::vector<Pending>& pending = plan->pending;
+  std::vector<int>& target = plan->target;
+  std::vector<int>& fromPending = plan->fromPending;
+  target.assign(file.images.size(), -1);
+  fromPending.assign(file.images.size(), -1);
   for (size_t n = 0; n < file.images.size(); ++n) {
     const SavedImage& s = file.images[n];
     const std::wstring where = L"Line " + std::to_wstring(s.line) + L": ";
@@ -571,15 +244,17 @@ bool Workbench::OpenMeasurementsChecked(const std::wstring& path,
       problems.push_back(where + s.path +
                          L": a point lies outside the picture");
   }
-  if (!problems.empty()) {
-    *message = L"Nothing was opened:\n\n" + FileList(problems);
-    return false;
-  }
-  // Pictures already open whose measurements no file holds: the user
-  // decides whether the file's replace them.
-  std::vector<bool> replace(file.images.size(), true);
+}
+
+// Pictures already open whose measurements no file holds: the user
+// decides whether the file's replace them. False when the user cancels.
+bool Workbench::AskReplaceUnsaved(const SavedFile& file, const OpenPlan& plan,
+                                  std::vector<bool>* replaceIt) {
+  std::vector<bool>& replace = *replaceIt;
+  replace.assign(file.images.size(), true);
   std::vector<std::wstring> unsavedNames;
   std::vector<size_t> unsaved;
+  const std::vector<int>& target = plan.target;
   for (size_t n = 0; n < file.images.size(); ++n)
     if (target[n] >= 0 && ImageUnsaved(target[n])) {
       unsaved.push_back(n);
@@ -598,18 +273,28 @@ bool Workbench::OpenMeasurementsChecked(const std::wstring& path,
     if (answer == IDNO)
       for (size_t n : unsaved) replace[n] = false;
   }
+  return true;
+}
 
+// The pages read added, the file's measurements and calibrations put on
+// the pictures they replace, and what the file holds marked as kept.
+void Workbench::ApplyOpening(const SavedFile& file,
+                             const MeasurementClasses& classes, OpenPlan* plan,
+                             const std::vector<bool>& replace) {
   // The plug-in's controller keeps its own view of the lists while an
   // analysis is open; the lists change under it only once it is closed.
   CloseAnalysis();
-  for (Pending& p : pending) {
+  std::vector<OpenPlan::Pending>& pending = plan->pending;
+  const std::vector<int>& target = plan->target;
+  const std::vector<int>& fromPending = plan->fromPending;
+  for (OpenPlan::Pending& p : pending) {
     p.image = AddDecodedImage(p.full, p.page, p.decoded, true);
     p.decoded = refhost::DecodedFile();
   }
   // The pages added hold what the file holds of them (nothing, for a
   // page it does not name).
   std::vector<bool> heldByFile(images_.size(), false);
-  for (const Pending& p : pending) heldByFile[p.image] = true;
+  for (const OpenPlan::Pending& p : pending) heldByFile[p.image] = true;
   for (size_t n = 0; n < file.images.size(); ++n) {
     const SavedImage& s = file.images[n];
     const int image =
@@ -627,12 +312,6 @@ bool Workbench::OpenMeasurementsChecked(const std::wstring& path,
   }
   RefreshResults();
   MarkKept(heldByFile);
-  measurementsFile_ = path;
-  if (file.version < 2)
-    *message =
-        L"This file was saved by an earlier version, which marks no "
-        L"end: its completeness cannot be checked.";
-  return true;
 }
 
 void Workbench::MarkKept() { keptRows_ = Results(); }

@@ -38,111 +38,14 @@ LRESULT Workbench::OnPanel(int panel, HWND h, UINT msg, WPARAM wp, LPARAM lp) {
     case WM_MBUTTONDOWN:
     case WM_LBUTTONDBLCLK:
     case WM_RBUTTONDBLCLK:
-    case WM_MBUTTONDBLCLK: {
-      const bool chooses = panel != active_;
-      SetFocus(h);
-      SetActivePanel(panel);
-      bool twice = msg == WM_LBUTTONDBLCLK || msg == WM_RBUTTONDBLCLK ||
-                   msg == WM_MBUTTONDBLCLK;
-      // The first click of this double click only chose the panel: for
-      // the plug-in the second is a press of its own.
-      if (twice && chosenPanel_ == panel) twice = false;
-      chosenPanel_ = -1;
-      const uint8_t button =
-          msg == WM_LBUTTONDOWN || msg == WM_LBUTTONDBLCLK   ? 0
-          : msg == WM_RBUTTONDOWN || msg == WM_RBUTTONDBLCLK ? 1
-                                                             : 2;
-      // Ctrl+click is the host's own: it (de)selects the image, and
-      // neither its press nor its release reaches the plug-in.
-      if (button == 0 && (wp & MK_CONTROL)) {
-        ToggleSelected(PanelImage(panel));
-        ctrlClick_ = true;
-        return 0;
-      }
-      SetCapture(h);
-      if (button == 1 || (button == 0 && !open)) {
-        panPanel_ = panel;
-        panFrom_ = {x, y};
-      }
-      const uint8_t shift =
-          zarvek::shift::FromMouse(wp) | (twice ? zarvek::shift::Double : 0);
-      if (open && chooses) {
-        held_ = {panel, x, y, button, shift};
-        clickPanel_ = -1;
-        return 0;
-      }
-      if (open) {
-        // The second press of a double click: the double click first,
-        // then the press with its double-click bit.
-        if (twice && button == 0) host_->DblClick(panel, x, y, shift);
-        host_->MouseDown(panel, x, y, button, shift);
-      }
-      clickPanel_ = button == 0 ? panel : -1;
-      return 0;
-    }
+    case WM_MBUTTONDBLCLK:
+      return OnPanelPress(panel, h, msg, wp, x, y);
     case WM_LBUTTONUP:
     case WM_RBUTTONUP:
-    case WM_MBUTTONUP: {
-      const uint8_t button = msg == WM_LBUTTONUP   ? 0
-                             : msg == WM_RBUTTONUP ? 1
-                                                   : 2;
-      if (button == 0 && ctrlClick_) {
-        ctrlClick_ = false;
-        return 0;
-      }
-      if (held_.panel == panel && held_.button == button) {
-        // A click that chose the panel: the plug-in never saw its press.
-        held_.panel = -1;
-        chosenPanel_ = panel;
-        if (panPanel_ == panel && button == 1) panPanel_ = -1;
-        if (!(wp & (MK_LBUTTON | MK_RBUTTON | MK_MBUTTON)) && GetCapture() == h)
-          ReleaseCapture();
-        return 0;
-      }
-      if (panPanel_ == panel && (button == 1 || (button == 0 && !open)))
-        panPanel_ = -1;
-      if (!(wp & (MK_LBUTTON | MK_RBUTTON | MK_MBUTTON)) && GetCapture() == h)
-        ReleaseCapture();
-      if (open) {
-        host_->MouseUp(panel, x, y, button, zarvek::shift::FromMouse(wp));
-        // A left press and release on one panel make a click.
-        if (button == 0 && clickPanel_ == panel && AnalysisOpen())
-          host_->Click(panel, x, y, zarvek::shift::FromMouse(wp));
-      }
-      if (button == 0) clickPanel_ = -1;
-      return 0;
-    }
-    case WM_MOUSEMOVE: {
-      ShowPointer(panel, x, y);
-      if (panPanel_ == panel) {
-        const int image = PanelImage(panel);
-        zarvek::ImageRecord* rec = host_->Image(image);
-        if (rec && (x != panFrom_.x || y != panFrom_.y)) {
-          const refhost::ViewMap m = refhost::MapOf(*rec);
-          double x0, y0, x1, y1;
-          refhost::ViewToImageReal(m, panFrom_.x, panFrom_.y, &x0, &y0);
-          refhost::ViewToImageReal(m, x, y, &x1, &y1);
-          ImageView& v = images_[image].view;
-          v.centreX -= x1 - x0;
-          v.centreY -= y1 - y0;
-          panFrom_ = {x, y};
-          ApplyImageView(image);
-          RepaintImage(image);
-        }
-      }
-      if (open && held_.panel == panel) {
-        if (std::abs(x - held_.x) <= GetSystemMetrics(SM_CXDRAG) &&
-            std::abs(y - held_.y) <= GetSystemMetrics(SM_CYDRAG))
-          return 0;
-        // A drag after all: the press where it was, then this move.
-        const HeldPress press = held_;
-        held_.panel = -1;
-        host_->MouseDown(panel, press.x, press.y, press.button, press.shift);
-        clickPanel_ = press.button == 0 ? panel : -1;
-      }
-      if (open) host_->MouseMove(panel, x, y, zarvek::shift::FromMouse(wp));
-      return 0;
-    }
+    case WM_MBUTTONUP:
+      return OnPanelRelease(panel, h, msg, wp, x, y);
+    case WM_MOUSEMOVE:
+      return OnPanelMove(panel, wp, x, y);
     case WM_CAPTURECHANGED:
       panPanel_ = -1;
       held_.panel = -1;
@@ -178,6 +81,121 @@ LRESULT Workbench::OnPanel(int panel, HWND h, UINT msg, WPARAM wp, LPARAM lp) {
       return DLGC_WANTALLKEYS;
   }
   return DefWindowProcW(h, msg, wp, lp);
+}
+
+// A press on a panel: the panel chosen, the host's own Ctrl+click and
+// panning, else the press given to the plug-in (held back when it only
+// chose the panel).
+LRESULT Workbench::OnPanelPress(int panel, HWND h, UINT msg, WPARAM wp, int x,
+                                int y) {
+  const bool open = AnalysisOpen();
+  const bool chooses = panel != active_;
+  SetFocus(h);
+  SetActivePanel(panel);
+  bool twice = msg == WM_LBUTTONDBLCLK || msg == WM_RBUTTONDBLCLK ||
+               msg == WM_MBUTTONDBLCLK;
+  // The first click of this double click only chose the panel: for
+  // the plug-in the second is a press of its own.
+  if (twice && chosenPanel_ == panel) twice = false;
+  chosenPanel_ = -1;
+  const uint8_t button = msg == WM_LBUTTONDOWN || msg == WM_LBUTTONDBLCLK   ? 0
+                         : msg == WM_RBUTTONDOWN || msg == WM_RBUTTONDBLCLK ? 1
+                                                                            : 2;
+  // Ctrl+click is the host's own: it (de)selects the image, and
+  // neither its press nor its release reaches the plug-in.
+  if (button == 0 && (wp & MK_CONTROL)) {
+    ToggleSelected(PanelImage(panel));
+    ctrlClick_ = true;
+    return 0;
+  }
+  SetCapture(h);
+  if (button == 1 || (button == 0 && !open)) {
+    panPanel_ = panel;
+    panFrom_ = {x, y};
+  }
+  const uint8_t shift =
+      zarvek::shift::FromMouse(wp) | (twice ? zarvek::shift::Double : 0);
+  if (open && chooses) {
+    held_ = {panel, x, y, button, shift};
+    clickPanel_ = -1;
+    return 0;
+  }
+  if (open) {
+    // The second press of a double click: the double click first,
+    // then the press with its double-click bit.
+    if (twice && button == 0) host_->DblClick(panel, x, y, shift);
+    host_->MouseDown(panel, x, y, button, shift);
+  }
+  clickPanel_ = button == 0 ? panel : -1;
+  return 0;
+}
+
+// A release on a panel, and the click a press and release on one panel
+// make.
+LRESULT Workbench::OnPanelRelease(int panel, HWND h, UINT msg, WPARAM wp, int x,
+                                  int y) {
+  const bool open = AnalysisOpen();
+  const uint8_t button = msg == WM_LBUTTONUP ? 0 : msg == WM_RBUTTONUP ? 1 : 2;
+  if (button == 0 && ctrlClick_) {
+    ctrlClick_ = false;
+    return 0;
+  }
+  if (held_.panel == panel && held_.button == button) {
+    // A click that chose the panel: the plug-in never saw its press.
+    held_.panel = -1;
+    chosenPanel_ = panel;
+    if (panPanel_ == panel && button == 1) panPanel_ = -1;
+    if (!(wp & (MK_LBUTTON | MK_RBUTTON | MK_MBUTTON)) && GetCapture() == h)
+      ReleaseCapture();
+    return 0;
+  }
+  if (panPanel_ == panel && (button == 1 || (button == 0 && !open)))
+    panPanel_ = -1;
+  if (!(wp & (MK_LBUTTON | MK_RBUTTON | MK_MBUTTON)) && GetCapture() == h)
+    ReleaseCapture();
+  if (open) {
+    host_->MouseUp(panel, x, y, button, zarvek::shift::FromMouse(wp));
+    // A left press and release on one panel make a click.
+    if (button == 0 && clickPanel_ == panel && AnalysisOpen())
+      host_->Click(panel, x, y, zarvek::shift::FromMouse(wp));
+  }
+  if (button == 0) clickPanel_ = -1;
+  return 0;
+}
+
+// A move over a panel: the pointer shown, the picture panned, a held
+// press given once the move makes it a drag.
+LRESULT Workbench::OnPanelMove(int panel, WPARAM wp, int x, int y) {
+  const bool open = AnalysisOpen();
+  ShowPointer(panel, x, y);
+  if (panPanel_ == panel) {
+    const int image = PanelImage(panel);
+    zarvek::ImageRecord* rec = host_->Image(image);
+    if (rec && (x != panFrom_.x || y != panFrom_.y)) {
+      const refhost::ViewMap m = refhost::MapOf(*rec);
+      double x0, y0, x1, y1;
+      refhost::ViewToImageReal(m, panFrom_.x, panFrom_.y, &x0, &y0);
+      refhost::ViewToImageReal(m, x, y, &x1, &y1);
+      ImageView& v = images_[image].view;
+      v.centreX -= x1 - x0;
+      v.centreY -= y1 - y0;
+      panFrom_ = {x, y};
+      ApplyImageView(image);
+      RepaintImage(image);
+    }
+  }
+  if (open && held_.panel == panel) {
+    if (std::abs(x - held_.x) <= GetSystemMetrics(SM_CXDRAG) &&
+        std::abs(y - held_.y) <= GetSystemMetrics(SM_CYDRAG))
+      return 0;
+    // A drag after all: the press where it was, then this move.
+    const HeldPress press = held_;
+    held_.panel = -1;
+    host_->MouseDown(panel, press.x, press.y, press.button, press.shift);
+    clickPanel_ = press.button == 0 ? panel : -1;
+  }
+  if (open) host_->MouseMove(panel, x, y, zarvek::shift::FromMouse(wp));
+  return 0;
 }
 
 }  // namespace workbench

@@ -78,6 +78,56 @@ bool Workbench::Create(bool show, std::wstring* error) {
   INITCOMMONCONTROLSEX icc = {sizeof icc, ICC_LISTVIEW_CLASSES};
   InitCommonControlsEx(&icc);
   HINSTANCE inst = GetModuleHandleW(nullptr);
+  if (!RegisterClasses(inst, error) || !LoadPlugin(error)) return false;
+  classes_ = FindMeasurementClasses(host_->Module());
+  queryMessage_ = RegisterWindowMessageW(kQueryMessage);
+  NONCLIENTMETRICSW ncm = {};
+  ncm.cbSize = sizeof ncm;
+  if (SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof ncm, &ncm, 0))
+    font_.reset(CreateFontIndirectW(&ncm.lfMessageFont));
+  // The main window owns its menu bar once it is made with it.
+  zarvek::UniqueMenu bar = BuildMenu();
+  main_ = CreateWindowExW(0, kMainClass, kTitle,
+                          WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, 0, 0, 1000,
+                          720, nullptr, bar.get(), inst, this);
+  if (!main_) {
+    *error = L"cannot create the main window";
+    return false;
+  }
+  bar.release();
+  host_->UseAppWindow(main_);
+  // Zooming a large picture never waits for its reduced copy.
+  host_->SetBackgroundReduction(main_, kMsgReductionsReady);
+  BuildAccelerators();
+  for (int p = 0; p < zarvek::kMaxPanels; ++p) {
+    panels_[p] = CreateWindowExW(
+        0, kPanelClass, L"", WS_CHILD | WS_CLIPSIBLINGS, 0, 0, 10, 10, main_,
+        reinterpret_cast<HMENU>(static_cast<INT_PTR>(kPanelId0 + p)), inst,
+        this);
+  }
+  BuildToolbar();
+  BuildResultsPane(inst);
+  status_ = CreateWindowExW(
+      0, L"STATIC", L"", WS_CHILD | WS_VISIBLE | SS_LEFTNOWORDWRAP, 0, 0, 10,
+      10, main_, reinterpret_cast<HMENU>(static_cast<INT_PTR>(kStatusId)), inst,
+      nullptr);
+  if (font_) {
+    const auto font = reinterpret_cast<WPARAM>(font_.get());
+    SendMessageW(results_, WM_SETFONT, font, FALSE);
+    SendMessageW(status_, WM_SETFONT, font, FALSE);
+  }
+  SetLayout(options_.layout ? options_.layout : 1);
+  if (show) {
+    ShowWindow(main_, SW_SHOW);
+    UpdateWindow(main_);
+  }
+  UpdateStatus();
+  return true;
+}
+
+// The main window's class and the panels' class, each registered once a
+// process.
+bool Workbench::RegisterClasses(HINSTANCE inst, std::wstring* error) {
   WNDCLASSEXW wc = {};
   wc.cbSize = sizeof wc;
   wc.lpfnWndProc = &Workbench::MainProc;
@@ -99,6 +149,12 @@ bool Workbench::Create(bool show, std::wstring* error) {
     *error = L"cannot register the panel class";
     return false;
   }
+  return true;
+}
+
+// The plug-in named by the options, else Zarvek.dll beside the workbench,
+// loaded and checked for the family's exports.
+bool Workbench::LoadPlugin(std::wstring* error) {
   std::wstring plugin = options_.plugin;
   if (plugin.empty()) {
     wchar_t self[MAX_PATH] = {};
@@ -117,25 +173,10 @@ bool Workbench::Create(bool show, std::wstring* error) {
     *error = L"" + plugin + L" is not a measurement plug-in of the family";
     return false;
   }
-  classes_ = FindMeasurementClasses(host_->Module());
-  queryMessage_ = RegisterWindowMessageW(kQueryMessage);
-  NONCLIENTMETRICSW ncm = {};
-  ncm.cbSize = sizeof ncm;
-  if (SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof ncm, &ncm, 0))
-    font_.reset(CreateFontIndirectW(&ncm.lfMessageFont));
-  // The main window owns its menu bar once it is made with it.
-  zarvek::UniqueMenu bar = BuildMenu();
-  main_ = CreateWindowExW(0, kMainClass, kTitle,
-                          WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, 0, 0, 1000,
-                          720, nullptr, bar.get(), inst, this);
-  if (!main_) {
-    *error = L"cannot create the main window";
-    return false;
-  }
-  bar.release();
-  host_->UseAppWindow(main_);
-  // Zooming a large picture never waits for its reduced copy.
-  host_->SetBackgroundReduction(main_, kMsgReductionsReady);
+  return true;
+}
+
+void Workbench::BuildAccelerators() {
   ACCEL keys[] = {
       {FCONTROL | FVIRTKEY, 'O', cmd::Open},
       {FCONTROL | FVIRTKEY, 'S', cmd::SaveMeasurements},
@@ -158,13 +199,10 @@ bool Workbench::Create(bool show, std::wstring* error) {
   };
   accel_.reset(
       CreateAcceleratorTableW(keys, static_cast<int>(std::size(keys))));
-  for (int p = 0; p < zarvek::kMaxPanels; ++p) {
-    panels_[p] = CreateWindowExW(
-        0, kPanelClass, L"", WS_CHILD | WS_CLIPSIBLINGS, 0, 0, 10, 10, main_,
-        reinterpret_cast<HMENU>(static_cast<INT_PTR>(kPanelId0 + p)), inst,
-        this);
-  }
-  BuildToolbar();
+}
+
+// The results pane: a report list view with its columns.
+void Workbench::BuildResultsPane(HINSTANCE inst) {
   results_ = CreateWindowExW(
       WS_EX_CLIENTEDGE, WC_LISTVIEWW, L"",
       WS_CHILD | WS_VISIBLE | LVS_REPORT | LVS_NOSORTHEADER | LVS_SHOWSELALWAYS,
@@ -187,22 +225,6 @@ bool Workbench::Create(bool show, std::wstring* error) {
     c.cx = widths[i];
     ListView_InsertColumn(results_, i, &c);
   }
-  status_ = CreateWindowExW(
-      0, L"STATIC", L"", WS_CHILD | WS_VISIBLE | SS_LEFTNOWORDWRAP, 0, 0, 10,
-      10, main_, reinterpret_cast<HMENU>(static_cast<INT_PTR>(kStatusId)), inst,
-      nullptr);
-  if (font_) {
-    const auto font = reinterpret_cast<WPARAM>(font_.get());
-    SendMessageW(results_, WM_SETFONT, font, FALSE);
-    SendMessageW(status_, WM_SETFONT, font, FALSE);
-  }
-  SetLayout(options_.layout ? options_.layout : 1);
-  if (show) {
-    ShowWindow(main_, SW_SHOW);
-    UpdateWindow(main_);
-  }
-  UpdateStatus();
-  return true;
 }
 
 zarvek::UniqueMenu Workbench::BuildMenu() {

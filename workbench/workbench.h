@@ -23,6 +23,8 @@
 
 namespace workbench {
 
+struct SavedFile;
+
 // Menu and toolbar commands.
 namespace cmd {
 constexpr int Open = 1001;
@@ -242,6 +244,9 @@ class Workbench {
   static LRESULT CALLBACK PanelProc(HWND, UINT, WPARAM, LPARAM) noexcept;
   LRESULT OnMain(UINT msg, WPARAM wp, LPARAM lp);
   LRESULT OnPanel(int panel, HWND h, UINT msg, WPARAM wp, LPARAM lp);
+  LRESULT OnPanelPress(int panel, HWND h, UINT msg, WPARAM wp, int x, int y);
+  LRESULT OnPanelRelease(int panel, HWND h, UINT msg, WPARAM wp, int x, int y);
+  LRESULT OnPanelMove(int panel, WPARAM wp, int x, int y);
   LRESULT OnQuery(WPARAM query);
   void OnCommand(int id);
   // OnCommand, with any exception it ends in told to the user.
@@ -253,9 +258,20 @@ class Workbench {
   int AddDecodedImage(const std::wstring& path, int page,
                       const refhost::DecodedFile& file, bool grow);
   bool OpenMeasurementsChecked(const std::wstring& path, std::wstring* message);
+  struct OpenPlan;
+  void PlanOpening(const SavedFile& file, OpenPlan* plan,
+                   std::vector<std::wstring>* problems);
+  bool AskReplaceUnsaved(const SavedFile& file, const OpenPlan& plan,
+                         std::vector<bool>* replace);
+  void ApplyOpening(const SavedFile& file, const MeasurementClasses& classes,
+                    OpenPlan* plan, const std::vector<bool>& replace);
   // The image shows measurements that no saved file holds.
   bool ImageUnsaved(int image);
   void OnHostMessage(const refhost::LoggedMessage& m);
+  bool RegisterClasses(HINSTANCE inst, std::wstring* error);
+  bool LoadPlugin(std::wstring* error);
+  void BuildAccelerators();
+  void BuildResultsPane(HINSTANCE inst);
   zarvek::UniqueMenu BuildMenu();
   HMENU MenuBar() const;         // the main window's; null without one
   HMENU PanelImageMenu() const;  // View > Image in this panel

@@ -133,6 +133,129 @@ int Usage() {
   return 2;
 }
 
+// make-png|make-bmp <path> <width> <height>: a sample picture written.
+int MakePicture(char** argv, wchar_t** wargv, const std::string& c) {
+  refhost::PictureBuffer p =
+      refhost::MakeSamplePicture(std::atoi(argv[3]), std::atoi(argv[4]));
+  bool ok = c == "make-png"
+                ? refhost::WritePng(std::wstring(wargv[2]), p.pixels.data(),
+                                    p.width, p.height)
+                : WriteBmp(std::wstring(wargv[2]), p);
+  return ok ? 0 : 1;
+}
+
+// wait-window|wait-gone <caption>: until a window of that caption shows
+// (its rectangle printed) or is gone.
+int WaitWindow(wchar_t** wargv, const std::string& c, int ms) {
+  const std::wstring caption = std::wstring(wargv[2]);
+  const bool gone = c == "wait-gone";
+  HWND w = nullptr;
+  bool ok = WaitFor(ms, [&] {
+    w = FindWindowW(nullptr, caption.c_str());
+    return gone ? !w : (w && IsWindowVisible(w));
+  });
+  if (ok && !gone) {
+    RECT r;
+    GetWindowRect(w, &r);
+    PrintRect(r);
+  }
+  return ok ? 0 : 1;
+}
+
+// closebox|maxbox: where to click the main window's caption box.
+int CaptionBox(const std::string& c) {
+  // A caption box is where the window's own hit test says it is: walk
+  // the caption row from the right.
+  const DWORD_PTR want = c == "closebox" ? HTCLOSE : HTMAXBUTTON;
+  HWND w = MainWindow();
+  RECT r;
+  if (!w || !GetWindowRect(w, &r)) return 1;
+  for (int y = r.top + 2; y < r.top + 40; y += 2)
+    for (int x = r.right - 2; x > r.right - 140; x -= 2) {
+      DWORD_PTR hit = 0;
+      if (SendMessageTimeoutW(w, WM_NCHITTEST, 0, MAKELPARAM(x, y), SMTO_BLOCK,
+                              5000, &hit) &&
+          hit == want) {
+        // Aim at the middle of the box's row of hits.
+        int left = x;
+        DWORD_PTR h2 = want;
+        while (h2 == want && left > r.right - 180) {
+          left -= 1;
+          SendMessageTimeoutW(w, WM_NCHITTEST, 0, MAKELPARAM(left, y),
+                              SMTO_BLOCK, 5000, &h2);
+        }
+        std::printf("%d %d\n", (left + 1 + x) / 2, y + 4);
+        return 0;
+      }
+    }
+  return 1;
+}
+
+// text|checked <caption> <id>: a control's text, or whether it is checked.
+int ControlText(char** argv, wchar_t** wargv, const std::string& c) {
+  HWND top = FindWindowW(nullptr, std::wstring(wargv[2]).c_str());
+  HWND ctl = top ? refhost::FindControl(top, std::atoi(argv[3])) : nullptr;
+  if (!ctl) return 1;
+  if (c == "checked")
+    std::printf("%d\n", refhost::Checked(ctl) ? 1 : 0);
+  else {
+    // The whole text, however long (a message box's is), asked of the
+    // control itself: an edit's text is its own, not the window name.
+    DWORD_PTR length = 0;
+    SendMessageTimeoutW(ctl, WM_GETTEXTLENGTH, 0, 0, SMTO_BLOCK, 5000, &length);
+    std::vector<wchar_t> text(length + 1, L'\0');
+    DWORD_PTR got = 0;
+    SendMessageTimeoutW(ctl, WM_GETTEXT, text.size(),
+                        reinterpret_cast<LPARAM>(text.data()), SMTO_BLOCK, 5000,
+                        &got);
+    std::printf("%s\n", workbench::Utf8(text.data()).c_str());
+  }
+  return 0;
+}
+
+// screenshot <path> [left top right bottom]: the screen as PNG.
+int Screenshot(int argc, char** argv, wchar_t** wargv) {
+  // What the screen shows, or a rectangle of it, as PNG.
+  RECT r = {0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+  if (argc == 7)
+    r = {std::atoi(argv[3]), std::atoi(argv[4]), std::atoi(argv[5]),
+         std::atoi(argv[6])};
+  const int w = r.right - r.left, h = r.bottom - r.top;
+  if (w <= 0 || h <= 0) return 2;
+  HDC screen = GetDC(nullptr);
+  HDC mem = CreateCompatibleDC(screen);
+  BITMAPINFO bi = {};
+  bi.bmiHeader.biSize = sizeof bi.bmiHeader;
+  bi.bmiHeader.biWidth = w;
+  bi.bmiHeader.biHeight = -h;
+  bi.bmiHeader.biPlanes = 1;
+  bi.bmiHeader.biBitCount = 32;
+  void* bits = nullptr;
+  HBITMAP dib = CreateDIBSection(mem, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
+  HGDIOBJ old = SelectObject(mem, dib);
+  BitBlt(mem, 0, 0, w, h, screen, r.left, r.top, SRCCOPY);
+  GdiFlush();
+  bool ok = bits && refhost::WritePng(std::wstring(wargv[2]),
+                                      static_cast<uint32_t*>(bits), w, h);
+  SelectObject(mem, old);
+  DeleteObject(dib);
+  DeleteDC(mem);
+  ReleaseDC(nullptr, screen);
+  return ok ? 0 : 1;
+}
+
+// wait-state <word>: until the state line holds the word; the line printed.
+int WaitState(char** argv, int ms) {
+  const std::string want = argv[2];
+  std::string s;
+  bool ok = WaitFor(ms, [&] {
+    s = " " + State() + " ";
+    return s.find(" " + want + " ") != std::string::npos;
+  });
+  std::printf("%s\n", s.c_str() + 1);
+  return ok ? 0 : 1;
+}
+
 }  // namespace
 
 int wmain(int argc, wchar_t** wargv) {
@@ -151,30 +274,10 @@ int wmain(int argc, wchar_t** wargv) {
         return std::atoi(argv[i]);
     return 20000;
   }();
-  if ((c == "make-png" || c == "make-bmp") && argc == 5) {
-    refhost::PictureBuffer p =
-        refhost::MakeSamplePicture(std::atoi(argv[3]), std::atoi(argv[4]));
-    bool ok = c == "make-png"
-                  ? refhost::WritePng(std::wstring(wargv[2]), p.pixels.data(),
-                                      p.width, p.height)
-                  : WriteBmp(std::wstring(wargv[2]), p);
-    return ok ? 0 : 1;
-  }
-  if ((c == "wait-window" || c == "wait-gone") && argc >= 3) {
-    const std::wstring caption = std::wstring(wargv[2]);
-    const bool gone = c == "wait-gone";
-    HWND w = nullptr;
-    bool ok = WaitFor(ms, [&] {
-      w = FindWindowW(nullptr, caption.c_str());
-      return gone ? !w : (w && IsWindowVisible(w));
-    });
-    if (ok && !gone) {
-      RECT r;
-      GetWindowRect(w, &r);
-      PrintRect(r);
-    }
-    return ok ? 0 : 1;
-  }
+  if ((c == "make-png" || c == "make-bmp") && argc == 5)
+    return MakePicture(argv, wargv, c);
+  if ((c == "wait-window" || c == "wait-gone") && argc >= 3)
+    return WaitWindow(wargv, c, ms);
   if (c == "panel" && argc == 3) {
     HWND p =
         GetDlgItem(MainWindow(), workbench::kPanelId0 + std::atoi(argv[2]));
@@ -191,54 +294,9 @@ int wmain(int argc, wchar_t** wargv) {
     PrintRect(r);
     return 0;
   }
-  if ((c == "closebox" || c == "maxbox") && argc == 2) {
-    // A caption box is where the window's own hit test says it is: walk
-    // the caption row from the right.
-    const DWORD_PTR want = c == "closebox" ? HTCLOSE : HTMAXBUTTON;
-    HWND w = MainWindow();
-    RECT r;
-    if (!w || !GetWindowRect(w, &r)) return 1;
-    for (int y = r.top + 2; y < r.top + 40; y += 2)
-      for (int x = r.right - 2; x > r.right - 140; x -= 2) {
-        DWORD_PTR hit = 0;
-        if (SendMessageTimeoutW(w, WM_NCHITTEST, 0, MAKELPARAM(x, y),
-                                SMTO_BLOCK, 5000, &hit) &&
-            hit == want) {
-          // Aim at the middle of the box's row of hits.
-          int left = x;
-          DWORD_PTR h2 = want;
-          while (h2 == want && left > r.right - 180) {
-            left -= 1;
-            SendMessageTimeoutW(w, WM_NCHITTEST, 0, MAKELPARAM(left, y),
-                                SMTO_BLOCK, 5000, &h2);
-          }
-          std::printf("%d %d\n", (left + 1 + x) / 2, y + 4);
-          return 0;
-        }
-      }
-    return 1;
-  }
-  if ((c == "text" || c == "checked") && argc == 4) {
-    HWND top = FindWindowW(nullptr, std::wstring(wargv[2]).c_str());
-    HWND ctl = top ? refhost::FindControl(top, std::atoi(argv[3])) : nullptr;
-    if (!ctl) return 1;
-    if (c == "checked")
-      std::printf("%d\n", refhost::Checked(ctl) ? 1 : 0);
-    else {
-      // The whole text, however long (a message box's is), asked of the
-      // control itself: an edit's text is its own, not the window name.
-      DWORD_PTR length = 0;
-      SendMessageTimeoutW(ctl, WM_GETTEXTLENGTH, 0, 0, SMTO_BLOCK, 5000,
-                          &length);
-      std::vector<wchar_t> text(length + 1, L'\0');
-      DWORD_PTR got = 0;
-      SendMessageTimeoutW(ctl, WM_GETTEXT, text.size(),
-                          reinterpret_cast<LPARAM>(text.data()), SMTO_BLOCK,
-                          5000, &got);
-      std::printf("%s\n", workbench::Utf8(text.data()).c_str());
-    }
-    return 0;
-  }
+  if ((c == "closebox" || c == "maxbox") && argc == 2) return CaptionBox(c);
+  if ((c == "text" || c == "checked") && argc == 4)
+    return ControlText(argv, wargv, c);
   if (c == "images" && argc == 2) {
     HWND w = MainWindow();
     DWORD_PTR n = 0;
@@ -249,49 +307,12 @@ int wmain(int argc, wchar_t** wargv) {
     std::printf("%u\n", static_cast<unsigned>(n));
     return 0;
   }
-  if (c == "screenshot" && (argc == 3 || argc == 7)) {
-    // What the screen shows, or a rectangle of it, as PNG.
-    RECT r = {0, 0, GetSystemMetrics(SM_CXSCREEN),
-              GetSystemMetrics(SM_CYSCREEN)};
-    if (argc == 7)
-      r = {std::atoi(argv[3]), std::atoi(argv[4]), std::atoi(argv[5]),
-           std::atoi(argv[6])};
-    const int w = r.right - r.left, h = r.bottom - r.top;
-    if (w <= 0 || h <= 0) return 2;
-    HDC screen = GetDC(nullptr);
-    HDC mem = CreateCompatibleDC(screen);
-    BITMAPINFO bi = {};
-    bi.bmiHeader.biSize = sizeof bi.bmiHeader;
-    bi.bmiHeader.biWidth = w;
-    bi.bmiHeader.biHeight = -h;
-    bi.bmiHeader.biPlanes = 1;
-    bi.bmiHeader.biBitCount = 32;
-    void* bits = nullptr;
-    HBITMAP dib = CreateDIBSection(mem, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
-    HGDIOBJ old = SelectObject(mem, dib);
-    BitBlt(mem, 0, 0, w, h, screen, r.left, r.top, SRCCOPY);
-    GdiFlush();
-    bool ok = bits && refhost::WritePng(std::wstring(wargv[2]),
-                                        static_cast<uint32_t*>(bits), w, h);
-    SelectObject(mem, old);
-    DeleteObject(dib);
-    DeleteDC(mem);
-    ReleaseDC(nullptr, screen);
-    return ok ? 0 : 1;
-  }
+  if (c == "screenshot" && (argc == 3 || argc == 7))
+    return Screenshot(argc, argv, wargv);
   if (c == "state" && argc == 2) {
     std::printf("%s\n", State().c_str());
     return 0;
   }
-  if (c == "wait-state" && argc >= 3) {
-    const std::string want = argv[2];
-    std::string s;
-    bool ok = WaitFor(ms, [&] {
-      s = " " + State() + " ";
-      return s.find(" " + want + " ") != std::string::npos;
-    });
-    std::printf("%s\n", s.c_str() + 1);
-    return ok ? 0 : 1;
-  }
+  if (c == "wait-state" && argc >= 3) return WaitState(argv, ms);
   return Usage();
 }
