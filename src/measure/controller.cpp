@@ -10,12 +10,12 @@
 namespace zarvek {
 
 namespace {
-AnalysisIdentifiers g_openIdentifiers;
-const TDistProc* g_identifiersOf = nullptr;  // the controller that set them
+const TDistProc* g_open = nullptr;  // the controller of the open analysis
 }  // namespace
 
-const AnalysisIdentifiers& OpenAnalysisIdentifiers() {
-  return g_openIdentifiers;
+AnalysisIdentifiers OpenAnalysisIdentifiers() {
+  if (!g_open) return {};
+  return {g_open->State().KindId, g_open->State().SubId};
 }
 
 TDistProc::TDistProc(AnalysisOwner& owner, const HostStartInfo& start,
@@ -32,14 +32,11 @@ TDistProc::TDistProc(AnalysisOwner& owner, const HostStartInfo& start,
   state_.DrawMode = kModeNone;
   state_.CurImage = -1;
   state_.CurObject = -1;
-  g_openIdentifiers = {state_.KindId, state_.SubId};
-  g_identifiersOf = this;
+  g_open = this;
 }
 
 TDistProc::~TDistProc() {
-  if (g_identifiersOf != this) return;
-  g_openIdentifiers = {};
-  g_identifiersOf = nullptr;
+  if (g_open == this) g_open = nullptr;
 }
 
 void TDistProc::AttachView(ToolView* view, HostStartInfo* start) {

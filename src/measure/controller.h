@@ -180,13 +180,12 @@ class TDistProc {
 
 // The identifiers the host gave the open analysis, which every object
 // the plug-in makes for it carries (a drag's copy made by the edit slot
-// included); zero while no analysis is open. Kept by the controller for
-// its lifetime.
+// included); zero while no analysis is open.
 struct AnalysisIdentifiers {
   int32_t KindId = 0;
   int32_t SubId = 0;
 };
-const AnalysisIdentifiers& OpenAnalysisIdentifiers();
+AnalysisIdentifiers OpenAnalysisIdentifiers();
 
 // Image eligibility: the file name's extension is not ".bmp" in any case.
 bool IsEligibleImage(const ImageRecord* image);

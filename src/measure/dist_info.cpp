@@ -179,7 +179,7 @@ void TDistShape<Self, N>::Edit(int32_t op, int32_t part, int32_t x,
       ReleaseEditCopy();
       // The copy carries the open analysis's identifiers (zero without
       // one: nothing reads them), this measurement's points and state.
-      const AnalysisIdentifiers& ids = OpenAnalysisIdentifiers();
+      const AnalysisIdentifiers ids = OpenAnalysisIdentifiers();
       Self* copy = new Self(ids.KindId, ids.SubId);
       copy->Assign(this);
       EditCopy = copy;

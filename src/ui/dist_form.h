@@ -68,9 +68,9 @@ class TDistForm final : public Form, public ToolView {
   // Clears a thumbnail and draws ShownObject into it, when its image
   // still holds it.
   void ShowPreview(PreviewBitmap* image);
-  // The paste window's work on the tool window's state. PasteTo tells
-  // whether the image received a copy.
-  bool PasteTo(int32_t imageIndex);
+  // The paste window's work on the tool window's state: a copy of the
+  // shown measurement onto an image, unless it has one of this opening.
+  void PasteTo(int32_t imageIndex);
   void PasteClosed();
   // The paste window asks to go: it is released (destroyed once the
   // messages queued for it are handled).

@@ -73,20 +73,20 @@ void TDistForm::PasteButtonClick() {
   proc->SendCursor(kCursorDefault);
 }
 
-bool TDistForm::PasteTo(int32_t imageIndex) {
+void TDistForm::PasteTo(int32_t imageIndex) {
   TDistProc* proc = proc_;
-  if (!proc || !ShownObject || imageIndex == ShownImage) return false;
-  if (imageIndex < 0 || imageIndex >= proc->ImageCount()) return false;
+  if (!proc || !ShownObject || imageIndex == ShownImage) return;
+  if (imageIndex < 0 || imageIndex >= proc->ImageCount()) return;
   // Images added since the paste window opened have no mark yet; they
   // get one now.
   if (static_cast<size_t>(imageIndex) >= PastedMarks.size())
     PastedMarks.resize(static_cast<size_t>(imageIndex) + 1, 0);
-  if (PastedMarks[static_cast<size_t>(imageIndex)] != 0) return false;
+  if (PastedMarks[static_cast<size_t>(imageIndex)] != 0) return;
   // The source must still be in its image: the host may have deleted it.
-  if (!ShownObjectPresent(*proc)) return false;
+  if (!ShownObjectPresent(*proc)) return;
   auto* copy = static_cast<TDistInfo*>(call::CreateWith(
       ShownObject->ClassPtr, proc->State().KindId, proc->State().SubId));
-  if (!copy) return false;
+  if (!copy) return;
   copy->OwnerImage = proc->Image(imageIndex);
   call::Assign(copy, ShownObject);
   copy->Selected = 0;
@@ -94,11 +94,10 @@ bool TDistForm::PasteTo(int32_t imageIndex) {
   // grow) keeps no mark: it can still receive one later.
   if (AddToImage(copy, true) < 0) {
     vcl::FreeObject(copy);
-    return false;
+    return;
   }
   PastedMarks[static_cast<size_t>(imageIndex)] = 1;
   copy->UpdateState = kRecalculate;
-  return true;
 }
 
 void TDistForm::PasteClosed() {

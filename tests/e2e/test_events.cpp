@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "foreign_object.h"
+#include "import_slots.h"
 #include "e2e_host.h"
 #include "object_bytes.h"
 
@@ -371,27 +372,9 @@ BOOL WINAPI HoldBlock(HANDLE heap, DWORD, void* p) {
 class FreedMemoryReuse {
  public:
   explicit FreedMemoryReuse(HMODULE module) {
-    auto* base = reinterpret_cast<uint8_t*>(module);
-    auto* dos = reinterpret_cast<IMAGE_DOS_HEADER*>(base);
-    auto* nt = reinterpret_cast<IMAGE_NT_HEADERS*>(base + dos->e_lfanew);
-    const IMAGE_DATA_DIRECTORY& dir =
-        nt->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_IMPORT];
-    auto* imp =
-        reinterpret_cast<IMAGE_IMPORT_DESCRIPTOR*>(base + dir.VirtualAddress);
-    for (; imp->Name; ++imp) {
-      if (lstrcmpiA(reinterpret_cast<char*>(base + imp->Name), "kernel32.dll"))
-        continue;
-      auto* names =
-          reinterpret_cast<IMAGE_THUNK_DATA*>(base + imp->OriginalFirstThunk);
-      auto* slots = reinterpret_cast<IMAGE_THUNK_DATA*>(base + imp->FirstThunk);
-      for (; names->u1.AddressOfData; ++names, ++slots) {
-        if (IMAGE_SNAP_BY_ORDINAL(names->u1.Ordinal)) continue;
-        auto* byName = reinterpret_cast<IMAGE_IMPORT_BY_NAME*>(
-            base + names->u1.AddressOfData);
-        if (std::strcmp(reinterpret_cast<char*>(byName->Name), "HeapFree") == 0)
-          slot_ = &slots->u1.Function;
-      }
-    }
+    for (const refhost::ImportSlot& s :
+         refhost::ImportSlots(module, "kernel32.dll"))
+      if (s.name == "HeapFree") slot_ = s.slot;
     for (void*& slot : g_staleTable) slot = reinterpret_cast<void*>(&StaleSlot);
   }
   ~FreedMemoryReuse() {
@@ -403,16 +386,13 @@ class FreedMemoryReuse {
   // While armed, the plug-in's frees are held.
   void Arm(bool on) {
     if (!slot_) return;
-    DWORD old;
-    VirtualProtect(slot_, sizeof *slot_, PAGE_READWRITE, &old);
     if (on) {
-      saved_ = *slot_;
-      *slot_ = reinterpret_cast<uintptr_t>(&HoldBlock);
+      saved_ = refhost::SetImportSlot(slot_,
+                                      reinterpret_cast<uintptr_t>(&HoldBlock));
     } else if (saved_) {
-      *slot_ = saved_;
+      refhost::SetImportSlot(slot_, saved_);
       saved_ = 0;
     }
-    VirtualProtect(slot_, sizeof *slot_, old, &old);
   }
   // Whether block was freed while armed; if so it now holds the counting
   // table and garbage.
@@ -429,8 +409,8 @@ class FreedMemoryReuse {
   }
 
  private:
-  decltype(IMAGE_THUNK_DATA::u1.Function)* slot_ = nullptr;
-  decltype(IMAGE_THUNK_DATA::u1.Function) saved_ = 0;
+  uintptr_t* slot_ = nullptr;
+  uintptr_t saved_ = 0;
 };
 
 // The host deletes the measurement the tool window shows while that

@@ -14,6 +14,7 @@
 #include "picture.h"
 #include "png_file.h"
 #include "results.h"
+#include "window_input.h"
 #include "workbench.h"
 
 namespace desk {
@@ -69,16 +70,9 @@ class Bench : public ::testing::Test {
     temps_.push_back(TempPath(name));
     return temps_.back();
   }
-  void Pump() {
-    MSG m;
-    while (PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE)) {
-      TranslateMessage(&m);
-      DispatchMessageW(&m);
-    }
-  }
+  void Pump() { wbtest::PumpMessages(); }
   void Mouse(int panel, UINT msg, int x, int y, WPARAM keys) {
-    SendMessageW(bench_->Panel(panel), msg, keys, MAKELPARAM(x, y));
-    Pump();
+    wbtest::PanelMouse(*bench_, panel, msg, x, y, keys);
   }
   // A measurements file of the given records, opened.
   void OpenRecords(const std::string& records) {

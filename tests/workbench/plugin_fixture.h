@@ -16,6 +16,7 @@
 #include "png_file.h"
 #include "results.h"
 #include "view_map.h"
+#include "window_input.h"
 #include "workbench.h"
 
 namespace wbtest {
@@ -184,17 +185,10 @@ class WorkbenchWithPlugin : public ::testing::Test {
     DeleteFileW(png_.c_str());
     DeleteFileW(bmp_.c_str());
   }
-  void Pump() {
-    MSG m;
-    while (PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE)) {
-      TranslateMessage(&m);
-      DispatchMessageW(&m);
-    }
-  }
+  void Pump() { wbtest::PumpMessages(); }
   // A mouse message to a panel window, as the pointer gives it.
   void Mouse(int panel, UINT msg, int x, int y, WPARAM keys) {
-    SendMessageW(bench_->Panel(panel), msg, keys, MAKELPARAM(x, y));
-    Pump();
+    PanelMouse(*bench_, panel, msg, x, y, keys);
   }
   void Drag(int panel, int x1, int y1, int x2, int y2) {
     Mouse(panel, WM_LBUTTONDOWN, x1, y1, MK_LBUTTON);

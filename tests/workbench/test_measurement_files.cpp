@@ -21,6 +21,7 @@
 #include "results.h"
 #include "support/whole_file.h"
 #include "view_setup.h"
+#include "window_input.h"
 #include "workbench.h"
 
 namespace {
@@ -137,17 +138,10 @@ class Keeping : public ::testing::Test {
     refhost::PictureBuffer p = refhost::MakeSamplePicture(400, 300);
     ASSERT_TRUE(refhost::WritePng(path, p.pixels.data(), 400, 300));
   }
-  static void Pump() {
-    MSG m;
-    while (PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE)) {
-      TranslateMessage(&m);
-      DispatchMessageW(&m);
-    }
-  }
+  static void Pump() { wbtest::PumpMessages(); }
   void Mouse(workbench::Workbench& b, int panel, UINT msg, int x, int y,
              WPARAM keys) {
-    SendMessageW(b.Panel(panel), msg, keys, MAKELPARAM(x, y));
-    Pump();
+    wbtest::PanelMouse(b, panel, msg, x, y, keys);
   }
   // A two-point measurement dragged on the panel's picture.
   void Measure(workbench::Workbench& b, int panel, int x1, int y1, int x2,
