@@ -395,6 +395,8 @@ void TDistForm::ShowMeasurement(TDistProc& proc, TDistInfo* m, int32_t image,
                                            : ShownY(v, hdr.Height));
   }
   pageControl_->SetActivePage(pg.page);
+  for (Edit* edit : pg.edits)
+    if (edit) edit->PaintWrittenText();
   PaintPreview(&pg.preview->Picture(), m);
   pg.paste->SetEnabled(!placing);
 }

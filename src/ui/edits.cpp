@@ -33,6 +33,19 @@ void Edit::SetText(const wchar_t* text) {
   SetWindowTextW(Handle(), text);
   lstrcpynW(known_, text, kKnownChars);
   knownValid_ = true;
+  unpainted_ = true;
+}
+
+void Edit::PaintWrittenText() {
+  if (!unpainted_ || !Handle()) return;
+  unpainted_ = false;
+  if (focused_) return;
+  HDC dc = GetDC(Handle());
+  if (!dc) return;
+  SendMessageW(Handle(), WM_PRINTCLIENT, reinterpret_cast<WPARAM>(dc),
+               PRF_CLIENT);
+  ReleaseDC(Handle(), dc);
+  ValidateRect(Handle(), nullptr);
 }
 
 void Edit::OnCommand(UINT code) {
@@ -66,7 +79,11 @@ LRESULT Edit::WindowProc(UINT msg, WPARAM wp, LPARAM lp) {
         wp = key;
       }
       break;
+    case WM_SETFOCUS:
+      focused_ = true;
+      break;
     case WM_KILLFOCUS: {
+      focused_ = false;
       LRESULT r = Control::WindowProc(msg, wp, lp);
       // Only a move within the form is an exit: the focus leaving with
       // the activation keeps the typed text pending.

@@ -18,6 +18,13 @@ class Edit : public Control {
   // Writes the text only when it differs, so an unchanged value keeps
   // the caret and selection.
   void SetText(const wchar_t* text);
+  // Paints text written since the last paint at once, by the edit's own
+  // painting into a window DC, and leaves nothing for a later paint: a
+  // paint cycle (update region, caret hidden and shown, paint DC) costs
+  // several times the painting under some window systems, and the tool
+  // window writes coordinates on every mouse move. An edit holding the
+  // focus keeps its paint cycle, which hides the caret while it paints.
+  void PaintWrittenText();
   // Copies the text into buf (always terminated).
   void GetText(wchar_t* buf, int size) const;
 
@@ -35,6 +42,8 @@ class Edit : public Control {
   // The edit's text as last read; stale once the edit reports a change.
   wchar_t known_[kKnownChars] = {};
   bool knownValid_ = false;
+  bool unpainted_ = false;  // text written and not painted yet
+  bool focused_ = false;
 };
 
 }  // namespace zarvek

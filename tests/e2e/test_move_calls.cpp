@@ -62,23 +62,25 @@ const MoveCase kCases[] = {
      1,
      [](int i) { return 100 + 7 * i; },
      [](int i) { return 300 + i % 50; },
-     // The readout's text; the edits' new texts, painted by one redraw
-     // of the page; the thumbnail drawn through the control's DC; one
-     // redraw request for the one panel showing the image.
-     {{"CallWindowProcW", 7},
+     // The readout's text; the edits' new texts, each painted at once
+     // through the edit's DC and validated; the thumbnail drawn through
+     // the control's DC; one redraw of the page for whatever else
+     // changed; one redraw request for the one panel showing the image.
+     {{"CallWindowProcW", 5},
       {"DefWindowProcW", 2},
       {"FillRect", 1},
       {"GetClassLongW", 7},
-      {"GetDC", 1},
+      {"GetDC", 3},
       {"GetSysColor", 2},
       {"GetSysColorBrush", 1},
-      {"GetWindowLongW", 29},
+      {"GetWindowLongW", 27},
       {"IsWindowEnabled", 2},
       {"RedrawWindow", 1},
-      {"ReleaseDC", 1},
-      {"SendMessageW", 1},
+      {"ReleaseDC", 3},
+      {"SendMessageW", 3},
       {"SetWindowTextA", 1},
-      {"SetWindowTextW", 2}}},
+      {"SetWindowTextW", 2},
+      {"ValidateRect", 2}}},
     {"moving over empty parts with no tool: the readout alone",
      [](refhost::Host& host) {
        FourPanels(host);

@@ -17,6 +17,7 @@ namespace {
 
 using testing::Analysis;
 using testing::TestImage;
+using testing::ToolWindow;
 
 // Identifiers of the codec classes and formats used (published values).
 constexpr GUID kClsidImagingFactory = {
@@ -58,7 +59,9 @@ struct Picture {
   std::vector<uint8_t> bgr;  // top-down, 3 bytes a pixel, no padding
 };
 
-Picture PrintWindowPicture(HWND hwnd) {
+// What is on screen of a window now, frame included, as it was last
+// painted: nothing is repainted for the copy.
+Picture ScreenPicture(HWND hwnd) {
   Picture pic;
   RECT wr;
   GetWindowRect(hwnd, &wr);
@@ -70,11 +73,6 @@ Picture PrintWindowPicture(HWND hwnd) {
   if (!dib || !raw) return {};
   {
     SelectGuard sel(dc.get(), dib.get());
-    // What is on screen, caption included: the window's own pixels.
-    // (Printing through WM_PRINT would depend on every control printing
-    // its children, which not every system does.)
-    RedrawWindow(hwnd, nullptr, nullptr,
-                 RDW_INVALIDATE | RDW_FRAME | RDW_ALLCHILDREN | RDW_UPDATENOW);
     HDC window = GetWindowDC(hwnd);
     if (!window) return {};
     const BOOL copied =
@@ -91,6 +89,15 @@ Picture PrintWindowPicture(HWND hwnd) {
     pic.bgr[3 * i + 2] = (px[i] >> 16) & 0xFF;
   }
   return pic;
+}
+
+// The window's own pixels, caption included, every part repainted first.
+// (Printing through WM_PRINT would depend on every control printing its
+// children, which not every system does.)
+Picture PrintWindowPicture(HWND hwnd) {
+  RedrawWindow(hwnd, nullptr, nullptr,
+               RDW_INVALIDATE | RDW_FRAME | RDW_ALLCHILDREN | RDW_UPDATENOW);
+  return ScreenPicture(hwnd);
 }
 
 bool SavePng(const Picture& pic, const std::wstring& path) {
@@ -194,6 +201,38 @@ TEST(ToolWindowPicture, SavesTheWindowInEachPageAsPng) {
     WIN32_FILE_ATTRIBUTE_DATA d = {};
     ASSERT_TRUE(GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &d));
     EXPECT_GT(d.nFileSizeLow, 1000u);
+  }
+}
+
+// Coordinates rewritten by a refresh are on screen at once, exactly as
+// the edit's own repaint draws them, and leave the edit nothing to paint
+// later: on the page of a selected measurement and on the disabled page
+// of one being placed.
+TEST(ToolWindowPicture, RewrittenCoordinatesAreOnScreenAsTheEditPaintsThem) {
+  for (const bool placing : {false, true}) {
+    SCOPED_TRACE(placing ? "being placed" : "selected");
+    Analysis s;
+    TestImage& img = s.AddImage(512, 512);
+    TDist2Info* m = s.AddDist2(img, 100, 380, 400, 150);
+    s.Open();
+    if (placing) s.Placing(0, m);
+    ToolWindow()->UpdateView();
+    testing::Pump();
+    const HWND edit = s.Ctl(ctl::Dist2EXEdit);
+    const Picture before = ScreenPicture(edit);
+    ASSERT_GT(before.w, 0);
+
+    m->X2 = 250;
+    ToolWindow()->UpdateView();
+    ASSERT_EQ(s.Text(ctl::Dist2EXEdit), L"-6");
+    EXPECT_FALSE(GetUpdateRect(edit, nullptr, FALSE));
+    const Picture shown = ScreenPicture(edit);
+    RedrawWindow(edit, nullptr, nullptr,
+                 RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
+    const Picture repainted = ScreenPicture(edit);
+
+    EXPECT_NE(shown.bgr, before.bgr) << "the new value is not on screen";
+    EXPECT_EQ(shown.bgr, repainted.bgr);
   }
 }
 
