@@ -61,9 +61,10 @@ void PageControl::SetActivePage(Container* page) {
 
 void PageControl::RepaintNow() {
   if (!Handle()) return;
-  // Paints at once whatever the refresh changed (edits whose text
-  // changed, the thumbnail, a page switch): repainting every unchanged
-  // control as well costs milliseconds on each mouse move.
+  // Paints at once whatever the refresh left invalid (a page switch, an
+  // edit holding the focus, a part another window uncovered): repainting
+  // every unchanged control as well costs milliseconds on each mouse
+  // move.
   RedrawWindow(Handle(), nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
 }
 
