@@ -10,6 +10,7 @@
 #include "host_guard.h"
 #include "support/boundary.h"
 #include "support/code_page.h"
+#include "support/fpu.h"
 #include "support/handles.h"
 #include "support/version.h"
 #include "support/window_binding.h"
@@ -53,6 +54,83 @@ TEST(Boundary, ReportsWhatItCaughtWithTheEntrysName) {
 
   EXPECT_EQ(Guarded("ImageMouseMove", false, [] { return true; }), true);
   EXPECT_EQ(log.caught, before + 2) << "nothing caught, nothing reported";
+}
+
+// The x87 exception flags of the status word, error summary included.
+uint16_t X87Flags() { return x87::StatusWord() & 0xFF; }
+
+// Sets exactly these flags (with the error summary they imply under the
+// control word) without an exception being raised here.
+void SetX87Flags(uint16_t flags) {
+  struct {
+    uint16_t control, r0, status, rest[11];
+  } env;
+  __asm__ __volatile__("fnstenv %0\n\tfnclex" : "=m"(env));
+  const bool pending = (flags & ~env.control & 0x3F) != 0;
+  env.status = static_cast<uint16_t>((env.status & ~0x80FF) | flags |
+                                     (pending ? 0x8080 : 0));
+  __asm__ __volatile__("fldenv %0" : : "m"(env));
+}
+
+// Flags the library's arithmetic raises: a division by zero, an inexact
+// quotient.
+void RaiseDivideByZeroAndInexact() {
+  volatile double zero = 0, one = 1, three = 3;
+  volatile double q = one / zero;
+  q = one / three;
+  (void)q;
+}
+
+// The host gets its own word and flags back from the boundary, whatever
+// the library's arithmetic raised; a pending exception the host left
+// unmasked does not trap in the library; meanwhile the host's flags stay
+// raised (the precision flag above all: Wine's text output pays for every
+// rounding while it is clear).
+TEST(FpuScope, GivesTheHostItsOwnFlagsBackAndKeepsThemMeanwhile) {
+  constexpr uint16_t kPE = 0x20, kUE = 0x10, kZE = 0x04;
+  struct Case {
+    const char* name;
+    uint16_t word, hostFlags;
+    uint16_t inside, after;  // flags in the scope and after it
+  } cases[] = {
+      {"unmasked host word, precision flag raised", 0x1372, kPE, kPE, kPE},
+      {"all masked, no flag", 0x037F, 0, 0, 0},
+      {"all masked, two flags", 0x037F, kPE | kUE, kPE | kUE, kPE | kUE},
+      {"division by zero left pending under the host's word", 0x1372, kZE | kPE,
+       kPE, kPE},
+  };
+  const uint16_t own = FpuScope::ControlWord();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    uint16_t inside = 0, wordInside = 0, after = 0, wordAfter = 0;
+    __asm__ __volatile__("fnclex\n\tfldcw %0" : : "m"(c.word));
+    SetX87Flags(c.hostFlags);
+    {
+      FpuScope scope;
+      inside = X87Flags();
+      wordInside = FpuScope::ControlWord();
+      RaiseDivideByZeroAndInexact();
+    }
+    after = X87Flags();
+    wordAfter = FpuScope::ControlWord();
+    __asm__ __volatile__("fnclex\n\tfldcw %0" : : "m"(own));
+    EXPECT_EQ(inside, c.inside);
+    EXPECT_EQ(wordInside, FpuScope::kWorkingWord);
+    EXPECT_EQ(after, c.after);
+    EXPECT_EQ(wordAfter, c.word);
+  }
+}
+
+// Loading a word clears the flags it unmasks, so nothing traps, and keeps
+// the others.
+TEST(FpuScope, SettingAWordKeepsTheFlagsItMasks) {
+  const uint16_t own = FpuScope::ControlWord();
+  __asm__ __volatile__("fnclex\n\tfldcw %0" : : "m"(FpuScope::kWorkingWord));
+  SetX87Flags(0x24);                 // division by zero, inexact
+  FpuScope::SetControlWord(0x1372);  // unmasks division by zero
+  const uint16_t flags = X87Flags();
+  FpuScope::SetControlWord(own);
+  EXPECT_EQ(flags, 0x20);
 }
 
 TEST(UniqueFile, EmptyIsInvalidHandleValueNotNull) {
