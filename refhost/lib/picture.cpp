@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "view_map.h"
 
@@ -91,18 +92,39 @@ void RenderPicture(const zarvek::ImageRecord& rec, const PictureBuffer& pic,
   const double halfW = (m.viewW - 1) / 2.0, halfH = (m.viewH - 1) / 2.0;
   if (s == 0 && (c == 1 || c == -1)) {
     // Not turned: x depends on X alone and y on Y alone, exactly as the
-    // full formula gives them, so one table per axis does.
-    std::vector<int32_t> column(bitmapW);
-    for (int X = 0; X < bitmapW; ++X) column[X] = ViewToImage(m, X, 0).x;
+    // full formula gives them, so the columns are mapped once, as runs:
+    // of view pixels outside the picture, or taking consecutive picture
+    // pixels (copied whole), or one picture pixel each. Copying runs
+    // whole also keeps the repaint's time from swinging with how a
+    // build happens to lay out a per-pixel loop.
+    struct Run {
+      int x, n;
+      int32_t ix;  // first picture column, or -1 outside the picture
+    };
+    std::vector<Run> runs;
+    auto inside = [&](int X) {
+      const int32_t ix = ViewToImage(m, X, 0).x;
+      return ix >= 0 && ix < pic.width ? ix : -1;
+    };
+    for (int X = 0; X < bitmapW;) {
+      const int32_t ix = inside(X);
+      int n = 1;
+      while (X + n < bitmapW && inside(X + n) == (ix < 0 ? -1 : ix + n)) ++n;
+      runs.push_back({X, n, ix});
+      X += n;
+    }
     for (int Y = 0; Y < bitmapH; ++Y) {
       uint32_t* row = bits + static_cast<size_t>(Y) * bitmapW;
       const int32_t iy = ViewToImage(m, 0, Y).y;
-      const bool rowIn = iy >= 0 && iy < pic.height;
       const uint32_t* src =
-          rowIn ? &pic.pixels[static_cast<size_t>(iy) * pic.width] : nullptr;
-      for (int X = 0; X < bitmapW; ++X) {
-        const int32_t ix = column[X];
-        row[X] = rowIn && ix >= 0 && ix < pic.width ? src[ix] : outside;
+          iy >= 0 && iy < pic.height
+              ? &pic.pixels[static_cast<size_t>(iy) * pic.width]
+              : nullptr;
+      for (const Run& r : runs) {
+        if (!src || r.ix < 0)
+          std::fill_n(row + r.x, r.n, outside);
+        else
+          std::memcpy(row + r.x, src + r.ix, sizeof(uint32_t) * r.n);
       }
     }
     return;

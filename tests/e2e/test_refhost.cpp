@@ -188,6 +188,51 @@ TEST(RefHostRendering, MagnifiedViewScalesThePicture) {
   EXPECT_EQ(faults, 0);
 }
 
+// Every view pixel of an upright view, shifted, magnified, reduced or
+// mirrored, shows the picture pixel the mapping names, and black (the
+// sample picture's surroundings) where that lies outside the picture.
+TEST(RefHostRendering, UprightViewsShowThePixelsTheMappingNames) {
+  struct Case {
+    const char* name;
+    int viewSize;
+    int16_t magnification, orientation;
+    float posX, posY;
+    bool pastThePicture;  // some view pixels lie outside it
+  } cases[] = {
+      {"shifted right and down", 64, 1000, 0, 10.0f, -6.0f, true},
+      {"wider than the picture", 100, 1000, 0, 0, 0, true},
+      {"magnified 3x, shifted", 96, 3000, 0, -0.5f, 0.25f, false},
+      {"reduced to a half", 64, 500, 0, 0, 0, true},
+      {"mirrored and shifted", 64, 1000, 4, 7.0f, 0, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    refhost::Host host;
+    refhost::ImageSetup upright;
+    upright.width = upright.height = 64;
+    refhost::ImageSetup view = upright;
+    view.viewWidth = view.viewHeight = c.viewSize;
+    view.viewMagnification = c.magnification;
+    view.viewOrientation = c.orientation;
+    view.viewPosX = c.posX;
+    view.viewPosY = c.posY;
+    const int a = host.AddImage(upright);
+    const int b = host.AddImage(view);
+    const refhost::ViewMap m = refhost::MapOf(*host.Image(b));
+    int faults = 0, outside = 0;
+    for (int y = 0; y < c.viewSize; ++y)
+      for (int x = 0; x < c.viewSize; ++x) {
+        const refhost::Pt p = refhost::ViewToImage(m, x, y);
+        const bool in = p.x >= 0 && p.y >= 0 && p.x < 64 && p.y < 64;
+        outside += !in;
+        const uint32_t want = in ? host.Pixel(a, p.x, p.y) : 0u;
+        faults += host.Pixel(b, x, y) != want;
+      }
+    EXPECT_EQ(faults, 0);
+    EXPECT_EQ(outside > 0, c.pastThePicture);
+  }
+}
+
 TEST(RefHostLists, DeleteDestroysThroughTheObjectsOwnSlot) {
   const int before = refhost::Host::ForeignAlive();
   {
