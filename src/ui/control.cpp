@@ -55,8 +55,10 @@ Control::~Control() {
 
 bool Control::Enabled() const { return hwnd_ && IsWindowEnabled(hwnd_); }
 
-void Control::SetEnabled(bool enabled) {
-  if (hwnd_ && Enabled() != enabled) EnableWindow(hwnd_, enabled);
+bool Control::SetEnabled(bool enabled) {
+  if (!hwnd_ || Enabled() == enabled) return false;
+  EnableWindow(hwnd_, enabled);
+  return true;
 }
 
 bool Control::Visible() const {

@@ -46,7 +46,8 @@ class Control {
   HWND Handle() const { return hwnd_; }
   int Id() const { return id_; }
   bool Enabled() const;
-  void SetEnabled(bool enabled);
+  // True when the state changed (the control is then to be repainted).
+  bool SetEnabled(bool enabled);
   bool Visible() const;
   void SetVisible(bool visible);
   // Invalidates the control and paints it at once.

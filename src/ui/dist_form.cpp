@@ -323,10 +323,14 @@ void TDistForm::HideView() {
 void TDistForm::UpdateView() {
   TDistProc* proc = proc_;
   if (!proc || !Live()) return;
+  // Whether the refresh left anything for the page's own painting: what
+  // it wrote into edits and thumbnails it painted itself.
+  bool leftToPaint = false;
   if (!PreviewReady) {
     for (CoordPage& pg : pages_)
       PrepareThumbnail(pg.preview->Picture(), proc->State().View->PreviewColor);
     PreviewReady = true;
+    leftToPaint = true;
   }
   const bool wasUpdating = Updating;
   Updating = true;
@@ -339,6 +343,7 @@ void TDistForm::UpdateView() {
       ShowForUser();
     else if (!shownBefore_)
       WaitForOwnerRestore();
+    leftToPaint = true;
   }
 
   TDistInfo* found = nullptr;
@@ -351,7 +356,7 @@ void TDistForm::UpdateView() {
     found = proc->CurrentPlacement();
     image = proc->State().CurImage;
     count = found ? 1 : 0;
-    pageControl_->SetEnabled(false);
+    leftToPaint |= pageControl_->SetEnabled(false);
   } else {
     // Exactly one selected measurement is shown; the scan stops at the
     // second, which already means the empty page.
@@ -361,20 +366,23 @@ void TDistForm::UpdateView() {
       image = i;
       return ++count < 2;
     });
-    pageControl_->SetEnabled(true);
+    leftToPaint |= pageControl_->SetEnabled(true);
   }
 
   if (count == 1) {
-    ShowMeasurement(*proc, found, image, placing);
+    leftToPaint |= ShowMeasurement(*proc, found, image, placing);
   } else {
     ShownObject = nullptr;
-    pageControl_->SetActivePage(noSetPage_);
+    leftToPaint |= pageControl_->SetActivePage(noSetPage_);
   }
-  pageControl_->RepaintNow();
+  // The page is repainted at once where the refresh changed more than it
+  // painted itself: asking costs a round trip to the window server on
+  // every mouse move.
+  if (leftToPaint) pageControl_->RepaintNow();
   Updating = wasUpdating;
 }
 
-void TDistForm::ShowMeasurement(TDistProc& proc, TDistInfo* m, int32_t image,
+bool TDistForm::ShowMeasurement(TDistProc& proc, TDistInfo* m, int32_t image,
                                 bool placing) {
   ShownObject = m;
   ShownImage = image;
@@ -394,11 +402,12 @@ void TDistForm::ShowMeasurement(TDistProc& proc, TDistInfo* m, int32_t image,
     SetEditValue(edit, row.axis == Axis::X ? ShownX(v, hdr.Width)
                                            : ShownY(v, hdr.Height));
   }
-  pageControl_->SetActivePage(pg.page);
+  bool leftToPaint = pageControl_->SetActivePage(pg.page);
   for (Edit* edit : pg.edits)
-    if (edit) edit->PaintWrittenText();
+    if (edit) leftToPaint |= edit->PaintWrittenText();
   PaintPreview(&pg.preview->Picture(), m);
-  pg.paste->SetEnabled(!placing);
+  leftToPaint |= pg.paste->SetEnabled(!placing);
+  return leftToPaint;
 }
 
 void TDistForm::ShowForUser() {

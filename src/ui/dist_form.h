@@ -106,7 +106,9 @@ class TDistForm final : public Form, public ToolView {
   void EditExit(Edit* sender);
   void FormActivate(WPARAM wp, LPARAM lp);
 
-  void ShowMeasurement(TDistProc& proc, TDistInfo* m, int32_t image,
+  // Shows m's page and values; true when it left something for the
+  // page's own painting.
+  bool ShowMeasurement(TDistProc& proc, TDistInfo* m, int32_t image,
                        bool placing);
   // Clears a thumbnail and draws m (none: left empty) into it.
   void PaintPreview(PreviewBitmap* image, TDistInfo* m);

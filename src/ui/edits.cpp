@@ -36,16 +36,17 @@ void Edit::SetText(const wchar_t* text) {
   unpainted_ = true;
 }
 
-void Edit::PaintWrittenText() {
-  if (!unpainted_ || !Handle()) return;
+bool Edit::PaintWrittenText() {
+  if (!unpainted_ || !Handle()) return false;
   unpainted_ = false;
-  if (focused_) return;
+  if (focused_) return true;
   HDC dc = GetDC(Handle());
-  if (!dc) return;
+  if (!dc) return true;
   SendMessageW(Handle(), WM_PRINTCLIENT, reinterpret_cast<WPARAM>(dc),
                PRF_CLIENT);
   ReleaseDC(Handle(), dc);
   ValidateRect(Handle(), nullptr);
+  return false;
 }
 
 void Edit::OnCommand(UINT code) {

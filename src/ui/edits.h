@@ -23,8 +23,9 @@ class Edit : public Control {
   // paint cycle (update region, caret hidden and shown, paint DC) costs
   // several times the painting under some window systems, and the tool
   // window writes coordinates on every mouse move. An edit holding the
-  // focus keeps its paint cycle, which hides the caret while it paints.
-  void PaintWrittenText();
+  // focus keeps its paint cycle, which hides the caret while it paints:
+  // true when the text is left to it.
+  bool PaintWrittenText();
   // Copies the text into buf (always terminated).
   void GetText(wchar_t* buf, int size) const;
 

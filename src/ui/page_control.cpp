@@ -45,8 +45,8 @@ Container* PageControl::AddPage(int id) {
   return page;
 }
 
-void PageControl::SetActivePage(Container* page) {
-  if (page == active_) return;
+bool PageControl::SetActivePage(Container* page) {
+  if (page == active_) return false;
   Container* old = active_;
   active_ = page;
   if (page) page->SetVisible(true);
@@ -57,14 +57,14 @@ void PageControl::SetActivePage(Container* page) {
       SetFocus(form_.Handle());
     old->SetVisible(false);
   }
+  return true;
 }
 
 void PageControl::RepaintNow() {
   if (!Handle()) return;
-  // Paints at once whatever the refresh left invalid (a page switch, an
-  // edit holding the focus, a part another window uncovered): repainting
-  // every unchanged control as well costs milliseconds on each mouse
-  // move.
+  // Paints at once whatever is invalid (a page switch, an edit holding
+  // the focus, a part another window uncovered): repainting every
+  // unchanged control as well costs milliseconds on each mouse move.
   RedrawWindow(Handle(), nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
 }
 

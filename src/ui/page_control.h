@@ -29,7 +29,8 @@ class PageControl : public Container {
   bool Create(HWND parent, int id, Bounds b);
   // Adds a hidden page.
   Container* AddPage(int id);
-  void SetActivePage(Container* page);
+  // True when another page is shown now (it is then to be painted).
+  bool SetActivePage(Container* page);
   Container* ActivePage() const { return active_; }
   // Repaints the control and every child with something to paint, now.
   void RepaintNow();

@@ -64,8 +64,8 @@ const MoveCase kCases[] = {
      [](int i) { return 300 + i % 50; },
      // The readout's text; the edits' new texts, each painted at once
      // through the edit's DC and validated; the thumbnail drawn through
-     // the control's DC; one redraw of the page for whatever else
-     // changed; one redraw request for the one panel showing the image.
+     // the control's DC; nothing else on the page changed, so no redraw
+     // of it; one redraw request for the one panel showing the image.
      {{"CallWindowProcW", 5},
       {"DefWindowProcW", 2},
       {"FillRect", 1},
@@ -75,7 +75,6 @@ const MoveCase kCases[] = {
       {"GetSysColorBrush", 1},
       {"GetWindowLongW", 27},
       {"IsWindowEnabled", 2},
-      {"RedrawWindow", 1},
       {"ReleaseDC", 3},
       {"SendMessageW", 3},
       {"SetWindowTextA", 1},
@@ -112,15 +111,14 @@ const MoveCase kCases[] = {
      1,
      [](int i) { return 60 + i % 20; },
      [](int i) { return 220 + i % 20; },
-     // The readout, a redraw request for each of the three images, the
-     // tool window's page (several selected: the empty page) redrawn.
+     // The readout and a redraw request for each of the three images;
+     // the tool window's empty page (several selected) stays as it is.
      {{"CallWindowProcW", 1},
       {"GetClassLongW", 1},
       {"GetSysColor", 2},
       {"GetSysColorBrush", 1},
       {"GetWindowLongW", 5},
       {"IsWindowEnabled", 1},
-      {"RedrawWindow", 1},
       {"SendMessageW", 3},
       {"SetWindowTextA", 1}}},
 };

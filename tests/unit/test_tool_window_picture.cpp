@@ -236,5 +236,55 @@ TEST(ToolWindowPicture, RewrittenCoordinatesAreOnScreenAsTheEditPaintsThem) {
   }
 }
 
+// What a refresh changes on the page beyond the coordinates (another
+// page shown, the page enabled or disabled as a placement starts or
+// ends) is on screen at once too, exactly as a repaint draws it.
+TEST(ToolWindowPicture, PageChangedByARefreshIsOnScreenAtOnce) {
+  enum class Change { Deselect, Select, StartPlacing };
+  struct Case {
+    const char* name;
+    bool selectedBefore;
+    Change change;
+  } cases[] = {
+      {"the measurement's page gives way to the empty page", true,
+       Change::Deselect},
+      {"the empty page gives way to the measurement's page", false,
+       Change::Select},
+      {"the page is disabled as a placement starts", true,
+       Change::StartPlacing},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Analysis s;
+    TestImage& img = s.AddImage(512, 512);
+    TDist2Info* m = s.AddDist2(img, 100, 380, 400, 150, c.selectedBefore);
+    s.Open();
+    testing::Pump();
+    const HWND page = s.Ctl(ctl::PageControl1);
+    const Picture before = ScreenPicture(page);
+    ASSERT_GT(before.w, 0);
+
+    switch (c.change) {
+      case Change::Deselect:
+        m->Selected = 0;
+        break;
+      case Change::Select:
+        m->Selected = 1;
+        break;
+      case Change::StartPlacing:
+        s.Placing(0, m);
+        break;
+    }
+    ToolWindow()->UpdateView();
+    const Picture shown = ScreenPicture(page);
+    RedrawWindow(page, nullptr, nullptr,
+                 RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+    const Picture repainted = ScreenPicture(page);
+
+    EXPECT_NE(shown.bgr, before.bgr) << "the change is not on screen";
+    EXPECT_EQ(shown.bgr, repainted.bgr);
+  }
+}
+
 }  // namespace
 }  // namespace zarvek
