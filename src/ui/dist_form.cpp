@@ -323,8 +323,8 @@ void TDistForm::HideView() {
 void TDistForm::UpdateView() {
   TDistProc* proc = proc_;
   if (!proc || !Live()) return;
-  // Whether the refresh left anything for the page's own painting: what
-  // it wrote into edits and thumbnails it painted itself.
+  // Whether the refresh left anything for the page's own painting; the
+  // edits' new text and the thumbnail it paints itself.
   bool leftToPaint = false;
   if (!PreviewReady) {
     for (CoordPage& pg : pages_)

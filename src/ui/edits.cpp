@@ -3,6 +3,7 @@
 #include <imm.h>
 
 #include "family/host_records.h"
+#include "support/handles.h"
 #include "ui/form.h"
 
 namespace zarvek {
@@ -40,11 +41,12 @@ bool Edit::PaintWrittenText() {
   if (!unpainted_ || !Handle()) return false;
   unpainted_ = false;
   if (focused_) return true;
-  HDC dc = GetDC(Handle());
-  if (!dc) return true;
-  SendMessageW(Handle(), WM_PRINTCLIENT, reinterpret_cast<WPARAM>(dc),
-               PRF_CLIENT);
-  ReleaseDC(Handle(), dc);
+  {
+    UniqueWindowDc dc(Handle());
+    if (!dc.get()) return true;
+    SendMessageW(Handle(), WM_PRINTCLIENT, reinterpret_cast<WPARAM>(dc.get()),
+                 PRF_CLIENT);
+  }
   ValidateRect(Handle(), nullptr);
   return false;
 }
