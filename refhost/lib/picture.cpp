@@ -97,19 +97,20 @@ void RenderPicture(const zarvek::ImageRecord& rec, const PictureBuffer& pic,
     // pixels (copied whole), or one picture pixel each. Copying runs
     // whole also keeps the repaint's time from swinging with how a
     // build happens to lay out a per-pixel loop.
+    std::vector<int32_t> column(bitmapW);  // picture column, -1 outside
+    for (int X = 0; X < bitmapW; ++X) {
+      const int32_t ix = ViewToImage(m, X, 0).x;
+      column[X] = ix >= 0 && ix < pic.width ? ix : -1;
+    }
     struct Run {
       int x, n;
       int32_t ix;  // first picture column, or -1 outside the picture
     };
     std::vector<Run> runs;
-    auto inside = [&](int X) {
-      const int32_t ix = ViewToImage(m, X, 0).x;
-      return ix >= 0 && ix < pic.width ? ix : -1;
-    };
     for (int X = 0; X < bitmapW;) {
-      const int32_t ix = inside(X);
+      const int32_t ix = column[X];
       int n = 1;
-      while (X + n < bitmapW && inside(X + n) == (ix < 0 ? -1 : ix + n)) ++n;
+      while (X + n < bitmapW && column[X + n] == (ix < 0 ? -1 : ix + n)) ++n;
       runs.push_back({X, n, ix});
       X += n;
     }

@@ -147,7 +147,7 @@ bool Checked(HWND button) {
   return button && SendMessageW(button, BM_GETCHECK, 0, 0) == BST_CHECKED;
 }
 
-bool CaptureWindow(HWND w, Pixels* out) {
+bool ScreenPixels(HWND w, Pixels* out) {
   if (!w || !IsWindowVisible(w)) return false;
   RECT wr;
   if (!GetWindowRect(w, &wr)) return false;
@@ -155,10 +155,6 @@ bool CaptureWindow(HWND w, Pixels* out) {
   if (width <= 0 || height <= 0) return false;
   Surface s(width, height);
   if (!s.Valid()) return false;
-  // The window's own pixels as they are on the screen: printing through
-  // WM_PRINT would depend on every control printing its children.
-  RedrawWindow(w, nullptr, nullptr,
-               RDW_INVALIDATE | RDW_FRAME | RDW_ALLCHILDREN | RDW_UPDATENOW);
   BOOL copied = FALSE;
   {
     zarvek::UniqueWindowDc window(w, zarvek::DcArea::WholeWindow);
@@ -168,6 +164,15 @@ bool CaptureWindow(HWND w, Pixels* out) {
   if (!copied) return false;
   s.CopyTo(out, width, height);
   return true;
+}
+
+bool CaptureWindow(HWND w, Pixels* out) {
+  if (!w || !IsWindowVisible(w)) return false;
+  // The window's own pixels as they are on the screen: printing through
+  // WM_PRINT would depend on every control printing its children.
+  RedrawWindow(w, nullptr, nullptr,
+               RDW_INVALIDATE | RDW_FRAME | RDW_ALLCHILDREN | RDW_UPDATENOW);
+  return ScreenPixels(w, out);
 }
 
 bool PrintClient(HWND control, Pixels* out) {

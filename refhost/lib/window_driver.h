@@ -75,8 +75,11 @@ struct Pixels {
 };
 
 // What is on the screen of a shown window, its frame and caption
-// included: the window repaints now, and its pixels are copied from its
-// window DC. False when the window is not shown or nothing was copied.
+// included, as it was last painted: its pixels are copied from its window
+// DC and nothing repaints. False when the window is not shown or nothing
+// was copied.
+bool ScreenPixels(HWND w, Pixels* out);
+// The same after the window and all its children repaint now.
 bool CaptureWindow(HWND w, Pixels* out);
 
 // The client area of a control as it paints itself into a memory bitmap

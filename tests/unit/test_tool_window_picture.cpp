@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "tool_window_session.h"
+#include "window_driver.h"
 
 namespace zarvek {
 namespace {
@@ -59,45 +60,27 @@ struct Picture {
   std::vector<uint8_t> bgr;  // top-down, 3 bytes a pixel, no padding
 };
 
-// What is on screen of a window now, frame included, as it was last
-// painted: nothing is repainted for the copy.
-Picture ScreenPicture(HWND hwnd) {
+// The window's own pixels, caption included, every part repainted first.
+Picture PrintWindowPicture(HWND hwnd) {
+  refhost::Pixels shot;
+  if (!refhost::CaptureWindow(hwnd, &shot)) return {};
   Picture pic;
-  RECT wr;
-  GetWindowRect(hwnd, &wr);
-  pic.w = wr.right - wr.left;
-  pic.h = wr.bottom - wr.top;
-  uint32_t* raw = nullptr;
-  UniqueMemoryDc dc(CreateCompatibleDC(nullptr));
-  UniqueBitmap dib(CreateTopDownDib(dc.get(), pic.w, pic.h, &raw));
-  if (!dib || !raw) return {};
-  {
-    SelectGuard sel(dc.get(), dib.get());
-    HDC window = GetWindowDC(hwnd);
-    if (!window) return {};
-    const BOOL copied =
-        BitBlt(dc.get(), 0, 0, pic.w, pic.h, window, 0, 0, SRCCOPY);
-    ReleaseDC(hwnd, window);
-    if (!copied) return {};
-    GdiFlush();
-  }
-  const auto* px = static_cast<const uint32_t*>(raw);
-  pic.bgr.resize(static_cast<size_t>(pic.w) * pic.h * 3);
-  for (int i = 0; i < pic.w * pic.h; ++i) {
-    pic.bgr[3 * i] = px[i] & 0xFF;
-    pic.bgr[3 * i + 1] = (px[i] >> 8) & 0xFF;
-    pic.bgr[3 * i + 2] = (px[i] >> 16) & 0xFF;
+  pic.w = shot.w;
+  pic.h = shot.h;
+  pic.bgr.resize(shot.px.size() * 3);
+  for (size_t i = 0; i < shot.px.size(); ++i) {
+    pic.bgr[3 * i] = shot.px[i] & 0xFF;
+    pic.bgr[3 * i + 1] = (shot.px[i] >> 8) & 0xFF;
+    pic.bgr[3 * i + 2] = (shot.px[i] >> 16) & 0xFF;
   }
   return pic;
 }
 
-// The window's own pixels, caption included, every part repainted first.
-// (Printing through WM_PRINT would depend on every control printing its
-// children, which not every system does.)
-Picture PrintWindowPicture(HWND hwnd) {
-  RedrawWindow(hwnd, nullptr, nullptr,
-               RDW_INVALIDATE | RDW_FRAME | RDW_ALLCHILDREN | RDW_UPDATENOW);
-  return ScreenPicture(hwnd);
+// What is on screen of a window now, as it was last painted.
+refhost::Pixels OnScreen(HWND hwnd) {
+  refhost::Pixels shot;
+  refhost::ScreenPixels(hwnd, &shot);
+  return shot;
 }
 
 bool SavePng(const Picture& pic, const std::wstring& path) {
@@ -219,20 +202,20 @@ TEST(ToolWindowPicture, RewrittenCoordinatesAreOnScreenAsTheEditPaintsThem) {
     ToolWindow()->UpdateView();
     testing::Pump();
     const HWND edit = s.Ctl(ctl::Dist2EXEdit);
-    const Picture before = ScreenPicture(edit);
+    const refhost::Pixels before = OnScreen(edit);
     ASSERT_GT(before.w, 0);
 
     m->X2 = 250;
     ToolWindow()->UpdateView();
     ASSERT_EQ(s.Text(ctl::Dist2EXEdit), L"-6");
     EXPECT_FALSE(GetUpdateRect(edit, nullptr, FALSE));
-    const Picture shown = ScreenPicture(edit);
+    const refhost::Pixels shown = OnScreen(edit);
     RedrawWindow(edit, nullptr, nullptr,
                  RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
-    const Picture repainted = ScreenPicture(edit);
+    const refhost::Pixels repainted = OnScreen(edit);
 
-    EXPECT_NE(shown.bgr, before.bgr) << "the new value is not on screen";
-    EXPECT_EQ(shown.bgr, repainted.bgr);
+    EXPECT_NE(shown.px, before.px) << "the new value is not on screen";
+    EXPECT_EQ(shown.px, repainted.px);
   }
 }
 
@@ -261,7 +244,7 @@ TEST(ToolWindowPicture, PageChangedByARefreshIsOnScreenAtOnce) {
     s.Open();
     testing::Pump();
     const HWND page = s.Ctl(ctl::PageControl1);
-    const Picture before = ScreenPicture(page);
+    const refhost::Pixels before = OnScreen(page);
     ASSERT_GT(before.w, 0);
 
     switch (c.change) {
@@ -276,13 +259,13 @@ TEST(ToolWindowPicture, PageChangedByARefreshIsOnScreenAtOnce) {
         break;
     }
     ToolWindow()->UpdateView();
-    const Picture shown = ScreenPicture(page);
+    const refhost::Pixels shown = OnScreen(page);
     RedrawWindow(page, nullptr, nullptr,
                  RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
-    const Picture repainted = ScreenPicture(page);
+    const refhost::Pixels repainted = OnScreen(page);
 
-    EXPECT_NE(shown.bgr, before.bgr) << "the change is not on screen";
-    EXPECT_EQ(shown.bgr, repainted.bgr);
+    EXPECT_NE(shown.px, before.px) << "the change is not on screen";
+    EXPECT_EQ(shown.px, repainted.px);
   }
 }
 
