@@ -31,6 +31,7 @@ struct SinCos {
 // exactly and the half-to-even rounding sees a true .5 instead of a
 // residue of cos(pi/2).
 SinCos SinCosDegrees(double deg) {
+  if (deg == 0.0) return {0.0, 1.0};  // an upright view, the common case
   if (std::isfinite(deg) && std::fmod(deg, 90.0) == 0.0) {
     // fmod is exact, so r is one of -270, -180, -90, 0, 90, 180, 270.
     const int r = static_cast<int>(std::fmod(deg, 360.0));

@@ -4,6 +4,10 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <cfenv>
+#include <cmath>
+#include <limits>
+#include <random>
 #include <stdexcept>
 #include <string>
 
@@ -12,6 +16,7 @@
 #include "support/code_page.h"
 #include "support/fpu.h"
 #include "support/handles.h"
+#include "support/rounding.h"
 #include "support/version.h"
 #include "support/window_binding.h"
 
@@ -131,6 +136,60 @@ TEST(FpuScope, SettingAWordKeepsTheFlagsItMasks) {
   const uint16_t flags = X87Flags();
   FpuScope::SetControlWord(own);
   EXPECT_EQ(flags, 0x20);
+}
+
+// The rounding the view mapping draws with: halves to the even
+// neighbour, both signs, tiny and huge magnitudes, and the limits.
+TEST(Rounding, HalfEvenGivesTheNearestEvenIntegerAndSaturates) {
+  constexpr int32_t kMax = std::numeric_limits<int32_t>::max();
+  constexpr int32_t kMin = std::numeric_limits<int32_t>::min();
+  const struct {
+    double v;
+    int32_t want;
+  } cases[] = {
+      {0.0, 0},
+      {-0.0, 0},
+      {std::numeric_limits<double>::denorm_min(), 0},
+      {-1e-300, 0},
+      {0.49999999999999994, 0},
+      {0.5, 0},
+      {-0.5, 0},
+      {0.5000000000000001, 1},
+      {1.5, 2},
+      {2.5, 2},
+      {-2.5, -2},
+      {-3.5, -4},
+      {-0.6, -1},
+      {7.0, 7},
+      {1073741824.5, 1073741824},
+      {1073741825.5, 1073741826},
+      {2147483646.5, 2147483646},
+      {2147483646.75, kMax},
+      {2147483647.0, kMax},
+      {-2147483647.5, kMin},
+      {-2147483647.25, -2147483647},
+      {-2147483648.0, kMin},
+      {1e300, kMax},
+      {-1e300, kMin},
+      {std::numeric_limits<double>::infinity(), kMax},
+      {-std::numeric_limits<double>::infinity(), kMin},
+      {std::numeric_limits<double>::quiet_NaN(), 0},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(RoundHalfEven(c.v), c.want) << "value " << c.v;
+
+  // Across the whole range, against the unit's own round-to-nearest.
+  const int mode = std::fegetround();
+  ASSERT_EQ(std::fesetround(FE_TONEAREST), 0);
+  std::mt19937 gen(7);
+  std::uniform_real_distribution<double> any(-2147483647.0, 2147483646.0);
+  std::uniform_int_distribution<int32_t> quarters(-4000000, 4000000);
+  for (int i = 0; i < 20000; ++i) {
+    const double v = (i % 2) ? any(gen) : quarters(gen) / 4.0;
+    const double want = std::nearbyint(v);
+    ASSERT_EQ(RoundHalfEven(v), static_cast<int32_t>(want)) << "value " << v;
+  }
+  std::fesetround(mode);
 }
 
 TEST(UniqueFile, EmptyIsInvalidHandleValueNotNull) {
