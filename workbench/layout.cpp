@@ -362,27 +362,28 @@ void Workbench::RepaintImage(int image) {
     if (panelImage_[p] == image) RepaintPanel(p);
 }
 
+// The panel's client area from its image's display bitmap. A part that
+// is invalid meanwhile is left to the panel's WM_PAINT, which blits the
+// same bitmap again: validating here would cost a round trip to the
+// window server on every repaint the plug-in asks for.
 void Workbench::BlitPanel(int panel) {
   HWND h = panels_[panel];
   if (!h || !IsWindowVisible(h)) return;
-  {
-    zarvek::UniqueWindowDc dc(h);
-    if (!dc.get()) return;
-    RECT c;
-    GetClientRect(h, &c);
-    const int image = panelImage_[panel];
-    HDC src = image >= 0 ? host_->Canvas(image) : nullptr;
-    if (src) {
-      GdiFlush();
-      BitBlt(dc.get(), 0, 0, std::min<LONG>(c.right, host_->BitmapWidth(image)),
-             std::min<LONG>(c.bottom, host_->BitmapHeight(image)), src, 0, 0,
-             SRCCOPY);
-    } else {
-      zarvek::UniqueBrush outside(CreateSolidBrush(kOutside));
-      FillRect(dc.get(), &c, outside.get());
-    }
+  zarvek::UniqueWindowDc dc(h);
+  if (!dc.get()) return;
+  RECT c;
+  GetClientRect(h, &c);
+  const int image = panelImage_[panel];
+  HDC src = image >= 0 ? host_->Canvas(image) : nullptr;
+  if (src) {
+    GdiFlush();
+    BitBlt(dc.get(), 0, 0, std::min<LONG>(c.right, host_->BitmapWidth(image)),
+           std::min<LONG>(c.bottom, host_->BitmapHeight(image)), src, 0, 0,
+           SRCCOPY);
+  } else {
+    zarvek::UniqueBrush outside(CreateSolidBrush(kOutside));
+    FillRect(dc.get(), &c, outside.get());
   }
-  ValidateRect(h, nullptr);
 }
 
 void Workbench::PaintFrames(HDC dc) {

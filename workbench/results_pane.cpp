@@ -88,22 +88,29 @@ void Workbench::RefreshResults() {
   ShowPaneSelection(rows);
   if (rows == shownRows_) return;
   const wchar_t decimal = UserDecimalSeparator();
-  // Only rows that changed are written; the list view repaints just
-  // those (a placement changes one row per move).
+  // Only cells that changed are written; the list view repaints just
+  // those (a placement changes one or two values per move).
   const int have = ListView_GetItemCount(results_);
   for (int i = have - 1; i >= static_cast<int>(rows.size()); --i)
     ListView_DeleteItem(results_, i);
+  shownCells_.resize(std::min(shownCells_.size(), rows.size()));
   for (size_t i = 0; i < rows.size(); ++i) {
     if (i < shownRows_.size() && rows[i] == shownRows_[i]) continue;
-    const std::vector<std::wstring> cells = PaneCells(rows[i], decimal);
+    std::vector<std::wstring> cells = PaneCells(rows[i], decimal);
     if (static_cast<int>(i) >= ListView_GetItemCount(results_)) {
       LVITEMW item = {};
       item.mask = LVIF_TEXT;
       item.iItem = static_cast<int>(i);
       item.pszText = const_cast<wchar_t*>(cells[0].c_str());
       ListView_InsertItem(results_, &item);
+      if (i < shownCells_.size()) shownCells_[i].clear();
     }
+    const std::vector<std::wstring>* shown =
+        i < shownCells_.size() ? &shownCells_[i] : nullptr;
     for (int c = 0; c < kPaneColumns; ++c) {
+      if (shown && static_cast<size_t>(c) < shown->size() &&
+          (*shown)[c] == cells[c])
+        continue;
       settingPane_ = true;
       ListView_SetItemText(results_, static_cast<int>(i), c,
                            const_cast<wchar_t*>(cells[c].c_str()));
@@ -115,6 +122,8 @@ void Workbench::RefreshResults() {
       if (ListView_GetColumnWidth(results_, c) < want)
         ListView_SetColumnWidth(results_, c, want);
     }
+    if (shownCells_.size() <= i) shownCells_.resize(i + 1);
+    shownCells_[i] = std::move(cells);
   }
   shownRows_ = std::move(rows);
   paneSelected_.assign(shownRows_.size(), false);

@@ -346,6 +346,8 @@ class Workbench {
   HCURSOR cursor_ = nullptr;
   bool resultsPending_ = false;
   std::vector<ResultRow> shownRows_;
+  // The texts the pane's cells hold, row by row, as last written.
+  std::vector<std::vector<std::wstring>> shownCells_;
   std::vector<bool> paneSelected_;  // as last set on the pane's rows
   bool settingPane_ = false;        // the pane's changes are our own
   // The splitter between the panels and the results pane.

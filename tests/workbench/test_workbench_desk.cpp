@@ -19,6 +19,7 @@
 #include "message_box_answer.h"
 #include "resource.h"
 #include "view_map.h"
+#include "workbench_internal.h"
 #include "object_dump.h"
 #include "user_numbers.h"
 #include "workbench.h"
@@ -745,6 +746,47 @@ TEST_F(UndoBench, ThePaneFollowsTheSelectionAndDeletes) {
   RECT panel;
   GetWindowRect(bench_->Panel(1), &panel);
   EXPECT_LT(panel.right, r.left) << "the panels make room";
+}
+
+// The pane holds, cell for cell, what the results say, however its rows
+// changed: a row deleted shifts the rows after it up, its undo shifts
+// them back, a placement's moves change its values and nothing else.
+TEST_F(UndoBench, ThePaneHoldsTheResultsCellForCell) {
+  HWND pane = GetDlgItem(bench_->Window(), workbench::kResultsId);
+  auto expectTheResults = [&](const char* after) {
+    SCOPED_TRACE(after);
+    const std::vector<workbench::ResultRow> rows = bench_->Results();
+    ASSERT_EQ(ListView_GetItemCount(pane), static_cast<int>(rows.size()));
+    for (size_t i = 0; i < rows.size(); ++i) {
+      const std::vector<std::wstring> cells =
+          workbench::PaneCells(rows[i], workbench::UserDecimalSeparator());
+      for (int c = 0; c < workbench::kPaneColumns; ++c)
+        EXPECT_EQ(PaneText(pane, static_cast<int>(i), c), cells[c])
+            << "row " << i << ", column " << c;
+    }
+  };
+  expectTheResults("opening");
+  ListView_SetItemState(pane, 0, LVIS_SELECTED | LVIS_FOCUSED,
+                        LVIS_SELECTED | LVIS_FOCUSED);
+  Pump();
+  SendMessageW(pane, WM_KEYDOWN, VK_DELETE, 0);
+  Pump();
+  ASSERT_EQ(ListView_GetItemCount(pane), 2);
+  expectTheResults("the first row deleted");
+  ASSERT_TRUE(bench_->Undo());
+  Pump();
+  ASSERT_EQ(ListView_GetItemCount(pane), 3);
+  expectTheResults("its undo");
+
+  ChooseTwoPoint();
+  Mouse(0, WM_LBUTTONDOWN, 300, 300, MK_LBUTTON);
+  for (int i = 0; i < 3; ++i) {
+    Mouse(0, WM_MOUSEMOVE, 320 + 40 * i, 330 + 9 * i, MK_LBUTTON);
+    expectTheResults("a move while placing");
+  }
+  Mouse(0, WM_LBUTTONUP, 400, 350, 0);
+  ASSERT_EQ(ListView_GetItemCount(pane), 4);
+  expectTheResults("the placement");
 }
 
 // ---- labels ----
