@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "support/rounding.h"
 #include "view_map.h"
 
 namespace refhost {
@@ -68,16 +69,6 @@ PictureBuffer MakeSamplePicture(int width, int height) {
 }
 
 namespace {
-// RoundEven for values known to lie well inside int32: the view pixels
-// of one row map to image pixels on a straight line, checked per row.
-inline int32_t RoundEvenInRange(double v) {
-  int32_t i = static_cast<int32_t>(v);  // toward zero
-  if (static_cast<double>(i) > v) --i;  // floor
-  double diff = v - i;
-  if (diff > 0.5 || (diff == 0.5 && (i & 1) != 0)) ++i;
-  return i;
-}
-
 bool InRange(double v) { return v > -1e9 && v < 1e9; }
 }  // namespace
 
@@ -130,6 +121,11 @@ void RenderPicture(const zarvek::ImageRecord& rec, const PictureBuffer& pic,
     }
     return;
   }
+  // Where each pixel of a row comes from is worked out for the whole row
+  // before a picture pixel is read: a turned view's reads jump through
+  // the picture, and read together many of them are on their way at once.
+  constexpr size_t kOutside = static_cast<size_t>(-1);
+  std::vector<size_t> from(bitmapW);
   for (int Y = 0; Y < bitmapH; ++Y) {
     uint32_t* row = bits + static_cast<size_t>(Y) * bitmapW;
     const double q = Y - halfH;
@@ -152,12 +148,13 @@ void RenderPicture(const zarvek::ImageRecord& rec, const PictureBuffer& pic,
       const double p = X - halfW;
       const double u = m.mirror * (c * p + sq);
       const double w = -s * p + cq;
-      const int32_t ix = RoundEvenInRange(u / m.scale + m.centreX);
-      const int32_t iy = RoundEvenInRange(w / m.scale + m.centreY);
+      const int32_t ix = zarvek::RoundHalfEven(u / m.scale + m.centreX);
+      const int32_t iy = zarvek::RoundHalfEven(w / m.scale + m.centreY);
       const bool in = ix >= 0 && iy >= 0 && ix < pic.width && iy < pic.height;
-      row[X] =
-          in ? pic.pixels[static_cast<size_t>(iy) * pic.width + ix] : outside;
+      from[X] = in ? static_cast<size_t>(iy) * pic.width + ix : kOutside;
     }
+    for (int X = 0; X < bitmapW; ++X)
+      row[X] = from[X] != kOutside ? pic.pixels[from[X]] : outside;
   }
 }
 
@@ -327,8 +324,8 @@ void RenderReducedTurned(const ViewMap& m, const PictureBuffer& pic,
       const double u = m.mirror * (c * p + sq);
       const double w = -s * p + cq;
       const double x = u / m.scale + m.centreX, y = w / m.scale + m.centreY;
-      const int32_t ix = RoundEvenInRange(u / m.scale + m.centreX);
-      const int32_t iy = RoundEvenInRange(w / m.scale + m.centreY);
+      const int32_t ix = zarvek::RoundHalfEven(u / m.scale + m.centreX);
+      const int32_t iy = zarvek::RoundHalfEven(w / m.scale + m.centreY);
       const bool in = ix >= 0 && iy >= 0 && ix < pic.width && iy < pic.height;
       row[X] = in ? at.At(x, y) : outside;
     }

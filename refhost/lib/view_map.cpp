@@ -1,7 +1,8 @@
 #include "view_map.h"
 
 #include <cmath>
-#include <limits>
+
+#include "support/rounding.h"
 
 namespace refhost {
 
@@ -36,16 +37,7 @@ double FreeViewAngle(double g, int16_t q) {
 }
 }  // namespace
 
-int32_t RoundEven(double v) {
-  if (std::isnan(v)) return 0;
-  if (v >= 2147483647.0) return std::numeric_limits<int32_t>::max();
-  if (v <= -2147483648.0) return std::numeric_limits<int32_t>::min();
-  double f = std::floor(v);
-  double diff = v - f;
-  if (diff > 0.5 || (diff == 0.5 && (static_cast<int64_t>(f) & 1) != 0))
-    f += 1.0;
-  return static_cast<int32_t>(f);
-}
+int32_t RoundEven(double v) { return zarvek::RoundHalfEven(v); }
 
 ViewMap MapOf(const zarvek::ImageRecord& rec) {
   const zarvek::ImageHeader& a = rec.ImageHdr;

@@ -17,10 +17,11 @@ inline int32_t SaturateToInt(double v) {
 }
 
 // Nearest integer, halves to the even neighbour, whatever rounding mode
-// the host has set. The value's bits are rounded as an integer: a
-// conversion through the x87 unit loads the control word twice for each
-// floor and each truncation, and the view mapping rounds every point it
-// draws.
+// the host has set. The value's bits are rounded as integers: through
+// the x87 unit a floor and a conversion load the control word four
+// times, and how much those loads cost swings with the code around
+// them. The view mapping rounds every point it draws, a host's view
+// every column and row.
 inline int32_t RoundHalfEven(double v) {
   if (std::isnan(v)) return 0;
   if (v >= 2147483647.0) return std::numeric_limits<int32_t>::max();
@@ -30,16 +31,17 @@ inline int32_t RoundHalfEven(double v) {
   const int exponent = static_cast<int>((bits >> 52) & 0x7FF);
   // Below 0.5 in magnitude (zeros and subnormals too): 0.
   if (exponent < 1022) return 0;
-  // |v| = m / 2^shift, m with its leading bit; |v| < 2^31 keeps shift
-  // between 22 and 53.
+  // The significand with its leading bit at bit 62: |v| < 2^31 puts the
+  // binary point 32 to 63 bits above bit 0, so the whole part fits 32
+  // bits and the fraction, moved to the top, keeps every bit.
   constexpr uint64_t kLead = uint64_t{1} << 52;
-  const uint64_t m = (bits & (kLead - 1)) | kLead;
-  const int shift = 1075 - exponent;
-  uint64_t q = m >> shift;
-  const uint64_t rest = m & ((uint64_t{1} << shift) - 1);
-  const uint64_t half = uint64_t{1} << (shift - 1);
-  if (rest > half || (rest == half && (q & 1) != 0)) ++q;
-  const int64_t r = static_cast<int64_t>(q);
+  const uint64_t m = ((bits & (kLead - 1)) | kLead) << 10;
+  const int point = 1085 - exponent;
+  const uint32_t whole = static_cast<uint32_t>(m >> point);
+  const uint64_t fraction = m << (64 - point);
+  constexpr uint64_t kHalf = uint64_t{1} << 63;
+  const uint32_t up = (fraction > kHalf) | ((fraction == kHalf) & (whole & 1));
+  const int64_t r = int64_t{whole} + up;
   return static_cast<int32_t>((bits >> 63) != 0 ? -r : r);
 }
 
