@@ -93,7 +93,8 @@ void Workbench::RefreshResults() {
   const int have = ListView_GetItemCount(results_);
   for (int i = have - 1; i >= static_cast<int>(rows.size()); --i)
     ListView_DeleteItem(results_, i);
-  shownCells_.resize(std::min(shownCells_.size(), rows.size()));
+  // A row the pane did not hold has no cells yet: all are written.
+  shownCells_.resize(rows.size());
   for (size_t i = 0; i < rows.size(); ++i) {
     if (i < shownRows_.size() && rows[i] == shownRows_[i]) continue;
     std::vector<std::wstring> cells = PaneCells(rows[i], decimal);
@@ -103,13 +104,10 @@ void Workbench::RefreshResults() {
       item.iItem = static_cast<int>(i);
       item.pszText = const_cast<wchar_t*>(cells[0].c_str());
       ListView_InsertItem(results_, &item);
-      if (i < shownCells_.size()) shownCells_[i].clear();
     }
-    const std::vector<std::wstring>* shown =
-        i < shownCells_.size() ? &shownCells_[i] : nullptr;
+    const std::vector<std::wstring>& shown = shownCells_[i];
     for (int c = 0; c < kPaneColumns; ++c) {
-      if (shown && static_cast<size_t>(c) < shown->size() &&
-          (*shown)[c] == cells[c])
+      if (static_cast<size_t>(c) < shown.size() && shown[c] == cells[c])
         continue;
       settingPane_ = true;
       ListView_SetItemText(results_, static_cast<int>(i), c,
@@ -122,7 +120,6 @@ void Workbench::RefreshResults() {
       if (ListView_GetColumnWidth(results_, c) < want)
         ListView_SetColumnWidth(results_, c, want);
     }
-    if (shownCells_.size() <= i) shownCells_.resize(i + 1);
     shownCells_[i] = std::move(cells);
   }
   shownRows_ = std::move(rows);

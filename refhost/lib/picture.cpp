@@ -4,7 +4,6 @@
 #include <cmath>
 #include <cstring>
 
-#include "support/rounding.h"
 #include "view_map.h"
 
 namespace refhost {
@@ -148,8 +147,8 @@ void RenderPicture(const zarvek::ImageRecord& rec, const PictureBuffer& pic,
       const double p = X - halfW;
       const double u = m.mirror * (c * p + sq);
       const double w = -s * p + cq;
-      const int32_t ix = zarvek::RoundHalfEven(u / m.scale + m.centreX);
-      const int32_t iy = zarvek::RoundHalfEven(w / m.scale + m.centreY);
+      const int32_t ix = RoundEven(u / m.scale + m.centreX);
+      const int32_t iy = RoundEven(w / m.scale + m.centreY);
       const bool in = ix >= 0 && iy >= 0 && ix < pic.width && iy < pic.height;
       from[X] = in ? static_cast<size_t>(iy) * pic.width + ix : kOutside;
     }
@@ -324,8 +323,8 @@ void RenderReducedTurned(const ViewMap& m, const PictureBuffer& pic,
       const double u = m.mirror * (c * p + sq);
       const double w = -s * p + cq;
       const double x = u / m.scale + m.centreX, y = w / m.scale + m.centreY;
-      const int32_t ix = zarvek::RoundHalfEven(u / m.scale + m.centreX);
-      const int32_t iy = zarvek::RoundHalfEven(w / m.scale + m.centreY);
+      const int32_t ix = RoundEven(x);
+      const int32_t iy = RoundEven(y);
       const bool in = ix >= 0 && iy >= 0 && ix < pic.width && iy < pic.height;
       row[X] = in ? at.At(x, y) : outside;
     }

@@ -2,8 +2,6 @@
 
 #include <cmath>
 
-#include "support/rounding.h"
-
 namespace refhost {
 
 namespace {
@@ -36,8 +34,6 @@ double FreeViewAngle(double g, int16_t q) {
   return -g;  // 7
 }
 }  // namespace
-
-int32_t RoundEven(double v) { return zarvek::RoundHalfEven(v); }
 
 ViewMap MapOf(const zarvek::ImageRecord& rec) {
   const zarvek::ImageHeader& a = rec.ImageHdr;

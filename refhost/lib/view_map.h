@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "family/host_records.h"
+#include "support/rounding.h"
 
 namespace refhost {
 
@@ -30,7 +31,7 @@ struct Pt {
 };
 
 // Nearest integer, halves to the even neighbour; NaN 0, saturating.
-int32_t RoundEven(double v);
+inline int32_t RoundEven(double v) { return zarvek::RoundHalfEven(v); }
 
 void ViewToImageReal(const ViewMap& m, double X, double Y, double* x,
                      double* y);
